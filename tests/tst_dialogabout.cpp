@@ -3,6 +3,7 @@
 #include <QTextDocument>
 #include <QTextBlock>
 #include <QTextFragment>
+#include <QTranslator>
 #include <QtTest>
 
 #include "cglobalparams.h"
@@ -20,6 +21,8 @@ private slots:
     void dialogGeometryAndFlags();
     void okButtonCloses();
     void withoutParentStaysPut();
+    void translatedPiecesFollowTheLanguage_data();
+    void translatedPiecesFollowTheLanguage();
 };
 
 void TestDialogAbout::templateHoldsEveryPlaceholder()
@@ -134,6 +137,45 @@ void TestDialogAbout::withoutParentStaysPut()
 {
     DialogAbout dialog(nullptr);
     QVERIFY(!dialog.findChild<QTextBrowser *>()->toPlainText().isEmpty());
+}
+
+void TestDialogAbout::translatedPiecesFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::newRow("fr") << "Tallowmere_fr.qm";
+    QTest::newRow("cs") << "Tallowmere_cs.qm";
+}
+
+void TestDialogAbout::translatedPiecesFollowTheLanguage()
+{
+    QFETCH(QString, catalogue);
+    QWidget parent;
+    DialogAbout open(&parent);
+    QTranslator translator;
+    QVERIFY(translator.load(catalogue, QStringLiteral(":/translations")));
+    const QString forWindow = translator.translate("DialogAbout", " for Window (and source code ready to compile)");
+    const QString title = translator.translate("DialogAbout", "About Tallowmere ...");
+    QVERIFY(!forWindow.isEmpty() && forWindow != QLatin1String(" for Window (and source code ready to compile)"));
+    QVERIFY(!title.isEmpty() && title != QLatin1String("About Tallowmere ..."));
+
+    QCoreApplication::installTranslator(&translator);
+    DialogAbout made(&parent);
+    QCoreApplication::sendPostedEvents();
+    const QString html = DialogAbout::aboutText();
+    const QString firstLine = made.findChild<QTextBrowser *>()->document()->begin().text();
+    const QString openTitle = open.windowTitle();
+    const QString madeTitle = made.windowTitle();
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::sendPostedEvents();
+
+    // Name and version never change; the pieces around them do.
+    QVERIFY(html.contains(QStringLiteral(">Tallowmere V1.7</span>")));
+    QCOMPARE(firstLine, QStringLiteral("Tallowmere V1.7") + forWindow);
+    QVERIFY(!html.contains(QStringLiteral("_str")));
+    QCOMPARE(madeTitle, title);
+    // A dialog already open follows the language change, and back.
+    QCOMPARE(openTitle, title);
+    QCOMPARE(open.windowTitle(), QStringLiteral("About Tallowmere ..."));
 }
 
 QTEST_MAIN(TestDialogAbout)
