@@ -1,0 +1,55 @@
+#include "logfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The file name the main window gives its current log before any run.
+const QLatin1String PlaceholderLogName("null");
+
+QString comparablePath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+QStringList updatedRecentLogFiles(const QStringList &recent, const QString &currentLog)
+{
+    QStringList list = recent;
+    list.removeAll(currentLog);
+    list.prepend(currentLog);
+    list.removeDuplicates();
+
+    QStringList kept;
+    for (const QString &path : std::as_const(list)) {
+        if (kept.size() == MaxRecentLogFiles)
+            break;
+        if (QFileInfo(path).fileName() == PlaceholderLogName || !QFile::exists(path))
+            continue;
+        kept << path;
+    }
+    return kept;
+}
+
+QString recentLogMenuText(int index, const QString &path)
+{
+    QString name = QFileInfo(path).fileName();
+    name.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return QStringLiteral("&%1 %2").arg(QString::number(index + 1), name);
+}
+
+bool isSameLogFile(const QString &path, const QString &runningLog)
+{
+    return comparablePath(path) == comparablePath(runningLog);
+}
+
+bool isLogFileName(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.endsWith(QLatin1String(".log"));
+}
