@@ -2,12 +2,12 @@
 
 #include <QEvent>
 #include <QFile>
-#include <QTextStream>
 
 #ifdef Q_OS_MACOS
 #include <QProcess>
 #endif
 
+#include "clogfile.h"
 #include "logerrors.h"
 #include "ui_dialoglog.h"
 
@@ -26,15 +26,9 @@ DialogLog::DialogLog(const QString &logFilePath, QWidget *parent)
 
     // The callers test the file first; a file that does not open shows an
     // empty log.
-    QFile file(m_logFilePath);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&file);
-        QString line;
-        while (in.readLineInto(&line)) {
-            m_logText += line;
-            m_logText += QLatin1Char('\n');
-        }
-    }
+    CLogFile reader;
+    reader.openFile(m_logFilePath, QIODevice::ReadOnly | QIODevice::Text);
+    m_logText.append(reader.getText());
     setLogText(m_logText);
 }
 
