@@ -9,6 +9,7 @@
 
 #include "clogfile.h"
 #include "logerrors.h"
+#include "uiseam.h"
 #include "ui_dialoglog.h"
 
 DialogLog::DialogLog(const QString &logFilePath, QWidget *parent)
@@ -54,7 +55,7 @@ QString DialogLog::fileTitle() const
 int DialogLog::execWithFileTitle()
 {
     setWindowTitle(fileTitle());
-    return exec();
+    return UiSeam::current()->execDialog(*this);
 }
 
 void DialogLog::setLogText(const QString &text)

@@ -21,8 +21,10 @@ QString comparablePath(const QString &path)
 QStringList updatedRecentLogFiles(const QStringList &recent, const QString &currentLog)
 {
     QStringList list = recent;
-    list.removeAll(currentLog);
-    list.prepend(currentLog);
+    if (!currentLog.isEmpty()) {
+        list.removeAll(currentLog);
+        list.prepend(currentLog);
+    }
     list.removeDuplicates();
 
     QStringList kept;
@@ -52,4 +54,33 @@ bool isLogFileName(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     return name.endsWith(QLatin1String(".log"));
+}
+
+QStringList withoutLogFile(const QStringList &files, const QString &log, bool *found)
+{
+    QStringList kept;
+    bool seen = false;
+    for (const QString &path : files) {
+        if (log.isEmpty()) {
+            kept << path;
+            continue;
+        }
+        if (isSameLogFile(path, log))
+            seen = true;
+        else
+            kept << path;
+    }
+    if (found)
+        *found = seen;
+    return kept;
+}
+
+bool removeLogFiles(const QStringList &files)
+{
+    bool allRemoved = true;
+    for (const QString &path : files) {
+        if (!isLogFileName(path) || !QFile::remove(path))
+            allRemoved = false;
+    }
+    return allRemoved;
 }

@@ -11,7 +11,7 @@
 constexpr int MaxRecentLogFiles = 5;
 
 // The recent log list after a run or a change on disk: currentLog (an absolute
-// path) first, then the earlier entries in order without repeats, without the
+// path; none when empty) first, then the earlier entries in order without repeats, without the
 // placeholder named "null" that stands for a run not yet made, without files
 // that no longer exist, cut to MaxRecentLogFiles entries.
 QStringList updatedRecentLogFiles(const QStringList &recent, const QString &currentLog);
@@ -26,5 +26,14 @@ bool isSameLogFile(const QString &path, const QString &runningLog);
 
 // Whether a chosen file may be deleted as a log: its name ends in ".log".
 bool isLogFileName(const QString &path);
+
+// files without every entry that names the same file as log (isSameLogFile);
+// *found tells whether there was one.
+QStringList withoutLogFile(const QStringList &files, const QString &log, bool *found);
+
+// Removes every file of the list that is a log (isLogFileName), going on
+// after a failure. Returns false when a file could not be removed or was
+// not a log, which is then left alone.
+bool removeLogFiles(const QStringList &files);
 
 #endif
