@@ -438,13 +438,18 @@ bool CUtil::exploreEntry(QList<QFileInfo> *out, const QFileInfo &entry, bool isR
         if (!isAcceptedCompiled(entry, dirPatterns))
             return true;
         out->append(entry);
+        // A directory we may not search gives at best names without
+        // anything known about them, and one we may not read looks empty:
+        // neither must pass for what it holds.
+        if (!entry.isExecutable()) {
+            noteUnlistable(out, entry.absoluteFilePath());
+            return true;
+        }
         const QFileInfoList children = QDir(entry.absoluteFilePath())
                                            .entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden
                                                               | QDir::NoDotAndDotDot,
                                                           QDir::NoSort);
-        // An empty answer may be a directory we may not read: it must not
-        // pass for an empty one.
-        if (children.isEmpty() && !(entry.isReadable() && entry.isExecutable())) {
+        if (children.isEmpty() && !entry.isReadable()) {
             noteUnlistable(out, entry.absoluteFilePath());
             return true;
         }
