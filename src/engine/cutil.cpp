@@ -2,6 +2,9 @@
 
 #include <QMap>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "engineclock.h"
@@ -272,13 +275,8 @@ void CUtil::execute()
     if (isStopped())
         return;
     if (t == Move) {
-        keepOnlySecuredForMove();
-        qint64 toRemove = 0;
-        for (qsizetype i = 1; i < m_whatList->size(); ++i) {
-            if (!m_whatList->at(i).isDir())
-                toRemove += m_whatList->at(i).size();
-        }
-        setCounters(0, toRemove);
+        // removeEntries keeps every What file whose content Where is not
+        // known to hold, and counts the removal against what it removes.
         removeAll(m_whatList);
     } else if (t == Clean) {
         m_whereList->clear();
@@ -644,14 +642,19 @@ bool CUtil::setModificationDate(QString source, QString destination)
 {
     if (isTestRun())
         return true;
-    const QFileInfo from(source);
-    // Only files are compared by date; a directory's time follows its content.
-    if (from.isDir())
-        return true;
-    QFile to(destination);
-    if (!to.open(QIODevice::ReadOnly))
+    // Files and directories alike; a link at the destination is never
+    // followed (its target may lie outside the tree), so it fails.
+    struct stat from;
+    struct stat to;
+    const QByteArray target = QFile::encodeName(destination);
+    if (::stat(QFile::encodeName(source).constData(), &from) != 0
+        || ::lstat(target.constData(), &to) != 0 || S_ISLNK(to.st_mode))
         return false;
-    return to.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = from.st_mtim;
+    return ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // A Move job removes from What only what Where holds once the job has copied:

@@ -146,6 +146,8 @@ public:
     QString m_whereToBackup;
     // Source paths whose copy failed in this job (file operations).
     QSet<QString> m_failedCopies;
+    // Source paths copied in this job (a test run's copies included).
+    QSet<QString> m_copiedFiles;
 
     mutable QMutex m_lock;
 
