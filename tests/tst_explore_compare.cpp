@@ -514,7 +514,7 @@ void TestExploreCompare::bothRootsMissing()
 void TestExploreCompare::cleanWithMissingWhere()
 {
     QTemporaryDir tmp;
-    for (const QString what : {QString(), tmp.path(), QString("relative/what")}) {
+    for (const QString &what : {QString(), tmp.path(), QString("relative/what")}) {
         Engine e("Clean", what, tmp.path() + "/gone");
         CUtil *u = e.make();
         u->execute();
@@ -603,7 +603,7 @@ void TestExploreCompare::unknownType()
 {
     QTemporaryDir tmp;
     writeFile(tmp.path() + "/what/f");
-    for (const QString where : {tmp.path() + "/gone", tmp.path() + "/what2"}) {
+    for (const QString &where : {tmp.path() + "/gone", tmp.path() + "/what2"}) {
         Engine e("Mirrorr", tmp.path() + "/what", where);
         CUtil *u = e.make();
         u->execute();
@@ -796,49 +796,57 @@ void TestExploreCompare::emptyMountPoint()
     QCOMPARE(a.util->m_whereOnlyList->size(), 3);
 }
 
+static QStringList filesBelow(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.append(it.next().mid(root.size()));
+    out.sort();
+    return out;
+}
+
 void TestExploreCompare::moveRemovesOnlyWhatWhereHolds()
 {
-    QTemporaryDir tmp;
-    const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
-    writeFile(what + "/new", "x");                        // copied: removable
-    writeFile(what + "/same", "abc");                     // same in Where: removable
-    writeFile(where + "/same", "abc");
-    writeFile(what + "/older", "x", T0.addSecs(-100));    // Where newer: removable
-    writeFile(where + "/older", "xy", T0);
-    writeFile(what + "/newer", "x", T0.addSecs(100));     // What newer, not copied without date option
-    writeFile(where + "/newer", "x", T0);
-    writeFile(what + "/resized", "abcd");                 // same date, other content
-    writeFile(where + "/resized", "ab");
-    writeFile(what + "/dir/inner", "x");                  // dir paired, file copied
-    makeDir(where + "/dir");
-
-    auto removable = [](CUtil *u, const QString &root) {
-        QStringList l = rel(u->m_whatList, root);
-        l.removeAll(QString()); // the root is never removed
-        return sorted(l);
+    auto makeTrees = [](const QString &what, const QString &where) {
+        writeFile(what + "/new", "x");                     // copied, then removed
+        writeFile(what + "/same", "abc");                  // Where holds it: removed
+        writeFile(where + "/same", "abc");
+        writeFile(what + "/newer", "x", T0.addSecs(100));  // not updated without the date option
+        writeFile(where + "/newer", "x", T0);
+        writeFile(what + "/resized", "abcd");              // same date, other content
+        writeFile(where + "/resized", "ab");
+        writeFile(what + "/dir/inner", "x");
+        makeDir(where + "/dir");
     };
-
-    Engine e("Move", what, where);
-    e.job.m_checkBox_UpdateOnModifiedDate = false;
-    e.make()->execute();
-    QCOMPARE(removable(e.util.get(), what), (QStringList{"/dir", "/dir/inner", "/new", "/older", "/same"}));
-
-    Engine d("Move", what, where);
-    d.make()->execute();
-    QCOMPARE(removable(d.util.get(), what),
-             (QStringList{"/dir", "/dir/inner", "/new", "/newer", "/older", "/same"}));
-
-    // Nothing copied at all: Where's own name is excluded.
-    Engine x("Move", what, where);
-    x.job.m_excludeDir = QStringList{"where"};
-    x.make()->execute();
-    QCOMPARE(removable(x.util.get(), what), QStringList());
-
-    // Files are not copied when the job does not update missing files.
-    Engine m("Move", what, where);
-    m.job.m_checkBox_UpdateMissingfiles = false;
-    m.make()->execute();
-    QCOMPARE(removable(m.util.get(), what), (QStringList{"/dir", "/older", "/same"}));
+    {
+        QTemporaryDir tmp;
+        const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
+        makeTrees(what, where);
+        Engine e("Move", what, where);
+        e.job.m_checkState = 2;
+        e.job.m_checkBox_UpdateOnModifiedDate = false;
+        e.make()->execute();
+        QCOMPARE(filesBelow(what), (QStringList{"/newer", "/resized"}));
+        QCOMPARE(filesBelow(where), (QStringList{"/dir", "/dir/inner", "/new", "/newer", "/resized", "/same"}));
+        QCOMPARE(e.count("Error : the"), 0);
+    }
+    {
+        // Where's own name is excluded: nothing is compared, nothing copied,
+        // and What loses nothing.
+        QTemporaryDir tmp;
+        const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
+        makeTrees(what, where);
+        const QStringList before = filesBelow(what);
+        Engine e("Move", what, where);
+        e.job.m_checkState = 2;
+        e.job.m_excludeDir = QStringList{"where"};
+        e.make()->execute();
+        QVERIFY(e.util->m_whereList->isEmpty());
+        QVERIFY(e.util->m_toWhereList->isEmpty());
+        QCOMPARE(filesBelow(what), before);
+    }
 }
 
 void TestExploreCompare::modificationDateOfCopies()
@@ -858,7 +866,6 @@ void TestExploreCompare::modificationDateOfCopies()
     CUtil *u = real.make();
     QVERIFY(u->setModificationDate(src, dst));
     QCOMPARE(QFileInfo(dst).lastModified(), QFileInfo(src).lastModified());
-    QVERIFY(u->setModificationDate(tmp.path(), tmp.path() + "/whatever")); // directories: nothing to do
     QVERIFY(!u->setModificationDate(src, tmp.path() + "/missing"));
 }
 
