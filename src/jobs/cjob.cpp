@@ -1,0 +1,167 @@
+#include "cjob.h"
+
+#include <QFont>
+
+QStringList CJob::m_userFilterList;
+bool CJob::m_swapInProgress = false;
+
+CJob::CJob()
+    : QObject(nullptr)
+{
+    m_checkBoxeYN = new QCheckBox();
+    m_comboBoxBackupType = new QComboBox();
+    m_labelWhatToBackup = new QLabel();
+    m_labelWhereToBackup = new QLabel();
+    m_labelState = new QLabel();
+
+    m_checkBoxeYN->setTristate(true);
+
+    // Paths and states are shown as they are, never read as rich text.
+    m_labelWhatToBackup->setTextFormat(Qt::PlainText);
+    m_labelWhereToBackup->setTextFormat(Qt::PlainText);
+    m_labelState->setTextFormat(Qt::PlainText);
+
+    m_labelWhatToBackup->setFont(QFont());
+    m_labelWhatToBackup->setWordWrap(true);
+    m_labelWhereToBackup->setFont(QFont());
+    m_labelWhereToBackup->setWordWrap(true);
+
+    initWidgets();
+}
+
+CJob::~CJob()
+{
+    // Only the widgets that still exist: a row removed from the table has
+    // already taken its own.
+    delete m_checkBoxeYN.data();
+    delete m_comboBoxBackupType.data();
+    delete m_labelWhatToBackup.data();
+    delete m_labelWhereToBackup.data();
+    delete m_labelState.data();
+}
+
+void CJob::initWidgets()
+{
+    m_comboBoxBackupType->clear();
+    m_comboBoxBackupType->addItem(tr("Mirror"));
+    m_comboBoxBackupType->addItem(tr("Synchro"));
+    m_comboBoxBackupType->addItem(tr("Clean"));
+    m_comboBoxBackupType->addItem(tr("Move"));
+
+    m_checkBoxeYN->setCheckState(Qt::Checked);
+
+    m_labelWhatToBackup->setWordWrap(true);
+    m_labelWhatToBackup->setText(QString());
+    m_labelWhatToBackup->setToolTip(QString());
+    m_labelWhereToBackup->setWordWrap(true);
+    m_labelWhereToBackup->setText(QString());
+    m_labelWhereToBackup->setToolTip(QString());
+    m_labelState->setText(QString());
+
+    m_checkBox_UpdatePermissions = false;
+    m_checkBox_UpdateMissingDirectories = true;
+    m_checkBox_UpdateMissingfiles = true;
+    m_checkBox_DeleteDirectories = true;
+    m_checkBox_DeleteFiles = true;
+    m_checkBox_Archive = false;
+    m_checkBox_UpdateOnFileSize = true;
+    m_checkBox_UpdateOnModifiedDate = true;
+    m_spinBox_DeltaSecond = 4;
+    m_excludeDir.clear();
+    m_excludeFiles.clear();
+
+    // Connected last, so filling the type box above emits nothing.
+    connect(m_comboBoxBackupType.data(), &QComboBox::currentIndexChanged,
+            this, &CJob::on_comboBoxBackupType_currentIndexChanged);
+}
+
+void CJob::on_comboBoxBackupType_currentIndexChanged(int index)
+{
+    if (!m_swapInProgress)
+        emit typeChanged(index);
+}
+
+bool CJob::isEqual(const CJob *first, const CJob *second)
+{
+    if (first->m_checkBoxeYN->checkState() != second->m_checkBoxeYN->checkState())
+        return false;
+    if (first->m_comboBoxBackupType->currentIndex() != second->m_comboBoxBackupType->currentIndex())
+        return false;
+    if (first->m_labelWhatToBackup->text() != second->m_labelWhatToBackup->text())
+        return false;
+    if (first->m_labelWhereToBackup->text() != second->m_labelWhereToBackup->text())
+        return false;
+
+    const QString firstType = first->m_comboBoxBackupType->currentText();
+    const QString secondType = second->m_comboBoxBackupType->currentText();
+
+    const QString mirror = tr("Mirror");
+    if (firstType == mirror || secondType == mirror) {
+        if (first->m_checkBox_UpdatePermissions != second->m_checkBox_UpdatePermissions
+            || first->m_checkBox_UpdateMissingDirectories != second->m_checkBox_UpdateMissingDirectories
+            || first->m_checkBox_UpdateMissingfiles != second->m_checkBox_UpdateMissingfiles
+            || first->m_checkBox_DeleteDirectories != second->m_checkBox_DeleteDirectories
+            || first->m_checkBox_DeleteFiles != second->m_checkBox_DeleteFiles
+            || first->m_checkBox_Archive != second->m_checkBox_Archive
+            || first->m_checkBox_UpdateOnFileSize != second->m_checkBox_UpdateOnFileSize
+            || first->m_checkBox_UpdateOnModifiedDate != second->m_checkBox_UpdateOnModifiedDate
+            || first->m_spinBox_DeltaSecond != second->m_spinBox_DeltaSecond)
+            return false;
+    }
+
+    const QString move = tr("Move");
+    if (firstType == move || secondType == move) {
+        if (first->m_checkBox_UpdatePermissions != second->m_checkBox_UpdatePermissions
+            || first->m_checkBox_UpdateOnFileSize != second->m_checkBox_UpdateOnFileSize
+            || first->m_checkBox_UpdateOnModifiedDate != second->m_checkBox_UpdateOnModifiedDate
+            || first->m_spinBox_DeltaSecond != second->m_spinBox_DeltaSecond)
+            return false;
+    }
+
+    if (first->m_excludeDir.size() != second->m_excludeDir.size()
+        || first->m_excludeFiles.size() != second->m_excludeFiles.size())
+        return false;
+    return first->m_excludeDir == second->m_excludeDir
+        && first->m_excludeFiles == second->m_excludeFiles;
+}
+
+void CJob::copyValues(CJob *to, const CJob *from)
+{
+    to->m_checkBoxeYN->setCheckState(from->m_checkBoxeYN->checkState());
+    to->m_comboBoxBackupType->setCurrentIndex(from->m_comboBoxBackupType->currentIndex());
+    const QString what = from->m_labelWhatToBackup->text();
+    to->m_labelWhatToBackup->setText(what);
+    to->m_labelWhatToBackup->setToolTip(what);
+    const QString where = from->m_labelWhereToBackup->text();
+    to->m_labelWhereToBackup->setText(where);
+    to->m_labelWhereToBackup->setToolTip(where);
+    to->m_labelState->setText(from->m_labelState->text());
+
+    to->m_checkBox_UpdatePermissions = from->m_checkBox_UpdatePermissions;
+    to->m_checkBox_UpdateMissingDirectories = from->m_checkBox_UpdateMissingDirectories;
+    to->m_checkBox_UpdateMissingfiles = from->m_checkBox_UpdateMissingfiles;
+    to->m_checkBox_DeleteDirectories = from->m_checkBox_DeleteDirectories;
+    to->m_checkBox_DeleteFiles = from->m_checkBox_DeleteFiles;
+    to->m_checkBox_Archive = from->m_checkBox_Archive;
+    to->m_checkBox_UpdateOnFileSize = from->m_checkBox_UpdateOnFileSize;
+    to->m_checkBox_UpdateOnModifiedDate = from->m_checkBox_UpdateOnModifiedDate;
+    to->m_spinBox_DeltaSecond = from->m_spinBox_DeltaSecond;
+
+    to->m_excludeDir.clear();
+    to->m_excludeDir.append(from->m_excludeDir);
+    to->m_excludeFiles.clear();
+    to->m_excludeFiles.append(from->m_excludeFiles);
+}
+
+void CJob::swapJobs(CJob *a, CJob *b)
+{
+    if (a == b)
+        return;
+    m_swapInProgress = true;
+    CJob *t = new CJob();   // never shown
+    copyValues(t, a);
+    copyValues(a, b);
+    copyValues(b, t);
+    delete t;
+    m_swapInProgress = false;
+}
