@@ -10,9 +10,9 @@
 // UpdateOnModifiedDate; enabled states add a ninth for the tolerance box.
 namespace {
 
-QList<QWidget *> optionWidgets(MainWindow &w)
+QList<QWidget *> optionWidgets(MainWindow *w)
 {
-    Ui_MainWindowClass *ui = w.form();
+    Ui_MainWindowClass *ui = w->form();
     return { ui->checkBox_UpdatePermissions, ui->checkBox_UpdateMissingDirectories,
              ui->checkBox_UpdateMissingfiles, ui->checkBox_DeleteDirectories,
              ui->checkBox_DeleteFiles, ui->checkBox_Archive,
@@ -20,7 +20,7 @@ QList<QWidget *> optionWidgets(MainWindow &w)
              ui->spinBox_DeltaSecond };
 }
 
-QString shownChecks(MainWindow &w)
+QString shownChecks(MainWindow *w)
 {
     QString s;
     const QList<QWidget *> widgets = optionWidgets(w);
@@ -29,7 +29,7 @@ QString shownChecks(MainWindow &w)
     return s;
 }
 
-QString shownEnabled(MainWindow &w)
+QString shownEnabled(MainWindow *w)
 {
     QString s;
     for (QWidget *widget : optionWidgets(w))
@@ -66,7 +66,6 @@ class TestJobOptions : public QObject
 {
     Q_OBJECT
 private slots:
-    void init();
     void shownAndStoredByType_data();
     void shownAndStoredByType();
     void typeChangeGivesDefaults_data();
@@ -77,15 +76,7 @@ private slots:
     void previousAndNextWithOneJob();
     void newJobLabel();
     void staleWidgetsStoreNothing();
-
-private:
-    std::unique_ptr<TemporaryHome> m_home;
 };
-
-void TestJobOptions::init()
-{
-    m_home = std::make_unique<TemporaryHome>();
-}
 
 void TestJobOptions::shownAndStoredByType_data()
 {
@@ -116,32 +107,32 @@ void TestJobOptions::shownAndStoredByType()
     QFETCH(QString, enabled);
     QFETCH(int, shownTolerance);
 
-    ScriptedSeam seam;
-    ScopedUiSeam guard(&seam);
-    auto w = makeWindow();
+    WindowFixture w;
+    ScriptedSeam &seam = w.seam;
     // A Clean job shown first leaves every widget disabled: what the job
     // under test shows must not depend on it.
-    placeJob(*w, 2);
-    CJob *job = placeJob(*w, type, "/src/a", "/dst/b");
+    placeJob(w.get(), 2);
+    CJob *job = placeJob(w.get(), type, "/src/a", "/dst/b");
     setFlags(job, flags, tolerance);
     job->m_excludeDir = QStringList{"keep"};
 
-    selectRow(*w, 0);
-    clickTab(*w, MainWindow::OptionsTab);
-    clickTab(*w, MainWindow::MainTab);
-    selectRow(*w, 1);
-    clickTab(*w, MainWindow::OptionsTab);
+    w->selectJobRow(0);
+    clickTab(w.get(), MainWindow::OptionsTab);
+    clickTab(w.get(), MainWindow::MainTab);
+    w->selectJobRow(1);
+    clickTab(w.get(), MainWindow::OptionsTab);
 
-    QCOMPARE(shownChecks(*w), shown);
-    QCOMPARE(shownEnabled(*w), enabled);
+    QCOMPARE(shownChecks(w.get()), shown);
+    QCOMPARE(shownEnabled(w.get()), enabled);
     QCOMPARE(w->form()->spinBox_DeltaSecond->value(), shownTolerance);
     QCOMPARE(w->form()->labelJobNumber->text(),
              QStringLiteral("Job #2 : %1").arg(job->m_comboBoxBackupType->currentText()));
-    QCOMPARE(w->form()->labelWhatDir->text(), QStringLiteral("/src/a"));
+    // (the readiness check empties a Clean job's What)
+    QCOMPARE(w->form()->labelWhatDir->text(), job->m_labelWhatToBackup->text());
     QCOMPARE(w->form()->labelWhereDir->text(), QStringLiteral("/dst/b"));
 
     // Leaving through the tab bar stores exactly what was shown.
-    clickTab(*w, MainWindow::MainTab);
+    clickTab(w.get(), MainWindow::MainTab);
     QCOMPARE(storedFlags(job), shown);
     QCOMPARE(job->m_spinBox_DeltaSecond, shownTolerance);
     QCOMPARE(job->m_excludeDir, QStringList{"keep"});
@@ -166,16 +157,15 @@ void TestJobOptions::typeChangeGivesDefaults()
     QFETCH(int, to);
     QFETCH(QString, stored);
 
-    ScriptedSeam seam;
-    ScopedUiSeam guard(&seam);
-    auto w = makeWindow();
-    placeJob(*w, 0);
-    CJob *job = placeJob(*w, from);
+    WindowFixture w;
+    ScriptedSeam &seam = w.seam;
+    placeJob(w.get(), 0);
+    CJob *job = placeJob(w.get(), from);
     setFlags(job, "00011100", 17);
     job->m_excludeDir = QStringList{"*.keep"};
     job->m_excludeFiles = QStringList{"precious.txt"};
-    selectRow(*w, 1);
-    clickTab(*w, MainWindow::OptionsTab);
+    w->selectJobRow(1);
+    clickTab(w.get(), MainWindow::OptionsTab);
 
     // The user turns the type box of the job's row.
     job->m_comboBoxBackupType->setCurrentIndex(to);
@@ -192,70 +182,67 @@ void TestJobOptions::typeChangeGivesDefaults()
     QCOMPARE(w->jobs()->at(0)->m_spinBox_DeltaSecond, 4);
 
     // Showing the job again shows what was stored.
-    clickTab(*w, MainWindow::OptionsTab);
-    QCOMPARE(shownChecks(*w), stored);
+    clickTab(w.get(), MainWindow::OptionsTab);
+    QCOMPARE(shownChecks(w.get()), stored);
     QVERIFY(seam.messages.isEmpty());
 }
 
 void TestJobOptions::archiveFollowsDeleteFiles()
 {
-    ScriptedSeam seam;
-    ScopedUiSeam guard(&seam);
-    auto w = makeWindow();
-    CJob *job = placeJob(*w, 0);
+    WindowFixture w;
+    ScriptedSeam &seam = w.seam;
+    CJob *job = placeJob(w.get(), 0);
     setFlags(job, "11111111", 0);
-    selectRow(*w, 0);
-    clickTab(*w, MainWindow::OptionsTab);
+    w->selectJobRow(0);
+    clickTab(w.get(), MainWindow::OptionsTab);
     Ui_MainWindowClass *ui = w->form();
     QVERIFY(ui->checkBox_Archive->isEnabled());
 
-    QTest::mouseClick(ui->checkBox_DeleteFiles, Qt::LeftButton);
+    ui->checkBox_DeleteFiles->click();
     QVERIFY(!ui->checkBox_DeleteFiles->isChecked());
     QVERIFY(!ui->checkBox_Archive->isEnabled());
     QVERIFY(ui->checkBox_Archive->isChecked());
 
-    clickTab(*w, MainWindow::MainTab);
+    clickTab(w.get(), MainWindow::MainTab);
     QVERIFY(!job->m_checkBox_DeleteFiles);
     QVERIFY(job->m_checkBox_Archive);  // follows the box's check state
 
-    clickTab(*w, MainWindow::OptionsTab);
+    clickTab(w.get(), MainWindow::OptionsTab);
     QVERIFY(!ui->checkBox_Archive->isEnabled());
-    QTest::mouseClick(ui->checkBox_DeleteFiles, Qt::LeftButton);
+    ui->checkBox_DeleteFiles->click();
     QVERIFY(ui->checkBox_Archive->isEnabled());
-    QTest::mouseClick(ui->checkBox_Archive, Qt::LeftButton);
-    clickTab(*w, MainWindow::FiltersTab);
+    ui->checkBox_Archive->click();
+    clickTab(w.get(), MainWindow::FiltersTab);
     QVERIFY(job->m_checkBox_DeleteFiles);
     QVERIFY(!job->m_checkBox_Archive);
 }
 
 void TestJobOptions::toleranceClampedTo999()
 {
-    ScriptedSeam seam;
-    ScopedUiSeam guard(&seam);
-    auto w = makeWindow();
-    CJob *job = placeJob(*w, 0);
+    WindowFixture w;
+    ScriptedSeam &seam = w.seam;
+    CJob *job = placeJob(w.get(), 0);
     job->m_spinBox_DeltaSecond = 5000;  // as read from a project file
-    selectRow(*w, 0);
-    clickTab(*w, MainWindow::OptionsTab);
+    w->selectJobRow(0);
+    clickTab(w.get(), MainWindow::OptionsTab);
     QCOMPARE(w->form()->spinBox_DeltaSecond->value(), 999);
-    clickTab(*w, MainWindow::PreferencesTab);
+    clickTab(w.get(), MainWindow::PreferencesTab);
     QCOMPARE(job->m_spinBox_DeltaSecond, 999);
 }
 
 void TestJobOptions::previousAndNext()
 {
-    ScriptedSeam seam;
-    ScopedUiSeam guard(&seam);
-    auto w = makeWindow();
-    CJob *first = placeJob(*w, 0, "/one");
-    CJob *second = placeJob(*w, 3, "/two");
-    CJob *third = placeJob(*w, 0, "/three");
+    WindowFixture w;
+    ScriptedSeam &seam = w.seam;
+    CJob *first = placeJob(w.get(), 0, "/one");
+    CJob *second = placeJob(w.get(), 3, "/two");
+    CJob *third = placeJob(w.get(), 0, "/three");
     second->m_excludeFiles = QStringList{"b.txt"};
     Ui_MainWindowClass *ui = w->form();
     QTableWidget *table = ui->tableWidget_Jobs;
 
-    selectRow(*w, 0);
-    clickTab(*w, MainWindow::OptionsTab);
+    w->selectJobRow(0);
+    clickTab(w.get(), MainWindow::OptionsTab);
     ui->checkBox_UpdatePermissions->setChecked(true);
 
     // Previous on the first job stores and stays.
@@ -298,12 +285,11 @@ void TestJobOptions::previousAndNext()
 
 void TestJobOptions::previousAndNextWithOneJob()
 {
-    ScriptedSeam seam;
-    ScopedUiSeam guard(&seam);
-    auto w = makeWindow();
-    CJob *job = placeJob(*w, 0);
-    selectRow(*w, 0);
-    clickTab(*w, MainWindow::OptionsTab);
+    WindowFixture w;
+    ScriptedSeam &seam = w.seam;
+    CJob *job = placeJob(w.get(), 0);
+    w->selectJobRow(0);
+    clickTab(w.get(), MainWindow::OptionsTab);
     Ui_MainWindowClass *ui = w->form();
 
     ui->checkBox_UpdateOnFileSize->setChecked(false);
@@ -318,14 +304,13 @@ void TestJobOptions::previousAndNextWithOneJob()
 
 void TestJobOptions::newJobLabel()
 {
-    ScriptedSeam seam;
-    ScopedUiSeam guard(&seam);
-    auto w = makeWindow();
-    placeJob(*w, 0);
-    placeJob(*w, 1);
-    CJob *third = placeJob(*w, 3, "/src");
+    WindowFixture w;
+    ScriptedSeam &seam = w.seam;
+    placeJob(w.get(), 0);
+    placeJob(w.get(), 1);
+    CJob *third = placeJob(w.get(), 3, "/src");
     third->m_spinBox_DeltaSecond = 30;
-    selectRow(*w, 2);
+    w->selectJobRow(2);
     w->initNewJobOptions();
     Ui_MainWindowClass *ui = w->form();
     QCOMPARE(ui->labelJobNumber->text(), QStringLiteral("job #3"));
@@ -333,7 +318,7 @@ void TestJobOptions::newJobLabel()
     QCOMPARE(ui->spinBox_DeltaSecond->value(), 30);
     QCOMPARE(third->m_spinBox_DeltaSecond, 30);
 
-    clickTab(*w, MainWindow::OptionsTab);
+    clickTab(w.get(), MainWindow::OptionsTab);
     QCOMPARE(ui->labelJobNumber->text(),
              QStringLiteral("Job #3 : %1").arg(third->m_comboBoxBackupType->currentText()));
 }
@@ -342,13 +327,12 @@ void TestJobOptions::newJobLabel()
 // widgets of the deleted job must not land in the new one.
 void TestJobOptions::staleWidgetsStoreNothing()
 {
-    ScriptedSeam seam;
-    ScopedUiSeam guard(&seam);
-    auto w = makeWindow();
-    CJob *old = placeJob(*w, 0);
+    WindowFixture w;
+    ScriptedSeam &seam = w.seam;
+    CJob *old = placeJob(w.get(), 0);
     setFlags(old, "11111111", 600);
-    selectRow(*w, 0);
-    clickTab(*w, MainWindow::OptionsTab);
+    w->selectJobRow(0);
+    clickTab(w.get(), MainWindow::OptionsTab);
 
     seam.answers << QMessageBox::Yes;
     w->on_action_Delete_All_triggered();
@@ -357,22 +341,22 @@ void TestJobOptions::staleWidgetsStoreNothing()
     QCOMPARE(w->form()->tabWidget_Main->currentIndex(), int(MainWindow::OptionsTab));
 
     // A job placed without refilling the tab, then the tab bar.
-    CJob *fresh = placeJob(*w, 0);
-    selectRow(*w, 0);
-    clickTab(*w, MainWindow::MainTab);
+    CJob *fresh = placeJob(w.get(), 0);
+    w->selectJobRow(0);
+    clickTab(w.get(), MainWindow::MainTab);
     QCOMPARE(storedFlags(fresh), QStringLiteral("01111011"));
     QCOMPARE(fresh->m_spinBox_DeltaSecond, 4);
 
     // The same through the jobs table's own New Job button.
     seam.answers << QMessageBox::Yes;
-    clickTab(*w, MainWindow::OptionsTab);
+    clickTab(w.get(), MainWindow::OptionsTab);
     w->form()->checkBox_UpdatePermissions->setChecked(true);
     w->on_action_Delete_All_triggered();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::mouseClick(w->form()->pushButton_NewJob, Qt::LeftButton);
     QCOMPARE(w->jobs()->size(), 1);
     CJob *added = w->jobs()->at(0);
-    clickTab(*w, MainWindow::MainTab);
+    clickTab(w.get(), MainWindow::MainTab);
     QCOMPARE(storedFlags(added), QStringLiteral("01111011"));
     QCOMPARE(added->m_spinBox_DeltaSecond, 4);
 }
