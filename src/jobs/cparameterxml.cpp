@@ -1,0 +1,230 @@
+#include "cparameterxml.h"
+
+#include "cjob.h"
+
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QTextStream>
+
+namespace {
+
+const char *const kRootTag = "TallowmereProject";
+const char *const kVersion = "1.0";
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// An option reads false only for exactly "0"; anything else, a missing
+// attribute included, reads true.
+bool readOption(const QDomElement &e)
+{
+    return e.attribute(QStringLiteral("bool")) != QLatin1String("0");
+}
+
+} // namespace
+
+CParameterXML::CParameterXML()
+    : QObject(nullptr)
+    , m_file(new QFile())
+    , m_document(new QDomDocument(QStringLiteral("Tallowmere_Project")))
+{
+    m_root = m_document->createElement(QLatin1String(kRootTag));
+    m_root.setAttribute(QStringLiteral("version"), QLatin1String(kVersion));
+    m_document->appendChild(m_root);
+}
+
+CParameterXML::~CParameterXML()
+{
+    delete m_file;
+    delete m_document;
+}
+
+bool CParameterXML::saveProject(QVector<CJob *> *jobs, QFileInfo *file)
+{
+    writeJobs(jobs);
+    setFileName(file->absoluteFilePath());
+    return saveFile();
+}
+
+void CParameterXML::writeJobs(QVector<CJob *> *jobs)
+{
+    for (int i = 0; i < jobs->size(); ++i) {
+        const CJob *job = jobs->at(i);
+        QDomElement e = addElement(m_root, QStringLiteral("Job%1").arg(i + 1), QString(), QString());
+
+        const QString intAttr = QStringLiteral("int");
+        const QString textAttr = QStringLiteral("text");
+        const QString boolAttr = QStringLiteral("bool");
+
+        addElement(e, QStringLiteral("m_checkBoxeYN"), intAttr,
+                   QString::number(int(job->m_checkBoxeYN->checkState())));
+        addElement(e, QStringLiteral("m_comboBoxBackupType"), intAttr,
+                   QString::number(job->m_comboBoxBackupType->currentIndex()));
+        addElement(e, QStringLiteral("m_labelWhatToBackup"), textAttr, job->m_labelWhatToBackup->text());
+        addElement(e, QStringLiteral("m_labelWhereToBackup"), textAttr, job->m_labelWhereToBackup->text());
+        addElement(e, QStringLiteral("m_checkBox_UpdatePermissions"), boolAttr,
+                   boolText(job->m_checkBox_UpdatePermissions));
+        addElement(e, QStringLiteral("m_checkBox_UpdateMissingDirectories"), boolAttr,
+                   boolText(job->m_checkBox_UpdateMissingDirectories));
+        addElement(e, QStringLiteral("m_checkBox_UpdateMissingfiles"), boolAttr,
+                   boolText(job->m_checkBox_UpdateMissingfiles));
+        addElement(e, QStringLiteral("m_checkBox_DeleteDirectories"), boolAttr,
+                   boolText(job->m_checkBox_DeleteDirectories));
+        addElement(e, QStringLiteral("m_checkBox_DeleteFiles"), boolAttr,
+                   boolText(job->m_checkBox_DeleteFiles));
+        addElement(e, QStringLiteral("m_checkBox_Archive"), boolAttr,
+                   boolText(job->m_checkBox_Archive));
+        addElement(e, QStringLiteral("m_checkBox_UpdateOnFileSize"), boolAttr,
+                   boolText(job->m_checkBox_UpdateOnFileSize));
+        addElement(e, QStringLiteral("m_checkBox_UpdateOnModifiedDate"), boolAttr,
+                   boolText(job->m_checkBox_UpdateOnModifiedDate));
+        addElement(e, QStringLiteral("m_spinBox_DeltaSecond"), intAttr,
+                   QString::number(job->m_spinBox_DeltaSecond));
+
+        // The user filter list belongs to the program; it is kept in the
+        // first job element.
+        if (i == 0) {
+            for (const QString &pattern : std::as_const(CJob::m_userFilterList))
+                addElement(e, QStringLiteral("m_userFilterList"), textAttr, pattern);
+        }
+        for (const QString &pattern : job->m_excludeDir)
+            addElement(e, QStringLiteral("m_excludeDir"), textAttr, pattern);
+        for (const QString &pattern : job->m_excludeFiles)
+            addElement(e, QStringLiteral("m_excludeFiles"), textAttr, pattern);
+    }
+}
+
+QDomElement CParameterXML::addElement(QDomElement parent, const QString &tag,
+                                      const QString &attributeName, const QString &value)
+{
+    QDomElement e = m_document->createElement(tag);
+    if (!attributeName.isEmpty())
+        e.setAttribute(attributeName, value);
+    parent.appendChild(e);
+    return e;
+}
+
+void CParameterXML::setFileName(const QString &path)
+{
+    m_file->setFileName(path);
+}
+
+bool CParameterXML::saveFile()
+{
+    m_errorString.clear();
+    QSaveFile out(m_file->fileName());
+    if (!out.open(QIODevice::WriteOnly)) {
+        m_errorString = out.errorString();
+        return false;
+    }
+    QTextStream stream(&out);
+    stream.setEncoding(QStringConverter::Utf8);
+    stream << m_document->toString(1);
+    stream.flush();
+    if (stream.status() != QTextStream::Ok) {
+        m_errorString = out.errorString();
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        m_errorString = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool CParameterXML::openFile()
+{
+    m_errorString.clear();
+    if (!m_file->open(QIODevice::ReadOnly)) {
+        m_errorString = m_file->errorString();
+        return false;
+    }
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!m_document->setContent(m_file, false, &message, &line, &column)) {
+        m_errorString = tr("Parse Error at line %1, column %2:\n%3").arg(line).arg(column).arg(message);
+        m_file->close();
+        return false;
+    }
+    return true;
+}
+
+bool CParameterXML::readProject(QVector<CJob *> *jobs, QFileInfo *file)
+{
+    setFileName(file->absoluteFilePath());
+    if (!openFile())
+        return false;
+
+    const QDomElement root = m_document->documentElement();
+    if (root.tagName() != QLatin1String(kRootTag)
+        || !root.hasAttribute(QStringLiteral("version"))
+        || root.attribute(QStringLiteral("version")) != QLatin1String(kVersion)) {
+        return false;
+    }
+
+    // From here on the file is accepted: the old jobs leave the project.
+    for (CJob *job : std::as_const(*jobs))
+        job->deleteLater();
+    jobs->clear();
+    CJob::m_userFilterList.clear();
+
+    for (QDomElement jobElement = root.firstChildElement(); !jobElement.isNull();
+         jobElement = jobElement.nextSiblingElement()) {
+        CJob *job = new CJob();
+        jobs->append(job);
+
+        for (QDomElement e = jobElement.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const QString tag = e.tagName();
+            if (tag == QLatin1String("m_checkBoxeYN")) {
+                const QString v = e.attribute(QStringLiteral("int"));
+                if (v == QLatin1String("0"))
+                    job->m_checkBoxeYN->setCheckState(Qt::Unchecked);
+                else if (v == QLatin1String("1"))
+                    job->m_checkBoxeYN->setCheckState(Qt::PartiallyChecked);
+                else if (v == QLatin1String("2"))
+                    job->m_checkBoxeYN->setCheckState(Qt::Checked);
+            } else if (tag == QLatin1String("m_comboBoxBackupType")) {
+                // No range check: an unknown type leaves the box empty and
+                // the engine skips the job; it never becomes Mirror.
+                job->m_comboBoxBackupType->setCurrentIndex(e.attribute(QStringLiteral("int")).toInt());
+            } else if (tag == QLatin1String("m_labelWhatToBackup")) {
+                const QString v = e.attribute(QStringLiteral("text"));
+                job->m_labelWhatToBackup->setText(v.normalized(QString::NormalizationForm_C));
+                job->m_labelWhatToBackup->setToolTip(v);
+            } else if (tag == QLatin1String("m_labelWhereToBackup")) {
+                const QString v = e.attribute(QStringLiteral("text"));
+                job->m_labelWhereToBackup->setText(v.normalized(QString::NormalizationForm_C));
+                job->m_labelWhereToBackup->setToolTip(v);
+            } else if (tag == QLatin1String("m_checkBox_UpdatePermissions")) {
+                job->m_checkBox_UpdatePermissions = readOption(e);
+            } else if (tag == QLatin1String("m_checkBox_UpdateMissingDirectories")) {
+                job->m_checkBox_UpdateMissingDirectories = readOption(e);
+            } else if (tag == QLatin1String("m_checkBox_UpdateMissingfiles")) {
+                job->m_checkBox_UpdateMissingfiles = readOption(e);
+            } else if (tag == QLatin1String("m_checkBox_DeleteDirectories")) {
+                job->m_checkBox_DeleteDirectories = readOption(e);
+            } else if (tag == QLatin1String("m_checkBox_DeleteFiles")) {
+                job->m_checkBox_DeleteFiles = readOption(e);
+            } else if (tag == QLatin1String("m_checkBox_Archive")) {
+                job->m_checkBox_Archive = readOption(e);
+            } else if (tag == QLatin1String("m_checkBox_UpdateOnFileSize")) {
+                job->m_checkBox_UpdateOnFileSize = readOption(e);
+            } else if (tag == QLatin1String("m_checkBox_UpdateOnModifiedDate")) {
+                job->m_checkBox_UpdateOnModifiedDate = readOption(e);
+            } else if (tag == QLatin1String("m_spinBox_DeltaSecond")) {
+                job->m_spinBox_DeltaSecond = e.attribute(QStringLiteral("int")).toInt();
+            } else if (tag == QLatin1String("m_userFilterList")) {
+                CJob::m_userFilterList.append(e.attribute(QStringLiteral("text")));
+            } else if (tag == QLatin1String("m_excludeDir")) {
+                job->m_excludeDir.append(e.attribute(QStringLiteral("text")));
+            } else if (tag == QLatin1String("m_excludeFiles")) {
+                job->m_excludeFiles.append(e.attribute(QStringLiteral("text")));
+            }
+        }
+    }
+    return true;
+}

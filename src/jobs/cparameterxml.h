@@ -1,0 +1,52 @@
+#ifndef CPARAMETERXML_H
+#define CPARAMETERXML_H
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class CJob;
+
+// Writes a job vector into a project file and reads a project file back into
+// new jobs. One object serves one save or one read.
+//
+// A save writes a complete new file beside the target and renames it over
+// the target only when everything was written, so a failed save leaves the
+// previous file as it was. A read that fails (missing file, malformed XML,
+// wrong root or version) changes neither the job vector nor the user filter
+// list; errorString() then says why.
+class CParameterXML : public QObject
+{
+    Q_OBJECT
+public:
+    CParameterXML();
+    ~CParameterXML() override;
+
+    bool saveProject(QVector<CJob *> *jobs, QFileInfo *file);
+    bool readProject(QVector<CJob *> *jobs, QFileInfo *file);
+
+    void writeJobs(QVector<CJob *> *jobs);
+    QDomElement addElement(QDomElement parent, const QString &tag,
+                           const QString &attributeName, const QString &value);
+    void setFileName(const QString &path);
+    bool saveFile();
+    bool openFile();
+
+    // Why the last save or read failed, when the file system or the XML
+    // parser said why ("Parse Error at line %1, column %2:\n%3" for a file
+    // that is not well-formed); empty otherwise.
+    QString errorString() const { return m_errorString; }
+
+    QFile *m_file;
+    QDomDocument *m_document;
+    QDomElement m_root;
+
+private:
+    QString m_errorString;
+};
+
+#endif
