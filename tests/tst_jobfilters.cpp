@@ -82,6 +82,7 @@ void TestJobFilters::showsTheCurrentJob()
 {
     FiltersWindow w({"*.tmp", ".DS_Store"});
     w.first->m_excludeDir = QStringList{"cache"};
+    w.second->m_labelWhereToBackup->setText(QStringLiteral("/where/<b>two</b>"));
     w.second->m_excludeFiles = QStringList{"b.txt", "a.txt"};
     w->selectJobRow(1);
     reshow(w.get());
@@ -92,7 +93,8 @@ void TestJobFilters::showsTheCurrentJob()
     QCOMPARE(texts(w.ui->listWidget_FilesExcludes), (QStringList{"a.txt", "b.txt"}));
     QCOMPARE(w.ui->labelJobNumberFilter->text(),
              QStringLiteral("Job #2 : %1").arg(w.second->m_comboBoxBackupType->currentText()));
-    QCOMPARE(w.ui->labelWhereDirFilter->text(), QStringLiteral("/where/two"));
+    QCOMPARE(w.ui->labelWhereDirFilter->text(), QStringLiteral("/where/<b>two</b>"));
+    QCOMPARE(w.ui->labelWhereDirFilter->textFormat(), Qt::PlainText);
     QCOMPARE(w.ui->spinBox_CopyBox->minimum(), 1);
     QCOMPARE(w.ui->spinBox_CopyBox->maximum(), 2);
 }
