@@ -9,6 +9,8 @@
 #include <QTimerEvent>
 #include <QTranslator>
 
+#include "cjobstatic.h"
+#include "clogfile.h"
 #include "customevents.h"
 #include "uiseam.h"
 
@@ -50,11 +52,9 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_jobs = new QVector<CJob *>;
 
-    // TODO: m_jobStatic = new CJobStatic and m_logFile = new CLogFile once
-    // the snapshot holder and the run log writer are in the engine library.
-    m_jobStatic = nullptr;
+    m_jobStatic = new CJobStatic;
     m_process = nullptr;
-    m_logFile = nullptr;
+    m_logFile = new CLogFile;
 
     m_translator = new QTranslator;
     m_qtTranslator = new QTranslator;
