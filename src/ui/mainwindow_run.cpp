@@ -2,6 +2,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "cprocess.h"
+
 void MainWindow::on_action_Exec_Project_triggered()
 {
 }
@@ -37,5 +39,8 @@ void MainWindow::handleBackupEnd(bool stopped)
 
 void MainWindow::stopRunningWorker()
 {
-    // TODO: once the worker exists: if m_process is running, ask it to cancel and wait for its thread to end.
+    if (m_process && m_process->isRunning()) {
+        m_process->cancel();
+        m_process->wait();
+    }
 }
