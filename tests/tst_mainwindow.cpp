@@ -664,6 +664,11 @@ void TestMainWindow::shortcuts()
     QVERIFY(a);
     QCOMPARE(a->shortcut(), keys);
 
+    // A language change leaves the shortcuts as they were set.
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&window, &change);
+    QCOMPARE(a->shortcut(), keys);
+
     int withShortcut = 0;
     for (QAction *each : window.findChildren<QAction *>())
         withShortcut += each->shortcut().isEmpty() ? 0 : 1;
@@ -957,6 +962,14 @@ void TestMainWindow::closeFromMenuAndButton()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(window.form()->pushButton_Close, Qt::LeftButton);
     QCOMPARE(window.closeRequests, 2);
+    QVERIFY(!window.isVisible());
+
+    // The keyboard shortcut of the menu entry.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(window.closeRequests, 3);
     QVERIFY(!window.isVisible());
 }
 
