@@ -138,6 +138,7 @@ private slots:
     void tabRules_data();
     void tabRules();
     void staleTabRecord();
+    void copyBoxKeepsFirstJob();
 
     void showMessageRealBox();
     void showMessageThroughSeam_data();
@@ -823,8 +824,36 @@ void TestMainWindow::tabRules()
         QCOMPARE(seam.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seam.messages.first().defaultButton, QMessageBox::Ok);
     }
+    QCOMPARE(ui->spinBox_CopyBox->minimum(), 1);
     if (shown != 0)
-        QCOMPARE(ui->spinBox_CopyBox->maximum(), qMax(rows, ui->spinBox_CopyBox->minimum()));
+        QCOMPARE(ui->spinBox_CopyBox->maximum(), qMax(1, rows));
+}
+
+// Entering a tab without jobs must not let the copy box reach job 0 once
+// jobs exist.
+void TestMainWindow::copyBoxKeepsFirstJob()
+{
+    TemporaryHome home;
+    ScriptedSeam seam;
+    ScopedUiSeam guard(&seam);
+    MainWindow window;
+    Ui_MainWindowClass *ui = window.form();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTabBar *bar = ui->tabWidget_Main->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    QCOMPARE(ui->tabWidget_Main->currentIndex(), 3);
+    QCOMPARE(ui->spinBox_CopyBox->minimum(), 1);
+
+    addRows(window, 3);
+    ui->tableWidget_Jobs->setCurrentCell(0, 0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    QCOMPARE(ui->tabWidget_Main->currentIndex(), 2);
+    QCOMPARE(ui->spinBox_CopyBox->minimum(), 1);
+    QCOMPARE(ui->spinBox_CopyBox->maximum(), 3);
+    ui->spinBox_CopyBox->setValue(0);
+    QCOMPARE(ui->spinBox_CopyBox->value(), 1);
 }
 
 // A refused change through a tab action used to leave the refused tab
