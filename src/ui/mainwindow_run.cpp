@@ -2,8 +2,6 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "cprocess.h"
-
 void MainWindow::on_action_Exec_Project_triggered()
 {
 }
@@ -39,8 +37,5 @@ void MainWindow::handleBackupEnd(bool stopped)
 
 void MainWindow::stopRunningWorker()
 {
-    if (m_process && m_process->isRunning()) {
-        m_process->cancel();
-        m_process->wait();
-    }
+    // TODO: once the worker exists: if m_process is running, ask it to cancel and wait for its thread to end.
 }
