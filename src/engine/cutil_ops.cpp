@@ -334,13 +334,17 @@ bool CUtil::makePath(QDir directory, QString relativePath)
         m_logFile->addLine(tr("Creating : "), path);
         return true;
     }
-    bool ok = directory.mkpath(relativePath);
-    // Every level made or found must be a real directory: a link among them
-    // would carry what is put there somewhere else.
+    // Makes every missing level. Every level found must be a real
+    // directory: a link among them would carry what is put there somewhere
+    // else, so it is neither followed nor made through.
+    bool ok = true;
     QString level = base;
     const QStringList names = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (int i = 0; ok && i < names.size(); ++i) {
+        const QString parent = level;
         level = joined(level, names.at(i));
+        if (kindAt(level) == Kind::Missing)
+            QDir(parent).mkdir(names.at(i));
         ok = kindAt(level) == Kind::Directory;
     }
     m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
@@ -379,7 +383,8 @@ bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
     // A link is never followed: its target may lie outside the tree. The
     // *User flags describe the user running the program, not the file, and
     // would otherwise add owner bits.
-    const bool ok = kindAt(path) != Kind::Link && kindAt(path) != Kind::Missing
+    const Kind kind = kindAt(path);
+    const bool ok = kind != Kind::Link && kind != Kind::Missing
                     && QFile::setPermissions(path, permissions & ~userFlags);
     m_logFile->addLine(ok ? tr("Fixing permissions : ") : tr("Error while fixing permissions : "),
                        path);
