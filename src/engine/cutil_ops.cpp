@@ -395,7 +395,7 @@ bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
 
 // Copies the listed directories and files from the fromRoot tree to the
 // toRoot tree; the list comes parents before children.
-void CUtil::copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot)
+void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRoot)
 {
     if (list->isEmpty() || isStopped())
         return;
@@ -404,7 +404,7 @@ void CUtil::copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot
     // destination is replaced only when it is one of them, that is when the
     // comparison paired it with the entry (on a case-insensitive volume
     // another name may stand for the same file). Built when first needed.
-    const QList<QFileInfo> *explored = toRoot == m_whereToBackup ? m_whereList
+    const QList<EngineEntry> *explored = toRoot == m_whereToBackup ? m_whereList
                                        : toRoot == m_whatToBackup ? m_whatList : nullptr;
     QSet<QString> pairedPaths;
     bool pairedPathsBuilt = false;
@@ -424,7 +424,7 @@ void CUtil::copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot
     for (int i = 0; i < list->size(); ++i) {
         if (isStopped())
             break;
-        const QFileInfo &entry = list->at(i);
+        const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
         const QString destination = mapPath(path, fromRoot, toRoot);
 
@@ -461,7 +461,7 @@ void CUtil::copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot
             if (!pairedPathsBuilt) {
                 if (explored) {
                     pairedPaths.reserve(explored->size());
-                    for (const QFileInfo &e : *explored)
+                    for (const EngineEntry &e : *explored)
                         pairedPaths.insert(e.absoluteFilePath());
                 }
                 pairedPathsBuilt = true;
@@ -480,7 +480,7 @@ void CUtil::copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot
         }
         m_copiedFiles.insert(path);
         addDone(entry.size());
-        if (QFileInfo(destination).lastModified() != entry.lastModified()
+        if (!EngineEntry(destination).sameModificationTime(entry)
             && !setModificationDate(path, destination))
             continue;
         setPermissions(destination, entry.permissions());
@@ -501,7 +501,7 @@ void CUtil::copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot
 }
 
 // Drops the explored root, which therefore stays, and removes the rest.
-void CUtil::removeAll(QList<QFileInfo> *list)
+void CUtil::removeAll(QList<EngineEntry> *list)
 {
     if (!list->isEmpty())
         list->removeFirst();
@@ -514,7 +514,7 @@ void CUtil::removeAll(QList<QFileInfo> *list)
 // Removes every listed entry, last to first, so that the content of a
 // directory goes before the directory. A Move job removes a What file only
 // when Where is known to hold its content.
-void CUtil::removeEntries(QList<QFileInfo> *list)
+void CUtil::removeEntries(QList<EngineEntry> *list)
 {
     if (list->isEmpty() || isStopped())
         return;
@@ -533,7 +533,7 @@ void CUtil::removeEntries(QList<QFileInfo> *list)
         removable.resize(list->size());
         qint64 total = 0;
         for (int i = 0; i < list->size(); ++i) {
-            const QFileInfo &entry = list->at(i);
+            const EngineEntry &entry = list->at(i);
             if (entry.isDir())
                 continue;
             const QString path = entry.absoluteFilePath();
@@ -541,7 +541,7 @@ void CUtil::removeEntries(QList<QFileInfo> *list)
             if (!secured && !m_failedCopies.contains(path)) {
                 const auto twin = whereByPath.constFind(relativePath(path, m_whatToBackup));
                 if (twin != whereByPath.constEnd()) {
-                    const QFileInfo &w = m_whereList->at(twin.value());
+                    const EngineEntry &w = m_whereList->at(twin.value());
                     secured = !w.isSymLink() && w.isFile() && w.size() == entry.size()
                               && compareDates(entry, w) == 1;
                 }
@@ -557,7 +557,7 @@ void CUtil::removeEntries(QList<QFileInfo> *list)
     for (int i = list->size() - 1; i >= 0; --i) {
         if (isStopped())
             return;
-        const QFileInfo &entry = list->at(i);
+        const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
         if (entry.isDir()) {
             removeDir(QDir(parentOf(path)), nameOf(path));
@@ -575,14 +575,14 @@ void CUtil::removeEntries(QList<QFileInfo> *list)
 
 // The Mirror deletion phase over the Where-only entries, archiving files
 // first when the job asks for it. Archives are never touched.
-void CUtil::removeOrArchive(QList<QFileInfo> *list)
+void CUtil::removeOrArchive(QList<EngineEntry> *list)
 {
     if (list->isEmpty() || isStopped())
         return;
     for (int i = list->size() - 1; i >= 0; --i) {
         if (isStopped())
             return;
-        const QFileInfo &entry = list->at(i);
+        const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
         if (isInArchives(path))
             continue;
@@ -631,7 +631,7 @@ bool CUtil::makeArchiveDirs(QString parentPath)
 
 // Gives the Where twins of the listed What entries the permissions of those
 // entries.
-void CUtil::fixPermissions(QList<QFileInfo> *list)
+void CUtil::fixPermissions(QList<EngineEntry> *list)
 {
     if (list->isEmpty())
         return;
