@@ -169,10 +169,13 @@ bool copyRegularFile(const QString &source, const QString &destination, bool rep
     if (::stat(src.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
 
-    struct stat existing;
-    const bool exists = ::lstat(dst.constData(), &existing) == 0;
-    if (exists && (!replace || S_ISDIR(existing.st_mode)))
-        return false;
+    // Without replace, the final rename refuses an existing destination by
+    // itself, so only a replacement needs a look at it first.
+    if (replace) {
+        struct stat existing;
+        if (::lstat(dst.constData(), &existing) == 0 && S_ISDIR(existing.st_mode))
+            return false;
+    }
 
     const int in = ::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0)
@@ -181,7 +184,8 @@ bool copyRegularFile(const QString &source, const QString &destination, bool rep
         ::close(in);
         return false;
     }
-    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+    // Back to blocking reads (O_NONBLOCK is the only status flag set).
+    ::fcntl(in, F_SETFL, 0);
 
     QByteArray temporary = nativePath(joined(parentOf(destination), QStringLiteral(".tallowmere-copy.XXXXXX")));
     const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
