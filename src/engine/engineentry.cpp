@@ -18,9 +18,16 @@ EngineEntry::EngineEntry(const QString &absolutePath)
 EngineEntry EngineEntry::inDirectory(int directoryFd, const QString &directoryPath, const QByteArray &name)
 {
     EngineEntry entry;
-    entry.m_path = directoryPath == QLatin1String("/") ? QLatin1Char('/') + QFile::decodeName(name)
-                                                        : directoryPath + QLatin1Char('/') + QFile::decodeName(name);
-    entry.lookAt(directoryFd, name.constData());
+    const QString decoded = QFile::decodeName(name);
+    entry.m_path = directoryPath == QLatin1String("/") ? QLatin1Char('/') + decoded
+                                                        : directoryPath + QLatin1Char('/') + decoded;
+    // A name that does not survive decoding cannot be reached through its
+    // path: it is looked at by that path, as every later step will, and so
+    // is found missing.
+    if (QFile::encodeName(decoded) == name)
+        entry.lookAt(directoryFd, name.constData());
+    else
+        entry.look();
     return entry;
 }
 
