@@ -18,6 +18,13 @@
 #   nothing to do the same again, every copy already up to date
 #   1% changed    the same again after 1% of the files got new content and time
 #   large files   4 files of 256 MiB (1 GiB in all) into an empty folder
+# cp -a takes part in the first copy and the large files only: it has no
+# notion of a re-run and would copy everything again.
+#
+# The Mirror job runs through tallowmere-bench with the job defaults of the
+# type (date, size and permission comparison, tolerance 0) and writes its log
+# into the temporary folder. After the re-runs its copy must equal the source
+# by size and modification time, as rsync sees them.
 #
 # Before every timed run the file system is synced, so that no run pays for
 # the write-back of the one before. The page cache is not dropped: every tool
@@ -38,7 +45,7 @@ while getopts "r:n:s:b:t:h" opt; do
     s) SIZE=$OPTARG ;;
     b) BUILD=$OPTARG ;;
     t) TMP_BASE=$OPTARG ;;
-    *) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 
