@@ -119,6 +119,7 @@ private slots:
     void partiallyCheckedLeavesDiskUntouched();
     void logViewerAtEnd_data();
     void logViewerAtEnd();
+    void olderLogNeverShownAtEnd();
     void unopenableLogStopsTheStart();
     void runUsesOptionsShown();
     void workerPriority_data();
@@ -310,6 +311,37 @@ void TestRun::logViewerAtEnd()
     QVERIFY(dialogsAtMessage.isEmpty());  // the viewer follows the end message
     if (showLog)
         QCOMPARE(w.seam.dialogTitles.first(), logFiles(w.home.path()).value(0));
+}
+
+// When the run's log has gone from the recent list by the end of the run,
+// the viewer does not show the log of an earlier run in its place.
+void TestRun::olderLogNeverShownAtEnd()
+{
+    WindowFixture w;
+    Trees trees;
+    addJob(w, trees.what, trees.where, Qt::PartiallyChecked);
+    w.child<QCheckBox>("checkBox_ShowLog")->setChecked(false);
+    w->on_pushButton_ProjectExec_clicked();
+    QVERIFY(waitForMessage(w, EndText));
+    QTest::qWait(5);
+    w.seam.clear();
+    w->on_pushButton_ProjectExec_clicked();
+    QVERIFY(waitForMessage(w, EndText));
+    QStringList logs = logFiles(w.home.path());
+    QCOMPARE(logs.size(), 2);
+    logs.sort();
+    const QString logDir = w.home.path() + "/tallowmere/log/";
+
+    // The second run's log vanishes; the first run's log is the newest left.
+    QVERIFY(QFile::remove(logDir + logs.at(1)));
+    w->updateRecentLogMenu();
+    QCOMPARE(w.child<QAction>("action_LogFile0")->data().toString(), logs.at(0));
+    w.child<QCheckBox>("checkBox_ShowLog")->setChecked(true);
+    w.seam.clear();
+    QEvent end(BackupEndEvent);
+    QCoreApplication::sendEvent(w.get(), &end);
+    QCOMPARE(w.seam.messages, QStringList{EndText});
+    QVERIFY(w.seam.dialogTitles.isEmpty());
 }
 
 void TestRun::unopenableLogStopsTheStart()
