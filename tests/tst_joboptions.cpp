@@ -108,7 +108,6 @@ void TestJobOptions::shownAndStoredByType()
     QFETCH(int, shownTolerance);
 
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     // A Clean job shown first leaves every widget disabled: what the job
     // under test shows must not depend on it.
     placeJob(w.get(), 2);
@@ -158,7 +157,6 @@ void TestJobOptions::typeChangeGivesDefaults()
     QFETCH(QString, stored);
 
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     placeJob(w.get(), 0);
     CJob *job = placeJob(w.get(), from);
     setFlags(job, "00011100", 17);
@@ -190,7 +188,6 @@ void TestJobOptions::typeChangeGivesDefaults()
 void TestJobOptions::archiveFollowsDeleteFiles()
 {
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     CJob *job = placeJob(w.get(), 0);
     setFlags(job, "11111111", 0);
     w->selectJobRow(0);
@@ -220,7 +217,6 @@ void TestJobOptions::archiveFollowsDeleteFiles()
 void TestJobOptions::toleranceClampedTo999()
 {
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     CJob *job = placeJob(w.get(), 0);
     job->m_spinBox_DeltaSecond = 5000;  // as read from a project file
     w->selectJobRow(0);
@@ -233,7 +229,6 @@ void TestJobOptions::toleranceClampedTo999()
 void TestJobOptions::previousAndNext()
 {
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     CJob *first = placeJob(w.get(), 0, "/one");
     CJob *second = placeJob(w.get(), 3, "/two");
     CJob *third = placeJob(w.get(), 0, "/three");
@@ -286,7 +281,6 @@ void TestJobOptions::previousAndNext()
 void TestJobOptions::previousAndNextWithOneJob()
 {
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     CJob *job = placeJob(w.get(), 0);
     w->selectJobRow(0);
     clickTab(w.get(), MainWindow::OptionsTab);
@@ -305,7 +299,6 @@ void TestJobOptions::previousAndNextWithOneJob()
 void TestJobOptions::newJobLabel()
 {
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     placeJob(w.get(), 0);
     placeJob(w.get(), 1);
     CJob *third = placeJob(w.get(), 3, "/src");
@@ -328,7 +321,6 @@ void TestJobOptions::newJobLabel()
 void TestJobOptions::staleWidgetsStoreNothing()
 {
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     CJob *old = placeJob(w.get(), 0);
     setFlags(old, "11111111", 600);
     w->selectJobRow(0);
