@@ -135,7 +135,7 @@ void TestJobOptions::shownAndStoredByType()
     QCOMPARE(storedFlags(job), shown);
     QCOMPARE(job->m_spinBox_DeltaSecond, shownTolerance);
     QCOMPARE(job->m_excludeDir, QStringList{"keep"});
-    QVERIFY(seam.messages.isEmpty());
+    QVERIFY(w.seam.messages.isEmpty());
 }
 
 void TestJobOptions::typeChangeGivesDefaults_data()
@@ -182,7 +182,7 @@ void TestJobOptions::typeChangeGivesDefaults()
     // Showing the job again shows what was stored.
     clickTab(w.get(), MainWindow::OptionsTab);
     QCOMPARE(shownChecks(w.get()), stored);
-    QVERIFY(seam.messages.isEmpty());
+    QVERIFY(w.seam.messages.isEmpty());
 }
 
 void TestJobOptions::archiveFollowsDeleteFiles()
@@ -275,7 +275,7 @@ void TestJobOptions::previousAndNext()
     QVERIFY(ui->checkBox_UpdatePermissions->isChecked());
     QCOMPARE(second->m_excludeFiles, QStringList{"b.txt"});
     QVERIFY(first->m_excludeFiles.isEmpty());
-    QVERIFY(seam.messages.isEmpty());
+    QVERIFY(w.seam.messages.isEmpty());
 }
 
 void TestJobOptions::previousAndNextWithOneJob()
@@ -326,7 +326,7 @@ void TestJobOptions::staleWidgetsStoreNothing()
     w->selectJobRow(0);
     clickTab(w.get(), MainWindow::OptionsTab);
 
-    seam.answers << QMessageBox::Yes;
+    w.seam.answers << QMessageBox::Yes;
     w->on_action_Delete_All_triggered();
     QCOMPARE(w->jobs()->size(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -340,7 +340,7 @@ void TestJobOptions::staleWidgetsStoreNothing()
     QCOMPARE(fresh->m_spinBox_DeltaSecond, 4);
 
     // The same through the jobs table's own New Job button.
-    seam.answers << QMessageBox::Yes;
+    w.seam.answers << QMessageBox::Yes;
     clickTab(w.get(), MainWindow::OptionsTab);
     w->form()->checkBox_UpdatePermissions->setChecked(true);
     w->on_action_Delete_All_triggered();
