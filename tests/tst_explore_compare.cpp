@@ -912,7 +912,7 @@ void TestExploreCompare::unreadableDirectory()
             QVERIFY2(!fi.absoluteFilePath().contains("/sub/"), qPrintable(fi.absoluteFilePath()));
     }
     if (type == "Mirror")
-        QCOMPARE(rel(u->m_whereOnlyList, where), whatSide ? QStringList{"/subway"} : QStringList{"/subway"});
+        QCOMPARE(rel(u->m_whereOnlyList, where), QStringList{"/subway"});
     if (type == "Synchro")
         QCOMPARE(rel(u->m_toWhatList, where), QStringList{"/subway"});
 }

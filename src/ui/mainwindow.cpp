@@ -9,6 +9,8 @@
 #include <QTimerEvent>
 #include <QTranslator>
 
+#include "cjobstatic.h"
+#include "clogfile.h"
 #include "customevents.h"
 #include "uiseam.h"
 
@@ -50,11 +52,9 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_jobs = new QVector<CJob *>;
 
-    // TODO: m_jobStatic = new CJobStatic and m_logFile = new CLogFile once
-    // the snapshot holder and the run log writer are in the engine library.
-    m_jobStatic = nullptr;
+    m_jobStatic = new CJobStatic;
     m_process = nullptr;
-    m_logFile = nullptr;
+    m_logFile = new CLogFile;
 
     m_translator = new QTranslator;
     m_qtTranslator = new QTranslator;
@@ -161,7 +161,9 @@ void MainWindow::on_tabWidget_Main_currentChanged(int index)
         }
     }
 
-    ui->spinBox_CopyBox->setMaximum(rows);
+    // Job numbers start at 1: with no rows the maximum must not drag the
+    // minimum down to 0, or a later copy could name a job that is not there.
+    ui->spinBox_CopyBox->setRange(1, qMax(1, rows));
 
     const int left = m_currentTab;
     switch (index) {
