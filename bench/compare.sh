@@ -81,7 +81,9 @@ run_tool() {
     echo "compare.sh: the Mirror job logged errors ($case):" >&2
     grep -E '^(Error|Due to)' "$WORK/run.log" | head -5 >&2
   fi
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}') $peak" >>"$WORK/results/$case.$tool"
+  local job=
+  [ "$tool" = tallowmere ] && job=$(sed -n 's/^wall_s=\([0-9.]*\).*/\1/p' "$out")
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}') $peak $job" >>"$WORK/results/$case.$tool"
 }
 
 # fresh_destination TOOL: an empty destination folder for the tool.
@@ -147,11 +149,13 @@ for rep in $(seq "$REPEATS"); do
 done
 
 echo
-echo "Median of $REPEATS runs; times in seconds; peak memory in MB;"
-echo "ratio = Tallowmere's time / the other tool's time."
-printf '%-24s %10s %10s %10s %9s %9s %11s %8s %8s\n' \
-  case Tallowmere rsync "cp -a" "/rsync" "/cp" "Tallowmere" rsync "cp -a"
-printf '%-24s %10s %10s %10s %9s %9s %11s %8s %8s\n' "" s s s ratio ratio MB MB MB
+echo "Median of $REPEATS runs; times in seconds, each the whole command from start to"
+echo "exit; (job) is Tallowmere's own run from the worker's start to its end event,"
+echo "without loading the program; ratio = Tallowmere's time / the other tool's time;"
+echo "peak memory in MB."
+printf '%-24s %10s %7s %8s %8s %8s %8s %11s %7s %7s\n' \
+  case Tallowmere "(job)" rsync "cp -a" "/rsync" "/cp" "Tallowmere" rsync "cp -a"
+printf '%-24s %10s %7s %8s %8s %8s %8s %11s %7s %7s\n' "" s s s s ratio ratio MB MB MB
 for case in first nothing changed large; do
   case $case in
     first)   label="first copy, $FILES files" ;;
@@ -160,6 +164,7 @@ for case in first nothing changed large; do
     large)   label="4 large files, 1 GiB" ;;
   esac
   declare -A t m
+  job=$(cut -d' ' -f3 "$WORK/results/$case.tallowmere" | median)
   for tool in "${TOOLS[@]}"; do
     if [ -s "$WORK/results/$case.$tool" ]; then
       t[$tool]=$(cut -d' ' -f1 "$WORK/results/$case.$tool" | median)
@@ -168,18 +173,20 @@ for case in first nothing changed large; do
       t[$tool]=-; m[$tool]=-
     fi
   done
-  awk -v l="$label" -v a="${t[tallowmere]}" -v b="${t[rsync]}" -v c="${t[cp]}" \
+  awk -v l="$label" -v a="${t[tallowmere]}" -v j="$job" -v b="${t[rsync]}" -v c="${t[cp]}" \
       -v ma="${m[tallowmere]}" -v mb="${m[rsync]}" -v mc="${m[cp]}" '
     function num(x, f) { return x == "-" ? "-" : sprintf(f, x) }
     function ratio(x, y) { return (x == "-" || y == "-") ? "-" : sprintf("%.2f", x / y) }
     function tomb(x) { return x == "-" ? "-" : sprintf("%.0f", x / 1024) }
     BEGIN {
-      printf "%-24s %10s %10s %10s %9s %9s %11s %8s %8s\n", l, num(a, "%.2f"), num(b, "%.2f"),
-        num(c, "%.2f"), ratio(a, b), ratio(a, c), tomb(ma), tomb(mb), tomb(mc) }'
+      printf "%-24s %10s %7s %8s %8s %8s %8s %11s %7s %7s\n", l, num(a, "%.2f"), num(j, "%.2f"),
+        num(b, "%.2f"), num(c, "%.2f"), ratio(a, b), ratio(a, c), tomb(ma), tomb(mb), tomb(mc) }'
 done
 large_bytes=$((4 * 256 * 1024 * 1024))
 echo
+s=$(cut -d' ' -f3 "$WORK/results/large.tallowmere" | median)
+awk -v s="$s" -v b="$large_bytes" 'BEGIN { printf "large files, %-17s %7.0f MB/s\n", "tallowmere (job):", b / s / 1048576 }'
 for tool in "${TOOLS[@]}"; do
   s=$(cut -d' ' -f1 "$WORK/results/large.$tool" | median)
-  awk -v t="$tool" -v s="$s" -v b="$large_bytes" 'BEGIN { printf "large files, %-10s %7.0f MB/s\n", t ":", b / s / 1048576 }'
+  awk -v t="$tool" -v s="$s" -v b="$large_bytes" 'BEGIN { printf "large files, %-17s %7.0f MB/s\n", t ":", b / s / 1048576 }'
 done
