@@ -17,8 +17,9 @@
 // worker thread (CProcess), which runs the job through the engine (CUtil) and
 // writes the run log, and waits for the worker's end event. It then prints
 // the wall time of the run, the number of entries explored, the copies made
-// and their bytes (from the "Copying : " lines of the log), the error lines
-// of the log and the process's peak memory.
+// (the "Copying : " lines of the log, archive copies included), the bytes of
+// the files copied between the trees, the error lines of the log and the
+// process's peak memory.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -270,12 +271,10 @@ protected:
 struct LogSummary
 {
     qint64 copies = 0;
-    qint64 copiedBytes = 0;
     qint64 errors = 0;
 };
 
-// The copies and errors the log reports; the bytes are those of the copies
-// as they now are on disk (none in a test run).
+// The copies and errors the log reports.
 LogSummary readLog(const QString &path)
 {
     LogSummary summary;
@@ -288,10 +287,6 @@ LogSummary readLog(const QString &path)
     while (in.readLineInto(&line)) {
         if (line.startsWith(copying)) {
             ++summary.copies;
-            struct stat st;
-            if (::lstat(QFile::encodeName(line.mid(copying.size())).constData(), &st) == 0
-                && S_ISREG(st.st_mode))
-                summary.copiedBytes += st.st_size;
         } else if (line.startsWith(QLatin1String("Error :")) || line.startsWith(QLatin1String("Error while "))
                    || line.startsWith(QLatin1String("Due to the previous error"))) {
             ++summary.errors;
@@ -367,9 +362,19 @@ int run(const QStringList &args)
     worker->wait();
     const qint64 nanoseconds = timer.nsecsElapsed();
 
+    // What the engine explored, and the bytes of the files it copied from
+    // one tree to the other (in a test run: would have copied).
     qint64 entries = 0;
-    if (CUtil *engine = worker->m_util)
+    qint64 copiedBytes = 0;
+    if (CUtil *engine = worker->m_util) {
         entries = engine->m_whatList->size() + engine->m_whereList->size();
+        for (const QList<EngineEntry> *list : {engine->m_toWhereList, engine->m_toWhatList}) {
+            for (const EngineEntry &entry : *list) {
+                if (engine->m_copiedFiles.contains(entry.absoluteFilePath()))
+                    copiedBytes += entry.size();
+            }
+        }
+    }
     delete worker;
 
     const LogSummary summary = readLog(logPath);
@@ -377,7 +382,7 @@ int run(const QStringList &args)
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("wall_s=%.3f entries=%lld copies=%lld copied_bytes=%lld errors=%lld peak_rss_kb=%ld%s\n",
                 nanoseconds / 1e9, qlonglong(entries), qlonglong(summary.copies),
-                qlonglong(summary.copiedBytes), qlonglong(summary.errors), usage.ru_maxrss,
+                qlonglong(copiedBytes), qlonglong(summary.errors), usage.ru_maxrss,
                 receiver.stopped ? " stopped" : "");
     return receiver.ended ? 0 : 1;
 }
