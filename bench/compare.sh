@@ -4,7 +4,8 @@
 #
 #   bench/compare.sh [-r REPEATS] [-n FILES] [-s BYTES] [-b BUILD_DIR] [-t TMP_BASE]
 #
-#   -r  repetitions of every measurement (default 3); the table shows medians
+#   -r  repetitions of every measurement (default 3, the large files three
+#       times as many); the table shows medians
 #   -n  number of small files (default 100000)
 #   -s  size of each small file in bytes (default 2048)
 #   -b  build directory holding bench/tallowmere-bench (default: build/ next
@@ -45,7 +46,7 @@ while getopts "r:n:s:b:t:h" opt; do
     s) SIZE=$OPTARG ;;
     b) BUILD=$OPTARG ;;
     t) TMP_BASE=$OPTARG ;;
-    *) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 
@@ -141,7 +142,9 @@ if [ -n "$(rsync -r -t -n -i --delete "$SMALL/" "$WORK/dst-tallowmere/")" ]; the
   exit 1
 fi
 for tool in "${TOOLS[@]}"; do rm -rf "$WORK/dst-$tool"; done
-for rep in $(seq "$REPEATS"); do
+# A large copy lasts a fraction of a second from a warm cache, so it is
+# repeated three times as often.
+for rep in $(seq $((REPEATS * 3))); do
   for tool in "${TOOLS[@]}"; do
     fresh_destination "$tool"
     run_tool "$tool" "$LARGE" "$WORK/dst-$tool" large
@@ -149,7 +152,7 @@ for rep in $(seq "$REPEATS"); do
 done
 
 echo
-echo "Median of $REPEATS runs; times in seconds, each the whole command from start to"
+echo "Median of $REPEATS runs ($((REPEATS * 3)) for the large files); times in seconds, each the whole command from start to"
 echo "exit; (job) is Tallowmere's own run from the worker's start to its end event,"
 echo "without loading the program; ratio = Tallowmere's time / the other tool's time;"
 echo "peak memory in MB."
