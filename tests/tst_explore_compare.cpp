@@ -142,10 +142,10 @@ static const QString overlapLine =
     "Error : the \"What\" and \"Where\" directories overlap, nothing has been done for this job.";
 
 // Paths of a list relative to root, in list order.
-static QStringList rel(const QList<QFileInfo> *list, const QString &root)
+static QStringList rel(const QList<EngineEntry> *list, const QString &root)
 {
     QStringList out;
-    for (const QFileInfo &fi : *list)
+    for (const EngineEntry &fi : *list)
         out.append(CUtil::relativePath(fi.absoluteFilePath(), root));
     return out;
 }
@@ -279,7 +279,7 @@ void TestExploreCompare::explorePatterns()
     QCOMPARE(e.count("Error"), 0);
 
     // The same answers from the test itself, entry by entry.
-    for (const QFileInfo &fi : *u->m_whatList) {
+    for (const EngineEntry &fi : *u->m_whatList) {
         const bool isDirLike = fi.isDir() || fi.isSymLink();
         QVERIFY(u->isAccepted(fi, isDirLike ? dirs : files));
     }
@@ -907,8 +907,8 @@ void TestExploreCompare::unreadableDirectory()
     CUtil *u = e.util.get();
     QCOMPARE(e.lines(), QStringList{"Error while exploring : " + locked});
     // Nothing below the directory is queued on either side.
-    for (const QList<QFileInfo> *l : {u->m_whereOnlyList, u->m_toWhatList, u->m_toWhereList, u->m_toFixList}) {
-        for (const QFileInfo &fi : *l)
+    for (const QList<EngineEntry> *l : {u->m_whereOnlyList, u->m_toWhatList, u->m_toWhereList, u->m_toFixList}) {
+        for (const EngineEntry &fi : *l)
             QVERIFY2(!fi.absoluteFilePath().contains("/sub/"), qPrintable(fi.absoluteFilePath()));
     }
     if (type == "Mirror")

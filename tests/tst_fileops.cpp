@@ -124,7 +124,7 @@ void TestFileOps::testRunCopy()
     const auto whereBefore = treeState(job.where);
 
     CUtil util(&job.snapshot, &job.log);
-    QList<QFileInfo> list{QFileInfo(job.what + "/new.txt"), QFileInfo(job.what + "/d"),
+    QList<EngineEntry> list{QFileInfo(job.what + "/new.txt"), QFileInfo(job.what + "/d"),
                           QFileInfo(job.what + "/d/g.txt")};
     util.copyEntries(&list, job.what, job.where);
     QCOMPARE(job.newLines(), QStringList()
@@ -450,7 +450,7 @@ void TestFileOps::fixPermissionsDropsRoot()
     QVERIFY(::chmod(native(job.where + "/f").constData(), 0644) == 0);
 
     CUtil util(&job.snapshot, &job.log);
-    QList<QFileInfo> list{QFileInfo(job.what), QFileInfo(job.what + "/f")};
+    QList<EngineEntry> list{QFileInfo(job.what), QFileInfo(job.what + "/f")};
     util.fixPermissions(&list);
     QCOMPARE(job.newLines(), QStringList{"Fixing permissions : " + job.where + "/f"});
     QCOMPARE(modeOf(job.where + "/f"), 0600);
@@ -647,7 +647,7 @@ void TestFileOps::emptyListsDoNothing()
 {
     Job job(QStringLiteral("Mirror"));
     CUtil util(&job.snapshot, &job.log);
-    QList<QFileInfo> empty;
+    QList<EngineEntry> empty;
     util.copyEntries(&empty, job.what, job.where);
     util.removeOrArchive(&empty);
     util.removeAll(&empty);

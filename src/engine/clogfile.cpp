@@ -66,12 +66,18 @@ void CLogFile::addLine(const QString &s1, const QString &s2, const QString &s3, 
 {
     if (!m_file || !m_file->isOpen())
         return;
-    {
-        QTextStream out(m_file);
-        out.setEncoding(QStringConverter::System);
-        out << s1 << dataPart(s2) << dataPart(s3) << dataPart(s4) << dataPart(s5) << '\n';
-        out.flush();
-    }
+    // One encoding and one write per line, in the system locale's encoding
+    // as a text stream would write it; a line reaches the file at once.
+    QString line;
+    line.reserve(s1.size() + s2.size() + s3.size() + s4.size() + s5.size() + 1);
+    line += s1;
+    line += dataPart(s2);
+    line += dataPart(s3);
+    line += dataPart(s4);
+    line += dataPart(s5);
+    line += QLatin1Char('\n');
+    QStringEncoder encoder(QStringConverter::System);
+    m_file->write(encoder.encode(line));
     m_file->flush();
 }
 

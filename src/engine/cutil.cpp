@@ -2,7 +2,9 @@
 
 #include <QMap>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "cjobstatic.h"
@@ -19,7 +21,7 @@ QString prefixOf(const QString &root)
 
 // The permission bits that belong to the file itself. The *User bits say what
 // the running user may do and are left out.
-QFile::Permissions ownPermissions(const QFileInfo &info)
+QFile::Permissions ownPermissions(const EngineEntry &info)
 {
     static const QFile::Permission bits[] = {
         QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner,
@@ -62,17 +64,19 @@ CUtil::CUtil(CJobStatic *job, CLogFile *log)
     , m_total(0)
     , m_done(0)
     , m_archivesDirName(QStringLiteral("_._Archives"))
-    , m_whatList(new QList<QFileInfo>)
-    , m_whereList(new QList<QFileInfo>)
-    , m_whereOnlyList(new QList<QFileInfo>)
-    , m_toWhatList(new QList<QFileInfo>)
-    , m_toWhereList(new QList<QFileInfo>)
-    , m_toFixList(new QList<QFileInfo>)
+    , m_whatList(new QList<EngineEntry>)
+    , m_whereList(new QList<EngineEntry>)
+    , m_whereOnlyList(new QList<EngineEntry>)
+    , m_toWhatList(new QList<EngineEntry>)
+    , m_toWhereList(new QList<EngineEntry>)
+    , m_toFixList(new QList<EngineEntry>)
     , m_stopTests(0)
 {
     m_type = typeOfText();
     m_whatToBackup = normalizedRoot(job->m_whatToBackup);
     m_whereToBackup = normalizedRoot(job->m_whereToBackup);
+    m_whatNative = QFile::encodeName(m_whatToBackup);
+    m_whereNative = QFile::encodeName(m_whereToBackup);
     m_whatRootValid = !m_whatToBackup.isEmpty();
     m_whereRootValid = !m_whereToBackup.isEmpty();
 
@@ -231,12 +235,16 @@ bool CUtil::checkDirectories()
     if (!m_dirsAvailable)
         return false;
     // A fresh look at the disk every time: a volume may go at any moment.
-    if (type() != Clean && (!m_whatRootValid || !QFileInfo(m_whatToBackup).isDir())) {
+    auto isDirectory = [](const QByteArray &path) {
+        struct stat st;
+        return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    if (type() != Clean && (!m_whatRootValid || !isDirectory(m_whatNative))) {
         m_logFile->addLine(tr("Error : the \"What\" directory has been unmounted during the process of this job."));
         m_dirsAvailable = false;
         return false;
     }
-    if (!m_whereRootValid || !QFileInfo(m_whereToBackup).isDir()) {
+    if (!m_whereRootValid || !isDirectory(m_whereNative)) {
         m_logFile->addLine(tr("Error : the \"Where\"directory has been unmounted during the process of this job."));
         m_dirsAvailable = false;
         return false;
@@ -282,7 +290,7 @@ void CUtil::execute()
         m_whereList->clear();
         setCurrentStep(tr("Exploring where Dir"));
         if (!isStopped()) {
-            explore(m_whereList, QList<QFileInfo>() << QFileInfo(m_whereToBackup), m_dirPatternTexts,
+            explore(m_whereList, QList<EngineEntry>() << EngineEntry(m_whereToBackup), m_dirPatternTexts,
                     m_filePatternTexts);
         }
         if (!isStopped())
@@ -304,15 +312,15 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     if (isStopped())
         return;
     setCurrentStep(tr("exploring what Dir"));
-    explore(m_whatList, QList<QFileInfo>() << QFileInfo(whatDir), m_dirPatternTexts, m_filePatternTexts);
+    explore(m_whatList, QList<EngineEntry>() << EngineEntry(whatDir), m_dirPatternTexts, m_filePatternTexts);
 
     if (isStopped())
         return;
     setCurrentStep(tr("Exploring where Dir"));
     if (t == Mirror)
-        explore(m_whereList, QList<QFileInfo>() << QFileInfo(whereDir), QStringList(), QStringList());
+        explore(m_whereList, QList<EngineEntry>() << EngineEntry(whereDir), QStringList(), QStringList());
     else
-        explore(m_whereList, QList<QFileInfo>() << QFileInfo(whereDir), m_dirPatternTexts, m_filePatternTexts);
+        explore(m_whereList, QList<EngineEntry>() << EngineEntry(whereDir), m_dirPatternTexts, m_filePatternTexts);
 
     if (isStopped())
         return;
@@ -364,12 +372,12 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
         return;
     if (t == Mirror) {
         QStringList directories;
-        for (const QFileInfo &entry : std::as_const(*m_whereOnlyList)) {
+        for (const EngineEntry &entry : std::as_const(*m_whereOnlyList)) {
             if (isStopped())
                 return;
             directories.append(mapPath(entry.absolutePath(), whereDir, whatDir));
         }
-        for (const QFileInfo &entry : std::as_const(*m_toWhereList)) {
+        for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
             if (isStopped())
                 return;
             directories.append(entry.absolutePath());
@@ -391,7 +399,7 @@ QVector<QRegExp> CUtil::compiled(const QStringList &patterns) const
     return result;
 }
 
-void CUtil::explore(QList<QFileInfo> *out, QList<QFileInfo> entries, QStringList dirPatterns,
+void CUtil::explore(QList<EngineEntry> *out, QList<EngineEntry> entries, QStringList dirPatterns,
                     QStringList filePatterns)
 {
     // The job's own lists come compiled already.
@@ -399,13 +407,13 @@ void CUtil::explore(QList<QFileInfo> *out, QList<QFileInfo> entries, QStringList
         dirPatterns == m_dirPatternTexts ? m_dirPatterns : compiled(dirPatterns);
     const QVector<QRegExp> files =
         filePatterns == m_filePatternTexts ? m_filePatterns : compiled(filePatterns);
-    for (const QFileInfo &entry : std::as_const(entries)) {
+    for (const EngineEntry &entry : std::as_const(entries)) {
         if (!exploreEntry(out, entry, true, dirs, files))
             return;
     }
 }
 
-void CUtil::noteUnlistable(QList<QFileInfo> *out, const QString &path)
+void CUtil::noteUnlistable(QList<EngineEntry> *out, const QString &path)
 {
     m_logFile->addLine(tr("Error while exploring : "), path);
     m_unlistable[out].append(path);
@@ -413,7 +421,7 @@ void CUtil::noteUnlistable(QList<QFileInfo> *out, const QString &path)
 
 // One entry and, for a directory, everything below it. False when a stop
 // test ended the walk.
-bool CUtil::exploreEntry(QList<QFileInfo> *out, const QFileInfo &entry, bool isRoot,
+bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool isRoot,
                          const QVector<QRegExp> &dirPatterns, const QVector<QRegExp> &filePatterns)
 {
     if (isStopped())
@@ -438,19 +446,31 @@ bool CUtil::exploreEntry(QList<QFileInfo> *out, const QFileInfo &entry, bool isR
         // A directory we may not search gives at best names without
         // anything known about them, and one we may not read looks empty:
         // neither must pass for what it holds.
-        if (!entry.isExecutable()) {
-            noteUnlistable(out, entry.absoluteFilePath());
+        const QString &path = entry.absoluteFilePath();
+        const QByteArray native = QFile::encodeName(path);
+        if (::access(native.constData(), X_OK) != 0) {
+            noteUnlistable(out, path);
             return true;
         }
-        const QFileInfoList children = QDir(entry.absoluteFilePath())
-                                           .entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden
-                                                              | QDir::NoDotAndDotDot,
-                                                          QDir::NoSort);
-        if (children.isEmpty() && !entry.isReadable()) {
-            noteUnlistable(out, entry.absoluteFilePath());
+        // The children in the order the file system lists them, each looked
+        // at once, before any of them is explored (so no directory stays
+        // open while the walk goes deeper).
+        QList<EngineEntry> children;
+        if (DIR *dir = ::opendir(native.constData())) {
+            const int fd = ::dirfd(dir);
+            while (const struct dirent *e = ::readdir(dir)) {
+                if (e->d_name[0] == '.'
+                    && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
+                    continue;
+                children.append(EngineEntry::inDirectory(fd, path, QByteArray(e->d_name)));
+            }
+            ::closedir(dir);
+        }
+        if (children.isEmpty() && ::access(native.constData(), R_OK) != 0) {
+            noteUnlistable(out, path);
             return true;
         }
-        for (const QFileInfo &child : children) {
+        for (const EngineEntry &child : std::as_const(children)) {
             if (!exploreEntry(out, child, false, dirPatterns, filePatterns))
                 return false;
         }
@@ -470,14 +490,14 @@ bool CUtil::exploreEntry(QList<QFileInfo> *out, const QFileInfo &entry, bool isR
     return true;
 }
 
-bool CUtil::isAccepted(QFileInfo entry, QStringList patterns)
+bool CUtil::isAccepted(const EngineEntry &entry, QStringList patterns)
 {
     return isAcceptedCompiled(entry, patterns == m_dirPatternTexts    ? m_dirPatterns
                                      : patterns == m_filePatternTexts ? m_filePatterns
                                                                       : compiled(patterns));
 }
 
-bool CUtil::isAcceptedCompiled(const QFileInfo &entry, const QVector<QRegExp> &patterns)
+bool CUtil::isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> &patterns)
 {
     if (isStoppedQuick())
         return false;
@@ -501,8 +521,8 @@ bool CUtil::isAcceptedCompiled(const QFileInfo &entry, const QVector<QRegExp> &p
 
 // ---- Comparing ------------------------------------------------------------
 
-void CUtil::compare(QList<QFileInfo> *what, QList<QFileInfo> *where, QList<QFileInfo> *whereOnly,
-                    QList<QFileInfo> *toWhat, QList<QFileInfo> *toWhere, QList<QFileInfo> *toFix)
+void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<EngineEntry> *whereOnly,
+                    QList<EngineEntry> *toWhat, QList<EngineEntry> *toWhere, QList<EngineEntry> *toFix)
 {
     if (isStopped())
         return;
@@ -521,27 +541,33 @@ void CUtil::compare(QList<QFileInfo> *what, QList<QFileInfo> *where, QList<QFile
     for (const QString &p : m_unlistable.value(where))
         whereUnknown.insert(relativePath(p, whereRoot));
 
-    auto append = [this](QList<QFileInfo> *list, const QFileInfo &entry) {
+    auto append = [this](QList<EngineEntry> *list, const EngineEntry &entry) {
         list->append(entry);
         addTotal(entry.size());
     };
 
-    QMap<QString, QFileInfo> index;
-    for (const QFileInfo &entry : std::as_const(*where)) {
+    // Relative path -> position in where. The keys look into the paths that
+    // where holds, which stays as it is while the index lives.
+    const qsizetype wherePrefix = prefixOf(whereRoot).size();
+    QMap<QStringView, qsizetype> index;
+    for (qsizetype i = 0; i < where->size(); ++i) {
         if (isStopped())
             return;
-        index.insert(relativePath(entry.absoluteFilePath(), whereRoot), entry);
+        const QString &path = where->at(i).absoluteFilePath();
+        index.insert(path == whereRoot ? QStringView() : QStringView(path).mid(wherePrefix), i);
     }
 
+    const qsizetype whatPrefix = prefixOf(whatRoot).size();
     const bool byDate = m_job->m_checkBox_UpdateOnModifiedDate;
     const bool bySize = (t == Mirror && m_job->m_checkBox_UpdateOnFileSize);
     const bool byPermissions = (t == Mirror && m_job->m_checkBox_UpdatePermissions);
     for (qsizetype i = 0; i < what->size(); ++i) {
         if (isStopped())
             return;
-        const QFileInfo &entry = what->at(i);
-        const QString key = relativePath(entry.absoluteFilePath(), whatRoot);
-        if (atOrBelowAny(key, whereUnknown)) {
+        const EngineEntry &entry = what->at(i);
+        const QString &path = entry.absoluteFilePath();
+        const QStringView key = path == whatRoot ? QStringView() : QStringView(path).mid(whatPrefix);
+        if (!whereUnknown.isEmpty() && atOrBelowAny(key.toString(), whereUnknown)) {
             index.remove(key);
             continue;
         }
@@ -550,7 +576,7 @@ void CUtil::compare(QList<QFileInfo> *what, QList<QFileInfo> *where, QList<QFile
             append(toWhere, entry);
             continue;
         }
-        const QFileInfo twin = it.value();
+        const EngineEntry &twin = where->at(it.value());
         index.erase(it);
 
         if (byDate) {
@@ -587,32 +613,32 @@ void CUtil::compare(QList<QFileInfo> *what, QList<QFileInfo> *where, QList<QFile
         if (isStopped())
             return;
         if (t == Mirror)
-            append(whereOnly, it.value());
+            append(whereOnly, where->at(it.value()));
         else if (t == Synchro)
-            append(toWhat, it.value());
+            append(toWhat, where->at(it.value()));
     }
 }
 
-int CUtil::compareDates(QFileInfo what, QFileInfo where)
+int CUtil::compareDates(const EngineEntry &what, const EngineEntry &where)
 {
     if (what.isDir())
         return 1;
     // Whole seconds on both sides, then the difference.
-    const qint64 d = where.lastModified().toSecsSinceEpoch() - what.lastModified().toSecsSinceEpoch();
+    const qint64 d = where.lastModifiedSecs() - what.lastModifiedSecs();
     const qint64 tolerance = qMax(0, m_job->m_spinBox_DeltaSecond);
     if (qAbs(d) <= tolerance)
         return 1;
     return d < 0 ? 0 : 2;
 }
 
-bool CUtil::compareSizes(QFileInfo what, QFileInfo where)
+bool CUtil::compareSizes(const EngineEntry &what, const EngineEntry &where)
 {
     if (what.isDir())
         return true;
     return what.size() == where.size();
 }
 
-bool CUtil::comparePermissions(QFileInfo a, QFileInfo b)
+bool CUtil::comparePermissions(const EngineEntry &a, const EngineEntry &b)
 {
     return ownPermissions(a) == ownPermissions(b);
 }

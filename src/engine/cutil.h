@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 
+#include "engineentry.h"
 #include "wildcard.h"
 
 class CJobStatic;
@@ -67,17 +68,17 @@ public:
     // even when it is a link to a directory; links below it are never
     // descended. A directory that cannot be listed writes
     // "Error while exploring : " + its path and is remembered for compare().
-    void explore(QList<QFileInfo> *out, QList<QFileInfo> entries, QStringList dirPatterns,
+    void explore(QList<EngineEntry> *out, QList<EngineEntry> entries, QStringList dirPatterns,
                  QStringList filePatterns);
     // True when no pattern matches the entry's bare name.
-    bool isAccepted(QFileInfo entry, QStringList patterns);
-    void compare(QList<QFileInfo> *what, QList<QFileInfo> *where, QList<QFileInfo> *whereOnly,
-                 QList<QFileInfo> *toWhat, QList<QFileInfo> *toWhere, QList<QFileInfo> *toFix);
+    bool isAccepted(const EngineEntry &entry, QStringList patterns);
+    void compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<EngineEntry> *whereOnly,
+                 QList<EngineEntry> *toWhat, QList<EngineEntry> *toWhere, QList<EngineEntry> *toFix);
     // 1 same date (within the tolerance), 0 What newer, 2 Where newer.
-    int compareDates(QFileInfo what, QFileInfo where);
-    bool compareSizes(QFileInfo what, QFileInfo where);
+    int compareDates(const EngineEntry &what, const EngineEntry &where);
+    bool compareSizes(const EngineEntry &what, const EngineEntry &where);
     // Compares the owner, group and other permission bits.
-    bool comparePermissions(QFileInfo a, QFileInfo b);
+    bool comparePermissions(const EngineEntry &a, const EngineEntry &b);
     // Whether path is the archives folder of Where or lies inside it.
     bool isInArchives(QString path);
     // Gives the destination file the source's modification time.
@@ -102,13 +103,13 @@ public:
     bool removeFile(QString path);
     bool setPermissions(QString path, QFile::Permissions permissions);
     // List operations; each tests isStopped() before every entry.
-    void removeOrArchive(QList<QFileInfo> *list);
+    void removeOrArchive(QList<EngineEntry> *list);
     bool makeArchiveDirs(QString parentPath);
-    void copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot);
-    void fixPermissions(QList<QFileInfo> *list);
+    void copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRoot);
+    void fixPermissions(QList<EngineEntry> *list);
     void fixDirectories(QStringList directories, QString fromRoot, QString toRoot);
-    void removeAll(QList<QFileInfo> *list);
-    void removeEntries(QList<QFileInfo> *list);
+    void removeAll(QList<EngineEntry> *list);
+    void removeEntries(QList<EngineEntry> *list);
 
     // ---- Step text and counters, under m_lock ----------------------------
     void setCurrentStep(const QString &step);
@@ -134,16 +135,19 @@ public:
     QString m_archivesDirName;
     QString m_archivesRoot;
     QString m_currentStep;    // under m_lock
-    QList<QFileInfo> *m_whatList;
-    QList<QFileInfo> *m_whereList;
-    QList<QFileInfo> *m_whereOnlyList;
-    QList<QFileInfo> *m_toWhatList;
-    QList<QFileInfo> *m_toWhereList;
-    QList<QFileInfo> *m_toFixList;
+    QList<EngineEntry> *m_whatList;
+    QList<EngineEntry> *m_whereList;
+    QList<EngineEntry> *m_whereOnlyList;
+    QList<EngineEntry> *m_toWhatList;
+    QList<EngineEntry> *m_toWhereList;
+    QList<EngineEntry> *m_toFixList;
 
     // The roots in their one form (see above).
     QString m_whatToBackup;
     QString m_whereToBackup;
+    // The same roots encoded for the system, for the stop test's fresh look.
+    QByteArray m_whatNative;
+    QByteArray m_whereNative;
     // Source paths whose copy failed in this job (file operations).
     QSet<QString> m_failedCopies;
     // Source paths copied in this job (a test run's copies included).
@@ -160,10 +164,10 @@ private:
     bool isStoppedQuick();
     void callStopTestHook();
     bool rootsOverlap() const;
-    bool exploreEntry(QList<QFileInfo> *out, const QFileInfo &entry, bool isRoot,
+    bool exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool isRoot,
                       const QVector<QRegExp> &dirPatterns, const QVector<QRegExp> &filePatterns);
-    void noteUnlistable(QList<QFileInfo> *out, const QString &path);
-    bool isAcceptedCompiled(const QFileInfo &entry, const QVector<QRegExp> &patterns);
+    void noteUnlistable(QList<EngineEntry> *out, const QString &path);
+    bool isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> &patterns);
 
     // The job's own pattern lists, compiled once.
     QStringList m_dirPatternTexts;
@@ -178,7 +182,7 @@ private:
     int m_stopTests;
     std::function<void(int)> m_stopTestHook;
     // Directories that could not be listed, by the list they were explored into.
-    QHash<const QList<QFileInfo> *, QStringList> m_unlistable;
+    QHash<const QList<EngineEntry> *, QStringList> m_unlistable;
 };
 
 #endif

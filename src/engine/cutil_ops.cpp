@@ -169,10 +169,13 @@ bool copyRegularFile(const QString &source, const QString &destination, bool rep
     if (::stat(src.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
 
-    struct stat existing;
-    const bool exists = ::lstat(dst.constData(), &existing) == 0;
-    if (exists && (!replace || S_ISDIR(existing.st_mode)))
-        return false;
+    // Without replace, the final rename refuses an existing destination by
+    // itself, so only a replacement needs a look at it first.
+    if (replace) {
+        struct stat existing;
+        if (::lstat(dst.constData(), &existing) == 0 && S_ISDIR(existing.st_mode))
+            return false;
+    }
 
     const int in = ::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0)
@@ -181,7 +184,8 @@ bool copyRegularFile(const QString &source, const QString &destination, bool rep
         ::close(in);
         return false;
     }
-    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+    // Back to blocking reads (O_NONBLOCK is the only status flag set).
+    ::fcntl(in, F_SETFL, 0);
 
     QByteArray temporary = nativePath(joined(parentOf(destination), QStringLiteral(".tallowmere-copy.XXXXXX")));
     const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -395,7 +399,7 @@ bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
 
 // Copies the listed directories and files from the fromRoot tree to the
 // toRoot tree; the list comes parents before children.
-void CUtil::copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot)
+void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRoot)
 {
     if (list->isEmpty() || isStopped())
         return;
@@ -404,7 +408,7 @@ void CUtil::copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot
     // destination is replaced only when it is one of them, that is when the
     // comparison paired it with the entry (on a case-insensitive volume
     // another name may stand for the same file). Built when first needed.
-    const QList<QFileInfo> *explored = toRoot == m_whereToBackup ? m_whereList
+    const QList<EngineEntry> *explored = toRoot == m_whereToBackup ? m_whereList
                                        : toRoot == m_whatToBackup ? m_whatList : nullptr;
     QSet<QString> pairedPaths;
     bool pairedPathsBuilt = false;
@@ -424,7 +428,7 @@ void CUtil::copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot
     for (int i = 0; i < list->size(); ++i) {
         if (isStopped())
             break;
-        const QFileInfo &entry = list->at(i);
+        const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
         const QString destination = mapPath(path, fromRoot, toRoot);
 
@@ -461,7 +465,7 @@ void CUtil::copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot
             if (!pairedPathsBuilt) {
                 if (explored) {
                     pairedPaths.reserve(explored->size());
-                    for (const QFileInfo &e : *explored)
+                    for (const EngineEntry &e : *explored)
                         pairedPaths.insert(e.absoluteFilePath());
                 }
                 pairedPathsBuilt = true;
@@ -480,7 +484,7 @@ void CUtil::copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot
         }
         m_copiedFiles.insert(path);
         addDone(entry.size());
-        if (QFileInfo(destination).lastModified() != entry.lastModified()
+        if (!EngineEntry(destination).sameModificationTime(entry)
             && !setModificationDate(path, destination))
             continue;
         setPermissions(destination, entry.permissions());
@@ -501,7 +505,7 @@ void CUtil::copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot
 }
 
 // Drops the explored root, which therefore stays, and removes the rest.
-void CUtil::removeAll(QList<QFileInfo> *list)
+void CUtil::removeAll(QList<EngineEntry> *list)
 {
     if (!list->isEmpty())
         list->removeFirst();
@@ -514,7 +518,7 @@ void CUtil::removeAll(QList<QFileInfo> *list)
 // Removes every listed entry, last to first, so that the content of a
 // directory goes before the directory. A Move job removes a What file only
 // when Where is known to hold its content.
-void CUtil::removeEntries(QList<QFileInfo> *list)
+void CUtil::removeEntries(QList<EngineEntry> *list)
 {
     if (list->isEmpty() || isStopped())
         return;
@@ -533,7 +537,7 @@ void CUtil::removeEntries(QList<QFileInfo> *list)
         removable.resize(list->size());
         qint64 total = 0;
         for (int i = 0; i < list->size(); ++i) {
-            const QFileInfo &entry = list->at(i);
+            const EngineEntry &entry = list->at(i);
             if (entry.isDir())
                 continue;
             const QString path = entry.absoluteFilePath();
@@ -541,7 +545,7 @@ void CUtil::removeEntries(QList<QFileInfo> *list)
             if (!secured && !m_failedCopies.contains(path)) {
                 const auto twin = whereByPath.constFind(relativePath(path, m_whatToBackup));
                 if (twin != whereByPath.constEnd()) {
-                    const QFileInfo &w = m_whereList->at(twin.value());
+                    const EngineEntry &w = m_whereList->at(twin.value());
                     secured = !w.isSymLink() && w.isFile() && w.size() == entry.size()
                               && compareDates(entry, w) == 1;
                 }
@@ -557,7 +561,7 @@ void CUtil::removeEntries(QList<QFileInfo> *list)
     for (int i = list->size() - 1; i >= 0; --i) {
         if (isStopped())
             return;
-        const QFileInfo &entry = list->at(i);
+        const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
         if (entry.isDir()) {
             removeDir(QDir(parentOf(path)), nameOf(path));
@@ -575,14 +579,14 @@ void CUtil::removeEntries(QList<QFileInfo> *list)
 
 // The Mirror deletion phase over the Where-only entries, archiving files
 // first when the job asks for it. Archives are never touched.
-void CUtil::removeOrArchive(QList<QFileInfo> *list)
+void CUtil::removeOrArchive(QList<EngineEntry> *list)
 {
     if (list->isEmpty() || isStopped())
         return;
     for (int i = list->size() - 1; i >= 0; --i) {
         if (isStopped())
             return;
-        const QFileInfo &entry = list->at(i);
+        const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
         if (isInArchives(path))
             continue;
@@ -631,7 +635,7 @@ bool CUtil::makeArchiveDirs(QString parentPath)
 
 // Gives the Where twins of the listed What entries the permissions of those
 // entries.
-void CUtil::fixPermissions(QList<QFileInfo> *list)
+void CUtil::fixPermissions(QList<EngineEntry> *list)
 {
     if (list->isEmpty())
         return;

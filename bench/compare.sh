@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# Times a Mirror job of Tallowmere against `rsync -r -t --delete` and `cp -a`
+# on the same trees, several times each, and prints the medians as a table.
+#
+#   bench/compare.sh [-r REPEATS] [-n FILES] [-s BYTES] [-b BUILD_DIR] [-t TMP_BASE]
+#
+#   -r  repetitions of every measurement (default 3, the large files three
+#       times as many); the table shows medians
+#   -n  number of small files (default 100000)
+#   -s  size of each small file in bytes (default 2048)
+#   -b  build directory holding bench/tallowmere-bench (default: build/ next
+#       to this script's folder)
+#   -t  where the temporary folder goes (default /var/tmp); the trees, the
+#       copies and the logs are made in one fresh folder there and removed at
+#       the end, so put it on the disk you want to measure
+#
+# Cases:
+#   first copy    FILES small files in nested directories into an empty folder
+#   nothing to do the same again, every copy already up to date
+#   1% changed    the same again after 1% of the files got new content and time
+#   large files   4 files of 256 MiB (1 GiB in all) into an empty folder
+# cp -a takes part in the first copy and the large files only: it has no
+# notion of a re-run and would copy everything again.
+#
+# The Mirror job runs through tallowmere-bench with the job defaults of the
+# type (date, size and permission comparison, tolerance 0) and writes its log
+# into the temporary folder. After the re-runs its copy must equal the source
+# by size and modification time, as rsync sees them.
+#
+# Before every timed run the file system is synced, so that no run pays for
+# the write-back of the one before. The page cache is not dropped: every tool
+# reads from a warm cache. Peak memory is the maximum resident set size that
+# /usr/bin/time -v reports (Debian package "time").
+set -euo pipefail
+
+REPEATS=3
+FILES=100000
+SIZE=2048
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+BUILD="$HERE/../build"
+TMP_BASE=/var/tmp
+while getopts "r:n:s:b:t:h" opt; do
+  case $opt in
+    r) REPEATS=$OPTARG ;;
+    n) FILES=$OPTARG ;;
+    s) SIZE=$OPTARG ;;
+    b) BUILD=$OPTARG ;;
+    t) TMP_BASE=$OPTARG ;;
+    *) sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  esac
+done
+
+BENCH="$BUILD/bench/tallowmere-bench"
+[ -x "$BENCH" ] || { echo "compare.sh: $BENCH not found; build first (cmake --build build)" >&2; exit 1; }
+command -v rsync >/dev/null || { echo "compare.sh: rsync is not installed" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "compare.sh: /usr/bin/time is missing (apt-get install time)" >&2; exit 1; }
+
+WORK=$(mktemp -d "$TMP_BASE/tallowmere-compare.XXXXXX")
+cleanup() { rm -rf "$WORK"; }
+trap cleanup EXIT INT TERM
+
+SMALL="$WORK/small"
+LARGE="$WORK/large"
+TOOLS=(tallowmere rsync cp)
+
+# run_tool TOOL SOURCE DESTINATION: one timed run; appends "seconds peak_kb"
+# to $WORK/results/<case>.<tool>.
+run_tool() {
+  local tool=$1 src=$2 dst=$3 case=$4
+  local timefile="$WORK/time.out" out="$WORK/tool.out"
+  sync
+  local start=$EPOCHREALTIME
+  case $tool in
+    tallowmere) /usr/bin/time -v -o "$timefile" "$BENCH" run mirror "$src" "$dst" --log "$WORK/run.log" >"$out" ;;
+    rsync)      /usr/bin/time -v -o "$timefile" rsync -r -t --delete "$src/" "$dst/" >"$out" ;;
+    cp)         /usr/bin/time -v -o "$timefile" cp -a "$src/." "$dst/" >"$out" ;;
+  esac
+  local end=$EPOCHREALTIME
+  local peak
+  peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$timefile")
+  if [ "$tool" = tallowmere ] && ! grep -q ' errors=0 ' "$out"; then
+    echo "compare.sh: the Mirror job logged errors ($case):" >&2
+    grep -E '^(Error|Due to)' "$WORK/run.log" | head -5 >&2
+  fi
+  local job=
+  [ "$tool" = tallowmere ] && job=$(sed -n 's/^wall_s=\([0-9.]*\).*/\1/p' "$out")
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}') $peak $job" >>"$WORK/results/$case.$tool"
+}
+
+# fresh_destination TOOL: an empty destination folder for the tool.
+fresh_destination() {
+  local dst="$WORK/dst-$1"
+  rm -rf "$dst"
+  mkdir "$dst"
+}
+
+median() { # column of $WORK/results/<case>.<tool>
+  sort -n | awk '{v[NR] = $1} END {
+    if (NR == 0) { print "nan"; exit }
+    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# change_one_percent REPEAT: every hundredth file (in name order) gets
+# REPEAT more bytes at its end and a new modification time.
+change_one_percent() {
+  local rep=$1
+  find "$SMALL" -type f -print0 | sort -z | awk -v RS='\0' -v ORS='\0' 'NR % 100 == 1' >"$WORK/changed.list"
+  xargs -0 -a "$WORK/changed.list" sh -c 'for f; do printf "changed %s\n" "$0" >>"$f"; done' "$rep"
+  xargs -0 -a "$WORK/changed.list" touch -m -d "@$((1700000000 + rep * 3600))"
+}
+
+mkdir "$WORK/results"
+echo "Temporary folder: $WORK"
+echo "Generating $FILES files of $SIZE bytes and 4 files of 256 MiB ..."
+"$BENCH" generate "$SMALL" --files "$FILES" --dirs $((FILES / 50)) --size "$SIZE" --seed 1 >/dev/null
+"$BENCH" generate "$LARGE" --files 4 --dirs 0 --size $((256 * 1024 * 1024)) --seed 2 >/dev/null
+
+for rep in $(seq "$REPEATS"); do
+  echo "Repetition $rep of $REPEATS ..."
+  # First copy into empty folders; the copies stay for the re-runs below.
+  for tool in "${TOOLS[@]}"; do
+    fresh_destination "$tool"
+    run_tool "$tool" "$SMALL" "$WORK/dst-$tool" first
+  done
+done
+# cp has no notion of a re-run: it copies everything again (and on ext4
+# every replaced file is flushed on close), so the re-runs compare with rsync.
+for rep in $(seq "$REPEATS"); do
+  for tool in tallowmere rsync; do
+    run_tool "$tool" "$SMALL" "$WORK/dst-$tool" nothing
+  done
+done
+for rep in $(seq "$REPEATS"); do
+  change_one_percent "$rep"
+  for tool in tallowmere rsync; do
+    run_tool "$tool" "$SMALL" "$WORK/dst-$tool" changed
+  done
+done
+# The Mirror copy must now equal the tree by size and time, as rsync sees it.
+if [ -n "$(rsync -r -t -n -i --delete "$SMALL/" "$WORK/dst-tallowmere/")" ]; then
+  echo "compare.sh: the Mirror copy differs from its source" >&2
+  exit 1
+fi
+for tool in "${TOOLS[@]}"; do rm -rf "$WORK/dst-$tool"; done
+# A large copy lasts a fraction of a second from a warm cache, so it is
+# repeated three times as often.
+for rep in $(seq $((REPEATS * 3))); do
+  for tool in "${TOOLS[@]}"; do
+    fresh_destination "$tool"
+    run_tool "$tool" "$LARGE" "$WORK/dst-$tool" large
+  done
+done
+
+echo
+echo "Median of $REPEATS runs ($((REPEATS * 3)) for the large files); times in seconds, each the whole command from start to"
+echo "exit; (job) is Tallowmere's own run from the worker's start to its end event,"
+echo "without loading the program; ratio = Tallowmere's time / the other tool's time;"
+echo "peak memory in MB."
+printf '%-24s %10s %7s %8s %8s %8s %8s %11s %7s %7s\n' \
+  case Tallowmere "(job)" rsync "cp -a" "/rsync" "/cp" "Tallowmere" rsync "cp -a"
+printf '%-24s %10s %7s %8s %8s %8s %8s %11s %7s %7s\n' "" s s s s ratio ratio MB MB MB
+for case in first nothing changed large; do
+  case $case in
+    first)   label="first copy, $FILES files" ;;
+    nothing) label="re-run, nothing to do" ;;
+    changed) label="re-run, 1% changed" ;;
+    large)   label="4 large files, 1 GiB" ;;
+  esac
+  declare -A t m
+  job=$(cut -d' ' -f3 "$WORK/results/$case.tallowmere" | median)
+  for tool in "${TOOLS[@]}"; do
+    if [ -s "$WORK/results/$case.$tool" ]; then
+      t[$tool]=$(cut -d' ' -f1 "$WORK/results/$case.$tool" | median)
+      m[$tool]=$(cut -d' ' -f2 "$WORK/results/$case.$tool" | median)
+    else
+      t[$tool]=-; m[$tool]=-
+    fi
+  done
+  awk -v l="$label" -v a="${t[tallowmere]}" -v j="$job" -v b="${t[rsync]}" -v c="${t[cp]}" \
+      -v ma="${m[tallowmere]}" -v mb="${m[rsync]}" -v mc="${m[cp]}" '
+    function num(x, f) { return x == "-" ? "-" : sprintf(f, x) }
+    function ratio(x, y) { return (x == "-" || y == "-") ? "-" : sprintf("%.2f", x / y) }
+    function tomb(x) { return x == "-" ? "-" : sprintf("%.0f", x / 1024) }
+    BEGIN {
+      printf "%-24s %10s %7s %8s %8s %8s %8s %11s %7s %7s\n", l, num(a, "%.2f"), num(j, "%.2f"),
+        num(b, "%.2f"), num(c, "%.2f"), ratio(a, b), ratio(a, c), tomb(ma), tomb(mb), tomb(mc) }'
+done
+large_bytes=$((4 * 256 * 1024 * 1024))
+echo
+s=$(cut -d' ' -f3 "$WORK/results/large.tallowmere" | median)
+awk -v s="$s" -v b="$large_bytes" 'BEGIN { printf "large files, %-17s %7.0f MB/s\n", "tallowmere (job):", b / s / 1048576 }'
+for tool in "${TOOLS[@]}"; do
+  s=$(cut -d' ' -f1 "$WORK/results/large.$tool" | median)
+  awk -v t="$tool" -v s="$s" -v b="$large_bytes" 'BEGIN { printf "large files, %-17s %7.0f MB/s\n", t ":", b / s / 1048576 }'
+done

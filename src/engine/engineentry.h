@@ -1,0 +1,71 @@
+#ifndef ENGINEENTRY_H
+#define ENGINEENTRY_H
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+// One entry of an explored tree: its absolute path and what one look at the
+// disk told about it, kept in a few words instead of a QFileInfo (a tree of a
+// hundred thousand entries stays in memory for a whole job).
+//
+// The accessors answer as QFileInfo's of the same names answer for the same
+// entry at the moment it was looked at: a link is reported by isSymLink(),
+// and everything else (isDir, isFile, size, lastModified, permissions) is
+// about the link's target; a link whose target is missing does not exist,
+// has size 0 and no modification time. permissions() holds the owner, group
+// and other bits only; the *User flags describe the running user, not the
+// entry, and the engine never reads them.
+class EngineEntry
+{
+public:
+    EngineEntry() = default;
+    // Looks at the disk now. Implicit, so that a QFileInfo (a root, a list
+    // built by hand) can stand where an entry is expected.
+    EngineEntry(const QFileInfo &info);
+    explicit EngineEntry(const QString &absolutePath);
+    // The entry name of the open directory directoryFd, whose absolute path
+    // is directoryPath: one lstat, and one stat more for a link.
+    static EngineEntry inDirectory(int directoryFd, const QString &directoryPath, const QByteArray &name);
+
+    const QString &absoluteFilePath() const { return m_path; }
+    // The parent directory's absolute path ("/" for an entry of "/").
+    QString absolutePath() const;
+    // Everything after the last "/".
+    QString fileName() const;
+
+    bool exists() const { return m_flags & Exists; }
+    bool isSymLink() const { return m_flags & Link; }
+    bool isDir() const;
+    bool isFile() const;
+    qint64 size() const { return exists() ? m_size : 0; }
+    QDateTime lastModified() const;
+    // lastModified().toSecsSinceEpoch(), without making the QDateTime.
+    qint64 lastModifiedSecs() const { return exists() ? m_mtimeMs / 1000 : 0; }
+    // Whether lastModified() of both is the same (both invalid included).
+    bool sameModificationTime(const EngineEntry &other) const
+    {
+        return exists() == other.exists() && (!exists() || m_mtimeMs == other.m_mtimeMs);
+    }
+    QFile::Permissions permissions() const;
+    bool permission(QFile::Permissions permissions) const
+    {
+        return (this->permissions() & permissions) == permissions;
+    }
+
+private:
+    void look();
+    void lookAt(int directoryFd, const char *name);
+
+    enum Flag : quint8 { Exists = 1, Link = 2 };
+    QString m_path;
+    qint64 m_size = 0;
+    qint64 m_mtimeMs = 0;
+    quint32 m_mode = 0; // of the target
+    quint8 m_flags = 0;
+};
+
+Q_DECLARE_TYPEINFO(EngineEntry, Q_RELOCATABLE_TYPE);
+
+#endif
