@@ -1,14 +1,260 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include <QDir>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QStringList>
+#include <QVector>
 
+class QCloseEvent;
+class QEvent;
+class QFileInfo;
+class QHideEvent;
+class QPixmap;
+class QTableWidgetItem;
+class QTimerEvent;
+class QTranslator;
+class QListWidget;
+
+class CJob;
+class CJobStatic;
+class CLogFile;
+class CProcess;
+
+class Ui_MainWindowClass;
+
+// The main window. It owns the form and every slot; the logic of each
+// feature lives in its own file:
+//   mainwindow.cpp           frame: construction, tabs, messages, events
+//   mainwindow_storage.cpp   project and log folders, log file names
+//   mainwindow_jobs.cpp      jobs table
+//   mainwindow_run.cpp       running and following a backup
+//   mainwindow_project.cpp   project handling, start-up and closing
+//   mainwindow_options.cpp   Job Options tab
+//   mainwindow_filters.cpp   Job Filters tab
+//   mainwindow_prefs.cpp     preferences
+//   mainwindow_log.cpp       log viewer and log files
+//   mainwindow_language.cpp  language switching
+//   mainwindow_about.cpp     About and Help
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
+
 public:
+    // Tabs of tabWidget_Main, by index.
+    enum Tab { MainTab = 0, OptionsTab = 1, FiltersTab = 2, PreferencesTab = 3 };
+
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // The one routine that shows a message or asks a question: a
+    // window-modal box with the program's name as its main text and
+    // `text` below it. Returns the QMessageBox::StandardButton pressed.
+    int showMessage(const QString &text,
+                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                    QMessageBox::StandardButton defaultButton = QMessageBox::Ok);
+
+    // Switches tabs from code: records `index` first, so the tab-change
+    // handler stores nothing from the tab left.
+    int setCurrentTab(int index);
+
+    // Storage folders (mainwindow_storage.cpp). Asking for a folder creates it.
+    static QDir applicationDir();
+    QString projectDirectory();
+    QString logDirectory();
+    QString newLogFilePath();
+
+    // Length of the start-up wait of the constructor, in milliseconds
+    // (1200 by default). Tests shorten it before building a window.
+    static void setStartupWait(int milliseconds);
+    static int startupWait();
+
+    // Read access for the features and for tests.
+    Ui_MainWindowClass *form() const { return ui; }
+    int currentTab() const { return m_currentTab; }
+    QVector<CJob *> *jobs() const { return m_jobs; }
+
+public slots:
+    // Frame.
+    void on_action_Close_triggered();
+    void on_pushButton_Close_clicked();
+    void on_action_Main_triggered();
+    void on_action_Job_Options_triggered();
+    void on_action_JobFilters_triggered();
+    void on_action_Preferences_triggered();
+    void on_tabWidget_Main_currentChanged(int index);
+
+    // Jobs table (mainwindow_jobs.cpp).
+    void on_action_New_Job_triggered();
+    void on_action_Delete_Job_triggered();
+    void on_action_Delete_All_triggered();
+    void on_action_What_triggered();
+    void on_action_Where_triggered();
+    void on_action_Swap_current_triggered();
+    void on_action_Swap_all_triggered();
+    void on_action_JobUp_triggered();
+    void on_action_JobDown_triggered();
+    void on_pushButton_NewJob_clicked();
+    void on_pushButton_DeleteJob_clicked();
+    void on_pushButton_JobUp_clicked();
+    void on_pushButton_JobDown_clicked();
+    void on_pushButton_What_clicked();
+    void on_pushButton_Swap_clicked();
+    void on_pushButton_Where_clicked();
+    void on_tableWidget_Jobs_cellClicked(int row, int column);
+    void on_tableWidget_Jobs_cellDoubleClicked(int row, int column);
+    void on_tableWidget_Jobs_itemSelectionChanged();
+    void typeSynchroChanged(int index);
+
+    // Storage folders (mainwindow_storage.cpp).
+    void on_radioButton_IniFileBundle_clicked();
+    void on_radioButton_IniFileHome_clicked();
+    void on_radioButton_LogFileBundle_clicked();
+    void on_radioButton_LogFileHome_clicked();
+
+    // Running a backup (mainwindow_run.cpp).
+    void on_action_Exec_Project_triggered();
+    void on_pushButton_ProjectExec_clicked();
+
+    // Project handling (mainwindow_project.cpp).
+    void on_action_New_Project_triggered();
+    void on_action_Open_Project_triggered();
+    void on_action_Save_Project_triggered();
+    void on_action_Save_Project_as_triggered();
+    void on_action_Recent0_triggered();
+    void on_action_Recent1_triggered();
+    void on_action_Recent2_triggered();
+    void on_action_Recent3_triggered();
+    void on_action_Recent4_triggered();
+    void on_pushButton_OpenProject_clicked();
+    void on_pushButton_ProjectSave_clicked();
+
+    // Job Options tab (mainwindow_options.cpp).
+    void on_checkBox_DeleteFiles_clicked();
+    void on_pushButton_ChangeJobUpOptions_clicked();
+    void on_pushButton_ChangeJobDownOptions_clicked();
+
+    // Job Filters tab (mainwindow_filters.cpp).
+    void on_pushButton_FilterToUserList_clicked();
+    void on_pushButton_FilterFromUserList_clicked();
+    void on_pushButton_UserFilterListDelete_clicked();
+    void on_pushButton_FilterHelp_clicked();
+    void on_pushButton_FilterDefaultList_clicked();
+    void on_pushButton_FilterToDirList_clicked();
+    void on_pushButton_FilterToFileList_clicked();
+    void on_pushButton_DirExcludeDelete_clicked();
+    void on_pushButton_FilesExcludeDelete_clicked();
+    void on_pushButton_DirExcludeChoose_clicked();
+    void on_pushButton_FilesExcludeChoose_clicked();
+    void on_pushButton_FilterEditChoose_clicked();
+    void on_pushButton_CopyJobFilter_clicked();
+    void on_pushButton_ChangeJobUpFilters_clicked();
+    void on_pushButton_ChangeJobDownFilters_clicked();
+
+    // Log viewer and log files (mainwindow_log.cpp).
+    void on_action_LogFile0_triggered();
+    void on_action_LogFile1_triggered();
+    void on_action_LogFile2_triggered();
+    void on_action_LogFile3_triggered();
+    void on_action_LogFile4_triggered();
+    void on_pushButton_EditLog_clicked();
+    void on_pushButton_EditLog_Console_clicked();
+    void on_pushButton_ClearLogFiles_clicked();
+
+    // Languages (mainwindow_language.cpp).
+    void on_action_Czech_triggered();
+    void on_action_English_triggered();
+    void on_action_French_triggered();
+
+    // About and Help (mainwindow_about.cpp).
+    void on_action_About_triggered();
+    void on_action_Help_triggered();
+
+public:
+    // Jobs table (mainwindow_jobs.cpp).
+    void setupJobsTable();
+    void adjustStateColumnWidth();
+    void checkReadiness();
+    void selectJobRow(int row);
+    void moveJobUp();
+    void moveJobDown();
+    void setCurrentJobType(int type);
+    void chooseWhatDirectory();
+    void chooseWhereDirectory();
+    void addJob();
+    void deleteCurrentJob();
+
+    // Running a backup (mainwindow_run.cpp).
+    bool hasCheckedJob();
+    bool checkedJobsReady();
+    void showProgress(int percent, const QString &text);
+    void handleBackupProgress();
+    void handleBackupEnd(bool stopped);
+    // Asks a running worker to stop and waits for its thread to end.
+    void stopRunningWorker();
+
+    // Project handling (mainwindow_project.cpp).
+    void handleStartup();
+    void openRecentProject(int index);
+    void loadProject(QFileInfo *file);
+    bool isProjectModified();
+    void updateProjectLabel();
+    void updateRecentProjectMenu();
+
+    // Job Options tab (mainwindow_options.cpp).
+    void storeJobOptions();
+    void showJobOptions();
+    void initNewJobOptions();
+    void setDefaultOptionsForType(int type);
+    void enableOptionsForType(int type);
+
+    // Job Filters tab (mainwindow_filters.cpp).
+    void showJobFilters();
+    void storeFilterLists();
+    void fillUserFilterList();
+    bool listContains(const QString &text, QListWidget *list);
+
+    // Preferences (mainwindow_prefs.cpp).
+    bool savePreferences();
+    bool loadPreferences();
+
+    // Log viewer and log files (mainwindow_log.cpp).
+    void openRecentLog(int index);
+    void updateRecentLogMenu();
+
+    // Languages (mainwindow_language.cpp).
+    void retranslateDynamicTexts();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void customEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;  // mainwindow_project.cpp
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;      // mainwindow_language.cpp
+
+private:
+    Ui_MainWindowClass *ui = nullptr;
+    QFileInfo *m_projectFile = nullptr;
+    QFileInfo *m_currentLogFile = nullptr;
+    CProcess *m_process = nullptr;
+    QTranslator *m_translator = nullptr;
+    QTranslator *m_qtTranslator = nullptr;
+    int m_timerId = 0;
+    CLogFile *m_logFile = nullptr;
+    CJobStatic *m_jobStatic = nullptr;
+    QPixmap *m_pixmap = nullptr;
+    QTableWidgetItem *m_headerItemYN = nullptr;
+    QTableWidgetItem *m_headerItemType = nullptr;
+    QTableWidgetItem *m_headerItemWhat = nullptr;
+    QTableWidgetItem *m_headerItemWhere = nullptr;
+    QTableWidgetItem *m_headerItemState = nullptr;
+    QStringList m_recentFiles;
+    QStringList m_recentLogFiles;
+    int m_currentTab = 0;
+    QVector<CJob *> *m_jobs = nullptr;
+
+    static int s_startupWait;
 };
 
 #endif

@@ -1,0 +1,148 @@
+#include "clogfile.h"
+
+#include <QFile>
+#include <QStringConverter>
+#include <QTextStream>
+
+#include "engineclock.h"
+
+CLogFile::CLogFile()
+    : QObject(nullptr)
+    , m_file(nullptr)
+{
+}
+
+CLogFile::~CLogFile()
+{
+    if (m_file) {
+        m_file->flush();
+        m_file->close();
+        delete m_file;
+    }
+}
+
+bool CLogFile::openFile(const QString &name, QIODevice::OpenMode mode)
+{
+    m_fileName = name;
+    if (m_file) {
+        m_file->close();
+        delete m_file;
+    }
+    m_file = new QFile(name);
+    return m_file->open(mode);
+}
+
+bool CLogFile::openFileInfo(const QFileInfo *fileInfo, QIODevice::OpenMode mode)
+{
+    return openFile(fileInfo->absoluteFilePath(), mode);
+}
+
+void CLogFile::closeFile()
+{
+    if (!m_file || !m_file->isOpen())
+        return;
+    m_file->flush();
+    m_file->close();
+}
+
+static bool onlyLineFeeds(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s) {
+        if (c != QLatin1Char('\n'))
+            return false;
+    }
+    return true;
+}
+
+static QString dataPart(const QString &s)
+{
+    return onlyLineFeeds(s) ? s : CLogFile::escaped(s);
+}
+
+void CLogFile::addLine(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
+                       const QString &s5)
+{
+    if (!m_file || !m_file->isOpen())
+        return;
+    {
+        QTextStream out(m_file);
+        out.setEncoding(QStringConverter::System);
+        out << s1 << dataPart(s2) << dataPart(s3) << dataPart(s4) << dataPart(s5) << '\n';
+        out.flush();
+    }
+    m_file->flush();
+}
+
+QString CLogFile::timeStampText(const QDateTime &moment)
+{
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    const QLatin1Char zero('0');
+    return tr("Time stamp : %1_%2_%3 %4h %5mn %6s %7ms")
+        .arg(d.year())
+        .arg(d.month(), 2, 10, zero)
+        .arg(d.day(), 2, 10, zero)
+        .arg(t.hour(), 2, 10, zero)
+        .arg(t.minute(), 2, 10, zero)
+        .arg(t.second(), 2, 10, zero)
+        .arg(t.msec(), 2, 10, zero);
+}
+
+void CLogFile::addTimeStamp()
+{
+    addLine(timeStampText(EngineClock::now()));
+}
+
+void CLogFile::readFile()
+{
+    if (!m_file || !m_file->isOpen())
+        return;
+    QTextStream in(m_file);
+    in.setEncoding(QStringConverter::System);
+    in.setAutoDetectUnicode(true);
+    QString line;
+    while (in.readLineInto(&line)) {
+        m_text += line;
+        m_text += QLatin1Char('\n');
+    }
+}
+
+QString CLogFile::getText()
+{
+    readFile();
+    return m_text;
+}
+
+QString CLogFile::escaped(const QString &text)
+{
+    QString result;
+    bool changed = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const QChar::Category cat = c.category();
+        if (cat != QChar::Other_Control && cat != QChar::Separator_Line
+            && cat != QChar::Separator_Paragraph) {
+            if (changed)
+                result += c;
+            continue;
+        }
+        if (!changed) {
+            result = text.left(i);
+            changed = true;
+        }
+        const ushort u = c.unicode();
+        if (u == '\n')
+            result += QLatin1String("\\n");
+        else if (u == '\r')
+            result += QLatin1String("\\r");
+        else if (u == '\t')
+            result += QLatin1String("\\t");
+        else if (u < 0x100)
+            result += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            result += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+    }
+    return changed ? result : text;
+}

@@ -1,0 +1,176 @@
+#ifndef CUTIL_H
+#define CUTIL_H
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+
+#include "wildcard.h"
+
+class CJobStatic;
+class CLogFile;
+
+// The engine object: the file-system work of one backup job. The worker makes
+// one per job that runs, calls execute() once on its own thread and deletes
+// it before the next job. While execute() runs, the GUI thread may read the
+// step text and the progress counters and may set the cancel flag.
+//
+// Exploring, comparing and the control flow of a job live in cutil.cpp; the
+// operations that change the disk live in cutil_ops.cpp.
+//
+// Roots. The What and Where texts of the snapshot are brought once, when the
+// object is made, to one form: QDir::cleanPath of the absolute path (no
+// trailing "/", no "//" nor "/./"; "/" stays "/"). m_whatToBackup and
+// m_whereToBackup hold that form and every path computation of the engine
+// uses them, never the snapshot's texts: relative paths, the root mapping
+// between the trees (mapPath), the archive paths and isInArchives. A root that
+// is empty or relative is refused: the first stop test writes its unmount line.
+class CUtil : public QObject
+{
+    Q_OBJECT
+public:
+    CUtil(CJobStatic *job, CLogFile *log);
+    ~CUtil() override;
+
+    // ---- Called by the worker -------------------------------------------
+    // Runs the job to its end, or until a stop test holds.
+    void execute();
+    bool isCanceled() const;
+    // GUI thread: the job stops at its next stop test.
+    void cancel();
+    // GUI thread: a copy of the step text.
+    QString getCurrentStep() const;
+    // GUI thread: the two progress counters, read together.
+    void progressCounters(qint64 *done, qint64 *total) const;
+
+    // ---- Control flow, exploring and comparing (cutil.cpp) ---------------
+    // The stop test: the cancel flag first, then both roots (checkDirectories).
+    bool isStopped();
+    // Whether the roots still exist as directories (the What root is not
+    // looked at for Clean). The first one found missing writes its unmount
+    // line, once for the life of the object.
+    bool checkDirectories();
+    void synchronize(QString whatDir, QString whereDir);
+    // Appends to out, in pre-order, the accepted entries below and including
+    // the given ones. The first element of entries is a root and is listed
+    // even when it is a link to a directory; links below it are never
+    // descended. A directory that cannot be listed writes
+    // "Error while exploring : " + its path and is remembered for compare().
+    void explore(QList<QFileInfo> *out, QList<QFileInfo> entries, QStringList dirPatterns,
+                 QStringList filePatterns);
+    // True when no pattern matches the entry's bare name.
+    bool isAccepted(QFileInfo entry, QStringList patterns);
+    void compare(QList<QFileInfo> *what, QList<QFileInfo> *where, QList<QFileInfo> *whereOnly,
+                 QList<QFileInfo> *toWhat, QList<QFileInfo> *toWhere, QList<QFileInfo> *toFix);
+    // 1 same date (within the tolerance), 0 What newer, 2 Where newer.
+    int compareDates(QFileInfo what, QFileInfo where);
+    bool compareSizes(QFileInfo what, QFileInfo where);
+    // Compares the owner, group and other permission bits.
+    bool comparePermissions(QFileInfo a, QFileInfo b);
+    // Whether path is the archives folder of Where or lies inside it.
+    bool isInArchives(QString path);
+    // Gives the destination file the source's modification time.
+    bool setModificationDate(QString source, QString destination);
+
+    // ---- Paths ---------------------------------------------------------
+    // The root form described above.
+    static QString normalizedRoot(const QString &text);
+    // The path relative to root: empty for the root itself, else beginning
+    // with "/". Root "/" counts as the empty prefix.
+    static QString relativePath(const QString &path, const QString &root);
+    // Carries path from the fromRoot tree to the toRoot tree.
+    static QString mapPath(const QString &path, const QString &fromRoot, const QString &toRoot);
+
+    // ---- File operations (cutil_ops.cpp) ---------------------------------
+    // Primitives: one file-system call, one log line; in a test run only the
+    // success line, and true.
+    bool copyFile(QString source, QString destination);
+    bool makeDir(QDir directory, QString name);
+    bool makePath(QDir directory, QString relativePath);
+    bool removeDir(QDir directory, QString name);
+    bool removeFile(QString path);
+    bool setPermissions(QString path, QFile::Permissions permissions);
+    // List operations; each tests isStopped() before every entry.
+    void removeOrArchive(QList<QFileInfo> *list);
+    bool makeArchiveDirs(QString parentPath);
+    void copyEntries(QList<QFileInfo> *list, QString fromRoot, QString toRoot);
+    void fixPermissions(QList<QFileInfo> *list);
+    void fixDirectories(QStringList directories, QString fromRoot, QString toRoot);
+    void removeAll(QList<QFileInfo> *list);
+    void removeEntries(QList<QFileInfo> *list);
+
+    // ---- Step text and counters, under m_lock ----------------------------
+    void setCurrentStep(const QString &step);
+    void addTotal(qint64 amount);
+    void addDone(qint64 amount);
+    void setCounters(qint64 done, qint64 total);
+
+    // True when the job is only a test run (check state not 2).
+    bool isTestRun() const;
+    // Tests only: called at the start of every stop test with its number,
+    // counting from 1; may cancel or change the disk. Empty in the program.
+    void setStopTestHook(const std::function<void(int)> &hook) { m_stopTestHook = hook; }
+
+    CJobStatic *m_job;        // not owned
+    CLogFile *m_logFile;      // not owned
+    std::atomic<bool> m_canceled;
+    bool m_dirsAvailable;
+    int m_percent;            // only CProcess::getProgress, GUI thread
+    qint64 m_total;           // under m_lock
+    qint64 m_done;            // under m_lock
+    QString m_archiveName;
+    QString m_archivePath;
+    QString m_archivesDirName;
+    QString m_archivesRoot;
+    QString m_currentStep;    // under m_lock
+    QList<QFileInfo> *m_whatList;
+    QList<QFileInfo> *m_whereList;
+    QList<QFileInfo> *m_whereOnlyList;
+    QList<QFileInfo> *m_toWhatList;
+    QList<QFileInfo> *m_toWhereList;
+    QList<QFileInfo> *m_toFixList;
+
+    // The roots in their one form (see above).
+    QString m_whatToBackup;
+    QString m_whereToBackup;
+    // Source paths whose copy failed in this job (file operations).
+    QSet<QString> m_failedCopies;
+
+    mutable QMutex m_lock;
+
+private:
+    enum Type { Unknown, Mirror, Synchro, Clean, Move };
+    Type type() const;
+    // The stop test made between the patterns of one entry: the cancel flag
+    // and the directories already found lost, without looking at the disk.
+    bool isStoppedQuick();
+    void callStopTestHook();
+    bool rootsOverlap() const;
+    void exploreEntry(QList<QFileInfo> *out, const QFileInfo &entry, bool isRoot,
+                      const QVector<QRegExp> &dirPatterns, const QVector<QRegExp> &filePatterns);
+    bool isAcceptedCompiled(const QFileInfo &entry, const QVector<QRegExp> &patterns);
+    void keepOnlySecuredForMove();
+
+    bool m_whatRootValid;
+    bool m_whereRootValid;
+    int m_stopTests;
+    std::function<void(int)> m_stopTestHook;
+    // Directories that could not be listed, by the list they were explored into.
+    QHash<const QList<QFileInfo> *, QStringList> m_unlistable;
+    // For a Move job: per What entry, whether Where holds its content after
+    // the copy step (see keepOnlySecuredForMove).
+    QVector<bool> m_securedWhat;
+};
+
+#endif

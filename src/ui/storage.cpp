@@ -1,0 +1,55 @@
+#include "storage.h"
+
+#include <QCoreApplication>
+
+namespace Storage {
+
+QDir applicationDir()
+{
+    return QDir(QCoreApplication::applicationDirPath());
+}
+
+QString storageDirectory(bool inBundle, const QString &leaf, const QString &home,
+                         const QString &bundle)
+{
+    const QString path = inBundle ? QDir(bundle).absolutePath() + QLatin1Char('/') + leaf
+                                  : QDir(home).absolutePath() + QLatin1String("/tallowmere/") + leaf;
+    // A failure is not reported here: the path stays the same, and opening a
+    // file in it fails where the caller can tell the user.
+    QDir().mkpath(path);
+    return QDir::cleanPath(path);
+}
+
+QString projectDirectory(bool inBundle)
+{
+    return storageDirectory(inBundle, QStringLiteral("projects"), QDir::homePath(),
+                            QCoreApplication::applicationDirPath());
+}
+
+QString logDirectory(bool inBundle)
+{
+    return storageDirectory(inBundle, QStringLiteral("log"), QDir::homePath(),
+                            QCoreApplication::applicationDirPath());
+}
+
+QString logFileName(const QDateTime &when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    const QLatin1Char zero('0');
+    return QStringLiteral("tallowmereLog_%1%2%3_%4%5%6%7.log")
+        .arg(d.year())
+        .arg(d.month(), 2, 10, zero)
+        .arg(d.day(), 2, 10, zero)
+        .arg(t.hour(), 2, 10, zero)
+        .arg(t.minute(), 2, 10, zero)
+        .arg(t.second(), 2, 10, zero)
+        .arg(t.msec(), 2, 10, zero);
+}
+
+QString logFilePath(const QString &logDir, const QDateTime &when)
+{
+    return logDir + QLatin1Char('/') + logFileName(when);
+}
+
+} // namespace Storage
