@@ -1,50 +1,677 @@
 #include "cutil.h"
 
+#include <QMap>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "cjobstatic.h"
 #include "clogfile.h"
+#include "engineclock.h"
+
+namespace {
+
+// Root "/" is the empty prefix: its children are "/" + name.
+QString prefixOf(const QString &root)
+{
+    return root == QLatin1String("/") ? QString() : root;
+}
+
+// The permission bits that belong to the file itself. The *User bits say what
+// the running user may do and are left out.
+QFile::Permissions ownPermissions(const QFileInfo &info)
+{
+    static const QFile::Permission bits[] = {
+        QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner,
+        QFile::ReadGroup, QFile::WriteGroup, QFile::ExeGroup,
+        QFile::ReadOther, QFile::WriteOther, QFile::ExeOther,
+    };
+    QFile::Permissions result;
+    for (QFile::Permission bit : bits) {
+        if (info.permission(bit))
+            result |= bit;
+    }
+    return result;
+}
+
+// Whether key is one of paths or lies below one of them. Keys are relative
+// paths: "" for the root, otherwise beginning with "/".
+bool atOrBelowAny(const QString &key, const QSet<QString> &paths)
+{
+    if (paths.isEmpty())
+        return false;
+    if (paths.contains(key))
+        return true;
+    for (qsizetype i = key.indexOf(QLatin1Char('/')); i >= 0;
+         i = key.indexOf(QLatin1Char('/'), i + 1)) {
+        if (paths.contains(key.left(i)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 CUtil::CUtil(CJobStatic *job, CLogFile *log)
-    : QObject(nullptr), m_job(job), m_logFile(log), m_canceled(false), m_dirsAvailable(true),
-      m_percent(0), m_total(0), m_done(0),
-      m_whatList(new QList<QFileInfo>), m_whereList(new QList<QFileInfo>),
-      m_whereOnlyList(new QList<QFileInfo>), m_toWhatList(new QList<QFileInfo>),
-      m_toWhereList(new QList<QFileInfo>), m_toFixList(new QList<QFileInfo>),
-      m_whatRootValid(false), m_whereRootValid(false), m_stopTests(0)
+    : QObject(nullptr)
+    , m_job(job)
+    , m_logFile(log)
+    , m_canceled(false)
+    , m_dirsAvailable(true)
+    , m_percent(0)
+    , m_total(0)
+    , m_done(0)
+    , m_archivesDirName(QStringLiteral("_._Archives"))
+    , m_whatList(new QList<QFileInfo>)
+    , m_whereList(new QList<QFileInfo>)
+    , m_whereOnlyList(new QList<QFileInfo>)
+    , m_toWhatList(new QList<QFileInfo>)
+    , m_toWhereList(new QList<QFileInfo>)
+    , m_toFixList(new QList<QFileInfo>)
+    , m_stopTests(0)
 {
+    m_type = typeOfText();
+    m_whatToBackup = normalizedRoot(job->m_whatToBackup);
+    m_whereToBackup = normalizedRoot(job->m_whereToBackup);
+    m_whatRootValid = !m_whatToBackup.isEmpty();
+    m_whereRootValid = !m_whereToBackup.isEmpty();
+
+    const QDateTime now = EngineClock::now();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const QLatin1Char zero('0');
+    m_archiveName = QStringLiteral("Archive_%1_%2_%3_%4H_%5'_%6")
+                        .arg(d.year())
+                        .arg(d.month(), 2, 10, zero)
+                        .arg(d.day(), 2, 10, zero)
+                        .arg(t.hour(), 2, 10, zero)
+                        .arg(t.minute(), 2, 10, zero)
+                        .arg(t.second(), 2, 10, zero);
+    m_archivesRoot = prefixOf(m_whereToBackup) + QLatin1Char('/') + m_archivesDirName;
+    m_archivePath = m_archivesRoot + QLatin1Char('/') + m_archiveName;
+
+    m_dirPatternTexts = job->m_excludeDir;
+    m_filePatternTexts = job->m_excludeFiles;
+    m_dirPatterns = compiled(m_dirPatternTexts);
+    m_filePatterns = compiled(m_filePatternTexts);
 }
+
 CUtil::~CUtil()
 {
-    delete m_whatList; delete m_whereList; delete m_whereOnlyList;
-    delete m_toWhatList; delete m_toWhereList; delete m_toFixList;
+    delete m_whatList;
+    delete m_whereList;
+    delete m_whereOnlyList;
+    delete m_toWhatList;
+    delete m_toWhereList;
+    delete m_toFixList;
 }
-void CUtil::execute() {}
-bool CUtil::isCanceled() const { return m_canceled.load(std::memory_order_relaxed); }
-void CUtil::cancel() { m_canceled.store(true, std::memory_order_relaxed); }
-QString CUtil::getCurrentStep() const { QMutexLocker l(&m_lock); return m_currentStep; }
-void CUtil::progressCounters(qint64 *done, qint64 *total) const { QMutexLocker l(&m_lock); *done = m_done; *total = m_total; }
-bool CUtil::isStopped() { return isCanceled(); }
-bool CUtil::checkDirectories() { return true; }
-void CUtil::synchronize(QString, QString) {}
-void CUtil::explore(QList<QFileInfo> *, QList<QFileInfo>, QStringList, QStringList) {}
-bool CUtil::isAccepted(QFileInfo, QStringList) { return true; }
-void CUtil::compare(QList<QFileInfo> *, QList<QFileInfo> *, QList<QFileInfo> *, QList<QFileInfo> *, QList<QFileInfo> *, QList<QFileInfo> *) {}
-int CUtil::compareDates(QFileInfo, QFileInfo) { return 1; }
-bool CUtil::compareSizes(QFileInfo, QFileInfo) { return true; }
-bool CUtil::comparePermissions(QFileInfo, QFileInfo) { return true; }
-bool CUtil::isInArchives(QString) { return false; }
-bool CUtil::setModificationDate(QString, QString) { return true; }
-QString CUtil::normalizedRoot(const QString &text) { return text; }
-QString CUtil::relativePath(const QString &path, const QString &root) { return path.mid(root.size()); }
-QString CUtil::mapPath(const QString &path, const QString &fromRoot, const QString &toRoot) { return toRoot + path.mid(fromRoot.size()); }
-void CUtil::setCurrentStep(const QString &step) { QMutexLocker l(&m_lock); m_currentStep = step; }
-void CUtil::addTotal(qint64 a) { QMutexLocker l(&m_lock); m_total += a; }
-void CUtil::addDone(qint64 a) { QMutexLocker l(&m_lock); m_done += a; }
-void CUtil::setCounters(qint64 d, qint64 t) { QMutexLocker l(&m_lock); m_done = d; m_total = t; }
-bool CUtil::isTestRun() const { return m_job->m_checkState != 2; }
-CUtil::Type CUtil::type() const { return Unknown; }
-bool CUtil::isStoppedQuick() { return isCanceled(); }
-void CUtil::callStopTestHook() {}
-bool CUtil::rootsOverlap() const { return false; }
-void CUtil::exploreEntry(QList<QFileInfo> *, const QFileInfo &, bool, const QVector<QRegExp> &, const QVector<QRegExp> &) {}
-bool CUtil::isAcceptedCompiled(const QFileInfo &, const QVector<QRegExp> &) { return true; }
-void CUtil::keepOnlySecuredForMove() {}
+
+// ---- Worker and GUI thread interface --------------------------------------
+
+bool CUtil::isCanceled() const
+{
+    return m_canceled.load(std::memory_order_relaxed);
+}
+
+void CUtil::cancel()
+{
+    m_canceled.store(true, std::memory_order_relaxed);
+}
+
+QString CUtil::getCurrentStep() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_currentStep;
+}
+
+void CUtil::progressCounters(qint64 *done, qint64 *total) const
+{
+    QMutexLocker locker(&m_lock);
+    *done = m_done;
+    *total = m_total;
+}
+
+void CUtil::setCurrentStep(const QString &step)
+{
+    QMutexLocker locker(&m_lock);
+    m_currentStep = step;
+}
+
+void CUtil::addTotal(qint64 amount)
+{
+    QMutexLocker locker(&m_lock);
+    m_total += amount;
+}
+
+void CUtil::addDone(qint64 amount)
+{
+    QMutexLocker locker(&m_lock);
+    m_done += amount;
+}
+
+void CUtil::setCounters(qint64 done, qint64 total)
+{
+    QMutexLocker locker(&m_lock);
+    m_done = done;
+    m_total = total;
+}
+
+bool CUtil::isTestRun() const
+{
+    return m_job->m_checkState != Qt::Checked;
+}
+
+CUtil::Type CUtil::typeOfText() const
+{
+    const QString &text = m_job->m_backupType;
+    if (text == tr("Mirror"))
+        return Mirror;
+    if (text == tr("Synchro"))
+        return Synchro;
+    if (text == tr("Clean"))
+        return Clean;
+    if (text == tr("Move"))
+        return Move;
+    return Unknown;
+}
+
+// ---- Paths ----------------------------------------------------------------
+
+QString CUtil::normalizedRoot(const QString &text)
+{
+    if (!text.startsWith(QLatin1Char('/')))
+        return QString(); // empty or relative: refused
+    return QDir::cleanPath(text);
+}
+
+QString CUtil::relativePath(const QString &path, const QString &root)
+{
+    if (path == root)
+        return QString();
+    return path.mid(prefixOf(root).size());
+}
+
+QString CUtil::mapPath(const QString &path, const QString &fromRoot, const QString &toRoot)
+{
+    if (path == fromRoot)
+        return toRoot;
+    return prefixOf(toRoot) + relativePath(path, fromRoot);
+}
+
+bool CUtil::isInArchives(QString path)
+{
+    return path == m_archivesRoot || path.startsWith(m_archivesRoot + QLatin1Char('/'));
+}
+
+// ---- Stopping -------------------------------------------------------------
+
+void CUtil::callStopTestHook()
+{
+    ++m_stopTests;
+    if (m_stopTestHook)
+        m_stopTestHook(m_stopTests);
+}
+
+bool CUtil::isStopped()
+{
+    callStopTestHook();
+    if (isCanceled())
+        return true;
+    return !checkDirectories();
+}
+
+bool CUtil::isStoppedQuick()
+{
+    callStopTestHook();
+    return isCanceled() || !m_dirsAvailable;
+}
+
+bool CUtil::checkDirectories()
+{
+    if (!m_dirsAvailable)
+        return false;
+    // A fresh look at the disk every time: a volume may go at any moment.
+    if (type() != Clean && (!m_whatRootValid || !QFileInfo(m_whatToBackup).isDir())) {
+        m_logFile->addLine(tr("Error : the \"What\" directory has been unmounted during the process of this job."));
+        m_dirsAvailable = false;
+        return false;
+    }
+    if (!m_whereRootValid || !QFileInfo(m_whereToBackup).isDir()) {
+        m_logFile->addLine(tr("Error : the \"Where\"directory has been unmounted during the process of this job."));
+        m_dirsAvailable = false;
+        return false;
+    }
+    return true;
+}
+
+// ---- Control flow ---------------------------------------------------------
+
+bool CUtil::rootsOverlap() const
+{
+    const QString what = QFileInfo(m_whatToBackup).canonicalFilePath();
+    const QString where = QFileInfo(m_whereToBackup).canonicalFilePath();
+    if (what.isEmpty() || where.isEmpty())
+        return false; // gone; the next stop test says so
+    auto inside = [](const QString &inner, const QString &outer) {
+        return outer == QLatin1String("/") || inner.startsWith(outer + QLatin1Char('/'));
+    };
+    return what == where || inside(what, where) || inside(where, what);
+}
+
+void CUtil::execute()
+{
+    const Type t = type();
+    if (t == Unknown)
+        return;
+    if (isStopped())
+        return;
+    if (t == Mirror || t == Synchro || t == Move) {
+        if (rootsOverlap()) {
+            m_logFile->addLine(tr("Error : the \"What\" and \"Where\" directories overlap, nothing has been done for this job."));
+            return;
+        }
+        synchronize(m_whatToBackup, m_whereToBackup);
+    }
+    if (isStopped())
+        return;
+    if (t == Move) {
+        // removeEntries keeps every What file whose content Where is not
+        // known to hold, and counts the removal against what it removes.
+        removeAll(m_whatList);
+    } else if (t == Clean) {
+        m_whereList->clear();
+        setCurrentStep(tr("Exploring where Dir"));
+        if (!isStopped()) {
+            explore(m_whereList, QList<QFileInfo>() << QFileInfo(m_whereToBackup), m_dirPatternTexts,
+                    m_filePatternTexts);
+        }
+        if (!isStopped())
+            removeAll(m_whereList);
+    }
+}
+
+void CUtil::synchronize(QString whatDir, QString whereDir)
+{
+    const Type t = type();
+    m_whatList->clear();
+    m_whereList->clear();
+    m_whereOnlyList->clear();
+    m_toWhatList->clear();
+    m_toWhereList->clear();
+    m_toFixList->clear();
+    m_unlistable.clear();
+    m_securedWhat.clear();
+
+    if (isStopped())
+        return;
+    setCurrentStep(tr("exploring what Dir"));
+    explore(m_whatList, QList<QFileInfo>() << QFileInfo(whatDir), m_dirPatternTexts, m_filePatternTexts);
+
+    if (isStopped())
+        return;
+    setCurrentStep(tr("Exploring where Dir"));
+    if (t == Mirror)
+        explore(m_whereList, QList<QFileInfo>() << QFileInfo(whereDir), QStringList(), QStringList());
+    else
+        explore(m_whereList, QList<QFileInfo>() << QFileInfo(whereDir), m_dirPatternTexts, m_filePatternTexts);
+
+    if (isStopped())
+        return;
+    // An unmounted volume leaves its mount point behind, empty. A Mirror job
+    // would then take the whole backup for Where-only entries.
+    if (t == Mirror && m_whatList->size() == 1
+        && !m_unlistable.value(m_whatList).contains(m_whatList->first().absoluteFilePath())) {
+        bool whereHoldsSomething = false;
+        for (qsizetype i = 1; i < m_whereList->size() && !whereHoldsSomething; ++i)
+            whereHoldsSomething = !isInArchives(m_whereList->at(i).absoluteFilePath());
+        if (whereHoldsSomething) {
+            m_logFile->addLine(tr("Error : the \"What\" directory has been unmounted during the process of this job."));
+            m_dirsAvailable = false;
+            return;
+        }
+    }
+    setCurrentStep(tr("Comparing Dirs"));
+    compare(m_whatList, m_whereList, m_whereOnlyList, m_toWhatList, m_toWhereList, m_toFixList);
+
+    if (isStopped())
+        return;
+    if (t == Mirror) {
+        setCurrentStep(tr("Deleting"));
+        removeOrArchive(m_whereOnlyList);
+    }
+
+    if (isStopped())
+        return;
+    setCurrentStep(tr("Copying"));
+    copyEntries(m_toWhereList, whatDir, whereDir);
+
+    if (isStopped())
+        return;
+    if (t == Synchro) {
+        setCurrentStep(tr("Copying"));
+        copyEntries(m_toWhatList, whereDir, whatDir);
+    }
+
+    if (isStopped())
+        return;
+    setCounters(0, 100);
+    if (t == Mirror) {
+        setCounters(0, 100 * qint64(m_toFixList->size()));
+        setCurrentStep(tr("Fixing"));
+        fixPermissions(m_toFixList);
+    }
+
+    if (isStopped())
+        return;
+    if (t == Mirror) {
+        QStringList directories;
+        for (const QFileInfo &entry : std::as_const(*m_whereOnlyList)) {
+            if (isStopped())
+                return;
+            directories.append(mapPath(entry.absolutePath(), whereDir, whatDir));
+        }
+        for (const QFileInfo &entry : std::as_const(*m_toWhereList)) {
+            if (isStopped())
+                return;
+            directories.append(entry.absolutePath());
+        }
+        directories.removeDuplicates();
+        directories.sort();
+        fixDirectories(directories, whatDir, whereDir);
+    }
+}
+
+// ---- Exploring ------------------------------------------------------------
+
+QVector<QRegExp> CUtil::compiled(const QStringList &patterns) const
+{
+    QVector<QRegExp> result;
+    result.reserve(patterns.size());
+    for (const QString &p : patterns)
+        result.append(Wildcard::compile(p));
+    return result;
+}
+
+void CUtil::explore(QList<QFileInfo> *out, QList<QFileInfo> entries, QStringList dirPatterns,
+                    QStringList filePatterns)
+{
+    // The job's own lists come compiled already.
+    const QVector<QRegExp> dirs =
+        dirPatterns == m_dirPatternTexts ? m_dirPatterns : compiled(dirPatterns);
+    const QVector<QRegExp> files =
+        filePatterns == m_filePatternTexts ? m_filePatterns : compiled(filePatterns);
+    for (const QFileInfo &entry : std::as_const(entries)) {
+        if (!exploreEntry(out, entry, true, dirs, files))
+            return;
+    }
+}
+
+void CUtil::noteUnlistable(QList<QFileInfo> *out, const QString &path)
+{
+    m_logFile->addLine(tr("Error while exploring : "), path);
+    m_unlistable[out].append(path);
+}
+
+// One entry and, for a directory, everything below it. False when a stop
+// test ended the walk.
+bool CUtil::exploreEntry(QList<QFileInfo> *out, const QFileInfo &entry, bool isRoot,
+                         const QVector<QRegExp> &dirPatterns, const QVector<QRegExp> &filePatterns)
+{
+    if (isStopped())
+        return false;
+    const Type t = type();
+    const bool countSizes = (t == Clean || t == Move);
+
+    // A link is listed, never followed; only a root given as a link to a
+    // directory is explored as that directory.
+    if (entry.isSymLink() && !(isRoot && entry.isDir())) {
+        if (isAcceptedCompiled(entry, dirPatterns)) {
+            out->append(entry);
+            if (countSizes)
+                addTotal(entry.size());
+        }
+        return true;
+    }
+    if (entry.isDir()) {
+        if (!isAcceptedCompiled(entry, dirPatterns))
+            return true;
+        out->append(entry);
+        const QFileInfoList children = QDir(entry.absoluteFilePath())
+                                           .entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden
+                                                              | QDir::NoDotAndDotDot,
+                                                          QDir::NoSort);
+        // An empty answer may be a directory we may not read: it must not
+        // pass for an empty one.
+        if (children.isEmpty() && !(entry.isReadable() && entry.isExecutable())) {
+            noteUnlistable(out, entry.absoluteFilePath());
+            return true;
+        }
+        for (const QFileInfo &child : children) {
+            if (!exploreEntry(out, child, false, dirPatterns, filePatterns))
+                return false;
+        }
+        return true;
+    }
+    if (!entry.exists()) {
+        // Listed by name but beyond reach (a directory without search
+        // permission): nothing is known about it.
+        noteUnlistable(out, entry.absoluteFilePath());
+        return true;
+    }
+    if (isAcceptedCompiled(entry, filePatterns)) {
+        out->append(entry);
+        if (countSizes)
+            addTotal(entry.size());
+    }
+    return true;
+}
+
+bool CUtil::isAccepted(QFileInfo entry, QStringList patterns)
+{
+    return isAcceptedCompiled(entry, patterns == m_dirPatternTexts    ? m_dirPatterns
+                                     : patterns == m_filePatternTexts ? m_filePatterns
+                                                                      : compiled(patterns));
+}
+
+bool CUtil::isAcceptedCompiled(const QFileInfo &entry, const QVector<QRegExp> &patterns)
+{
+    if (isStoppedQuick())
+        return false;
+    if (patterns.isEmpty())
+        return true;
+    QString name;
+    if (entry.isDir()) {
+        const QString path = entry.absoluteFilePath();
+        name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    } else {
+        name = entry.fileName();
+    }
+    for (const QRegExp &rx : patterns) {
+        if (isStoppedQuick())
+            return false;
+        if (rx.exactMatch(name))
+            return false;
+    }
+    return true;
+}
+
+// ---- Comparing ------------------------------------------------------------
+
+void CUtil::compare(QList<QFileInfo> *what, QList<QFileInfo> *where, QList<QFileInfo> *whereOnly,
+                    QList<QFileInfo> *toWhat, QList<QFileInfo> *toWhere, QList<QFileInfo> *toFix)
+{
+    if (isStopped())
+        return;
+    if (what->isEmpty() || where->isEmpty())
+        return;
+    const Type t = type();
+    const bool trackMove = (t == Move && what == m_whatList);
+    QVector<bool> secured;
+    if (trackMove)
+        secured.resize(what->size());
+
+    const QString whatRoot = what->first().absoluteFilePath();
+    const QString whereRoot = where->first().absoluteFilePath();
+    // Relative paths below which a tree could not be read: nothing is known
+    // there, so nothing there is queued.
+    QSet<QString> whatUnknown;
+    for (const QString &p : m_unlistable.value(what))
+        whatUnknown.insert(relativePath(p, whatRoot));
+    QSet<QString> whereUnknown;
+    for (const QString &p : m_unlistable.value(where))
+        whereUnknown.insert(relativePath(p, whereRoot));
+
+    auto append = [this](QList<QFileInfo> *list, const QFileInfo &entry) {
+        list->append(entry);
+        addTotal(entry.size());
+    };
+
+    QMap<QString, QFileInfo> index;
+    for (const QFileInfo &entry : std::as_const(*where)) {
+        if (isStopped())
+            return;
+        index.insert(relativePath(entry.absoluteFilePath(), whereRoot), entry);
+    }
+
+    const bool byDate = m_job->m_checkBox_UpdateOnModifiedDate;
+    const bool bySize = (t == Mirror && m_job->m_checkBox_UpdateOnFileSize);
+    const bool byPermissions = (t == Mirror && m_job->m_checkBox_UpdatePermissions);
+    for (qsizetype i = 0; i < what->size(); ++i) {
+        if (isStopped())
+            return;
+        const QFileInfo &entry = what->at(i);
+        const QString key = relativePath(entry.absoluteFilePath(), whatRoot);
+        if (atOrBelowAny(key, whereUnknown)) {
+            index.remove(key);
+            continue;
+        }
+        auto it = index.find(key);
+        if (it == index.end()) {
+            append(toWhere, entry);
+            if (trackMove)
+                secured[i] = entry.isDir() ? m_job->m_checkBox_UpdateMissingDirectories
+                                           : m_job->m_checkBox_UpdateMissingfiles;
+            continue;
+        }
+        const QFileInfo twin = it.value();
+        index.erase(it);
+
+        const int dates = (byDate || trackMove) ? compareDates(entry, twin) : 1;
+        if (trackMove) {
+            // Whether Where holds this entry's content once the job has
+            // copied, so that removing it from What loses nothing.
+            const bool sameKind = entry.isDir() == twin.isDir();
+            if (byDate && dates == 0)
+                secured[i] = m_job->m_checkBox_UpdateMissingfiles;
+            else
+                secured[i] = sameKind
+                             && (entry.isDir() || dates == 2
+                                 || (dates == 1 && entry.size() == twin.size()));
+        }
+        if (byDate) {
+            if (dates == 0) {
+                append(toWhere, entry);
+                continue;
+            }
+            if (dates == 2) {
+                append(toWhat, twin);
+                continue;
+            }
+        }
+        if (bySize && !compareSizes(entry, twin)) {
+            append(toWhere, entry);
+            continue;
+        }
+        if (byPermissions && !comparePermissions(entry, twin))
+            append(toFix, entry);
+    }
+
+    if (isStopped())
+        return;
+    // Where entries whose What twins lie in a directory that could not be
+    // read are no leftovers: they are left alone.
+    for (const QString &p : std::as_const(whatUnknown)) {
+        index.remove(p);
+        const QString below = p + QLatin1Char('/');
+        auto it = index.lowerBound(below);
+        while (it != index.end() && it.key().startsWith(below))
+            it = index.erase(it);
+    }
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        if (isStopped())
+            return;
+        if (t == Mirror)
+            append(whereOnly, it.value());
+        else if (t == Synchro)
+            append(toWhat, it.value());
+    }
+    if (trackMove)
+        m_securedWhat = secured;
+}
+
+int CUtil::compareDates(QFileInfo what, QFileInfo where)
+{
+    if (what.isDir())
+        return 1;
+    // Whole seconds on both sides, then the difference.
+    const qint64 d = where.lastModified().toSecsSinceEpoch() - what.lastModified().toSecsSinceEpoch();
+    const qint64 tolerance = qMax(0, m_job->m_spinBox_DeltaSecond);
+    if (qAbs(d) <= tolerance)
+        return 1;
+    return d < 0 ? 0 : 2;
+}
+
+bool CUtil::compareSizes(QFileInfo what, QFileInfo where)
+{
+    if (what.isDir())
+        return true;
+    return what.size() == where.size();
+}
+
+bool CUtil::comparePermissions(QFileInfo a, QFileInfo b)
+{
+    return ownPermissions(a) == ownPermissions(b);
+}
+
+bool CUtil::setModificationDate(QString source, QString destination)
+{
+    if (isTestRun())
+        return true;
+    // Files and directories alike; a link at the destination is never
+    // followed (its target may lie outside the tree), so it fails.
+    struct stat from;
+    struct stat to;
+    const QByteArray target = QFile::encodeName(destination);
+    if (::stat(QFile::encodeName(source).constData(), &from) != 0
+        || ::lstat(target.constData(), &to) != 0 || S_ISLNK(to.st_mode))
+        return false;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = from.st_mtim;
+    return ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// A Move job removes from What only what Where holds once the job has copied:
+// entries copied (failed copies are spared by the removal itself), and twins
+// of the same kind that are newer, or of the same date and size. A job whose
+// comparison did not run to its end removes nothing.
+void CUtil::keepOnlySecuredForMove()
+{
+    if (m_whatList->isEmpty())
+        return;
+    if (m_securedWhat.size() != m_whatList->size()) {
+        const QFileInfo root = m_whatList->first();
+        m_whatList->clear();
+        m_whatList->append(root);
+        return;
+    }
+    QList<QFileInfo> kept;
+    kept.reserve(m_whatList->size());
+    kept.append(m_whatList->first());
+    for (qsizetype i = 1; i < m_whatList->size(); ++i) {
+        if (m_securedWhat.at(i))
+            kept.append(m_whatList->at(i));
+    }
+    *m_whatList = kept;
+}

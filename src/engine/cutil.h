@@ -146,22 +146,34 @@ public:
     QString m_whereToBackup;
     // Source paths whose copy failed in this job (file operations).
     QSet<QString> m_failedCopies;
+    // Source paths copied in this job (a test run's copies included).
+    QSet<QString> m_copiedFiles;
 
     mutable QMutex m_lock;
 
 private:
     enum Type { Unknown, Mirror, Synchro, Clean, Move };
-    Type type() const;
+    Type type() const { return m_type; }
+    Type typeOfText() const;
     // The stop test made between the patterns of one entry: the cancel flag
     // and the directories already found lost, without looking at the disk.
     bool isStoppedQuick();
     void callStopTestHook();
     bool rootsOverlap() const;
-    void exploreEntry(QList<QFileInfo> *out, const QFileInfo &entry, bool isRoot,
+    bool exploreEntry(QList<QFileInfo> *out, const QFileInfo &entry, bool isRoot,
                       const QVector<QRegExp> &dirPatterns, const QVector<QRegExp> &filePatterns);
+    void noteUnlistable(QList<QFileInfo> *out, const QString &path);
     bool isAcceptedCompiled(const QFileInfo &entry, const QVector<QRegExp> &patterns);
     void keepOnlySecuredForMove();
 
+    // The job's own pattern lists, compiled once.
+    QStringList m_dirPatternTexts;
+    QStringList m_filePatternTexts;
+    QVector<QRegExp> m_dirPatterns;
+    QVector<QRegExp> m_filePatterns;
+    QVector<QRegExp> compiled(const QStringList &patterns) const;
+
+    Type m_type; // the snapshot's type text, recognised once
     bool m_whatRootValid;
     bool m_whereRootValid;
     int m_stopTests;

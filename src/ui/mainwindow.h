@@ -222,6 +222,12 @@ public:
     // Log viewer and log files (mainwindow_log.cpp).
     void openRecentLog(int index);
     void updateRecentLogMenu();
+    // At the end of a run: shows the run's log when the preferences ask for it.
+    void openRunLogIfAsked();
+    // Shows a log in the viewer, or says that it cannot be read.
+    void showLogFile(const QString &path);
+    // The absolute path of the log a run is writing; empty when no run is going.
+    QString runningLogFile() const;
 
     // Languages (mainwindow_language.cpp).
     void retranslateDynamicTexts();
@@ -255,6 +261,8 @@ private:
     QVector<CJob *> *m_jobs = nullptr;
 
     static int s_startupWait;
+
+    friend class TestLogFiles;
 };
 
 #endif

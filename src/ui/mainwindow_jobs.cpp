@@ -1,134 +1,400 @@
-// Jobs table of the main window.
+// Jobs table: the table's set-up, the State column, adding, deleting and
+// moving jobs, the What and Where choosers, swapping and type changes.
+
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableWidgetItem>
+
+#include "cjob.h"
+#include "jobstablerules.h"
+#include "uiseam.h"
+
+namespace {
+const int CleanType = 2;
+}
+
 void MainWindow::setupJobsTable()
 {
+    QTableWidget *table = ui->tableWidget_Jobs;
+    table->setColumnCount(5);
+    table->setColumnWidth(0, 45);
+    table->setColumnWidth(1, 95);
+    table->setColumnWidth(2, 280);
+    table->setColumnWidth(3, 280);
+    adjustStateColumnWidth();
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_headerItemYN = new QTableWidgetItem(tr("Y/N"));
+    m_headerItemType = new QTableWidgetItem(tr("Type"));
+    m_headerItemWhat = new QTableWidgetItem(tr("What"));
+    m_headerItemWhere = new QTableWidgetItem(tr("Where"));
+    m_headerItemState = new QTableWidgetItem(tr("State"));
+
+    const QString ynTip = tr("Unchecked : Job will be not performed.\nPartially checked : Log only for job testing.\nChecked : Job will be performed.");
+    const QString typeTip = tr("Choose the backup type by the mean of the combobox.\nMirror : from What dir to Where dir.\nSynchro : most recent between What and Where dirs.\nClean : cleaning of Where dir following filters.\nMove : move files from What dir to Where dir.");
+    const QString stateTip = tr("Ready : Directories are mounted.\nNot ready : at least one directory not mounted.");
+    m_headerItemYN->setData(Qt::ToolTipRole, ynTip);
+    m_headerItemType->setData(Qt::ToolTipRole, typeTip);
+    m_headerItemWhat->setData(Qt::ToolTipRole, tr("Source directory in case of mirror."));
+    m_headerItemWhere->setData(Qt::ToolTipRole, tr("Destination directory in case of mirror."));
+    m_headerItemState->setData(Qt::ToolTipRole, stateTip);
+    m_headerItemYN->setData(Qt::WhatsThisRole, ynTip);
+    m_headerItemType->setData(Qt::WhatsThisRole, typeTip);
+    m_headerItemWhat->setData(Qt::WhatsThisRole, tr("Source directory in case of Mirror, Synchro or Move job."));
+    m_headerItemWhere->setData(Qt::WhatsThisRole, tr("Destination directory in case of Mirror, Synchro, Clean or Move job."));
+    m_headerItemState->setData(Qt::WhatsThisRole, stateTip);
+
+    table->setHorizontalHeaderItem(0, m_headerItemYN);
+    table->setHorizontalHeaderItem(1, m_headerItemType);
+    table->setHorizontalHeaderItem(2, m_headerItemWhat);
+    table->setHorizontalHeaderItem(3, m_headerItemWhere);
+    table->setHorizontalHeaderItem(4, m_headerItemState);
 }
 
 void MainWindow::adjustStateColumnWidth()
 {
+    QTableWidget *table = ui->tableWidget_Jobs;
+    table->setColumnWidth(4, JobsTableRules::stateColumnWidth(table->rowCount(), table->columnWidth(4)));
+    checkReadiness();
 }
 
 void MainWindow::checkReadiness()
 {
+    for (CJob *job : *m_jobs) {
+        if (!job->m_labelState || !job->m_labelWhatToBackup || !job->m_labelWhereToBackup)
+            continue;
+        const int type = job->m_comboBoxBackupType->currentIndex();
+        if (type == CleanType)
+            job->m_labelWhatToBackup->setText(QString());
+        const bool ready = JobsTableRules::isJobReady(type, job->m_labelWhatToBackup->text(),
+                                                      job->m_labelWhereToBackup->text());
+        job->m_labelState->setMargin(8);
+        job->m_labelState->setSizePolicy(job->m_labelWhereToBackup->sizePolicy());
+        job->m_labelState->setText(ready ? tr("Ready") : tr("Not ready !"));
+    }
 }
 
 void MainWindow::selectJobRow(int row)
 {
-    Q_UNUSED(row);
+    QTableWidget *table = ui->tableWidget_Jobs;
+    if (table->rowCount() > 0 && row < table->rowCount())
+        table->setCurrentCell(row, 0);
+    checkReadiness();
 }
 
 void MainWindow::moveJobUp()
 {
+    const int rows = ui->tableWidget_Jobs->rowCount();
+    const int row = ui->tableWidget_Jobs->currentRow();
+    if (rows <= 1 || row < 1 || row >= m_jobs->size())
+        return;
+    CJob::swapJobs(m_jobs->at(row), m_jobs->at(row - 1));
+    selectJobRow(row - 1);
+    checkReadiness();
 }
 
 void MainWindow::moveJobDown()
 {
-}
-
-void MainWindow::setCurrentJobType(int type)
-{
-    Q_UNUSED(type);
-}
-
-void MainWindow::chooseWhatDirectory()
-{
-}
-
-void MainWindow::chooseWhereDirectory()
-{
+    const int rows = ui->tableWidget_Jobs->rowCount();
+    const int row = ui->tableWidget_Jobs->currentRow();
+    if (rows <= 1 || row < 0 || row >= rows - 1 || row + 1 >= m_jobs->size())
+        return;
+    CJob::swapJobs(m_jobs->at(row), m_jobs->at(row + 1));
+    selectJobRow(row + 1);
+    checkReadiness();
 }
 
 void MainWindow::addJob()
 {
+    QTableWidget *table = ui->tableWidget_Jobs;
+    table->insertRow(table->rowCount());
+    adjustStateColumnWidth();
+
+    CJob *job = new CJob;
+    m_jobs->append(job);
+    const int row = table->rowCount() - 1;
+    table->setCellWidget(row, 0, job->m_checkBoxeYN);
+    job->m_checkBoxeYN->setCheckState(Qt::Checked);
+    table->setCellWidget(row, 1, job->m_comboBoxBackupType);
+    table->setCellWidget(row, 2, job->m_labelWhatToBackup);
+    table->setCellWidget(row, 3, job->m_labelWhereToBackup);
+    table->setCellWidget(row, 4, job->m_labelState);
+    connect(job, &CJob::typeChanged, this, &MainWindow::typeSynchroChanged);
+
+    selectJobRow(row);
+    initNewJobOptions();
+    checkReadiness();
 }
 
 void MainWindow::deleteCurrentJob()
 {
+    QTableWidget *table = ui->tableWidget_Jobs;
+    const int row = table->currentRow();
+    if (table->rowCount() == 0) {
+        showMessage(tr("No job to delete."), QMessageBox::Ok, QMessageBox::Ok);
+    } else if (row < 0) {
+        showMessage(tr("Please, select a job to delete."), QMessageBox::Ok, QMessageBox::Ok);
+    } else {
+        const int answer = showMessage(
+            tr("Do you want to delete job number %1, else select another row job.").arg(row + 1),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        if (answer == QMessageBox::Ok && row < m_jobs->size()) {
+            CJob *job = m_jobs->takeAt(row);
+            table->removeRow(row);
+            job->deleteLater();
+        }
+    }
+    adjustStateColumnWidth();
+    selectJobRow(qMin(row, table->rowCount() - 1));
+    checkReadiness();
 }
 
-void MainWindow::on_action_New_Job_triggered()
+void MainWindow::setCurrentJobType(int type)
 {
-}
-
-void MainWindow::on_action_Delete_Job_triggered()
-{
-}
-
-void MainWindow::on_action_Delete_All_triggered()
-{
-}
-
-void MainWindow::on_action_What_triggered()
-{
-}
-
-void MainWindow::on_action_Where_triggered()
-{
-}
-
-void MainWindow::on_action_Swap_current_triggered()
-{
-}
-
-void MainWindow::on_action_Swap_all_triggered()
-{
-}
-
-void MainWindow::on_action_JobUp_triggered()
-{
-}
-
-void MainWindow::on_action_JobDown_triggered()
-{
-}
-
-void MainWindow::on_pushButton_NewJob_clicked()
-{
-}
-
-void MainWindow::on_pushButton_DeleteJob_clicked()
-{
-}
-
-void MainWindow::on_pushButton_JobUp_clicked()
-{
-}
-
-void MainWindow::on_pushButton_JobDown_clicked()
-{
-}
-
-void MainWindow::on_pushButton_What_clicked()
-{
-}
-
-void MainWindow::on_pushButton_Swap_clicked()
-{
-}
-
-void MainWindow::on_pushButton_Where_clicked()
-{
-}
-
-void MainWindow::on_tableWidget_Jobs_itemSelectionChanged()
-{
-}
-
-void MainWindow::on_tableWidget_Jobs_cellClicked(int row, int column)
-{
-    Q_UNUSED(row);
-    Q_UNUSED(column);
-}
-
-void MainWindow::on_tableWidget_Jobs_cellDoubleClicked(int row, int column)
-{
-    Q_UNUSED(row);
-    Q_UNUSED(column);
+    QTableWidget *table = ui->tableWidget_Jobs;
+    const int row = table->currentRow();
+    if (table->rowCount() == 0) {
+        showMessage(tr("No job in the current project. Please, add a job."), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (row < 0 || row >= m_jobs->size()) {
+        showMessage(tr("Please, select a job to set up type of backup."), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    m_jobs->at(row)->m_comboBoxBackupType->setCurrentIndex(type);
+    checkReadiness();
 }
 
 void MainWindow::typeSynchroChanged(int index)
 {
-    Q_UNUSED(index);
+    // The type box that changed may lie in another row than the current one
+    // (a wheel turned over it): that job is the one whose type and options
+    // change, so its row becomes current first.
+    if (CJob *job = qobject_cast<CJob *>(sender())) {
+        const int row = m_jobs->indexOf(job);
+        if (row >= 0 && row != ui->tableWidget_Jobs->currentRow())
+            selectJobRow(row);
+    }
+    setCurrentTab(0);
+    setCurrentJobType(index);
+    checkReadiness();
+    setDefaultOptionsForType(index);
+    enableOptionsForType(index);
+    storeJobOptions();
+}
+
+// The What and Where choosers differ only in their texts and in the Clean
+// refusal, which concerns What alone.
+static void chooseDirectory(MainWindow *window, bool what)
+{
+    QTableWidget *table = window->form()->tableWidget_Jobs;
+    QVector<CJob *> *jobs = window->jobs();
+    const int row = table->currentRow();
+    if (table->rowCount() == 0) {
+        window->showMessage(MainWindow::tr("No job in the current project. Please, add a job."), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (row < 0 || row >= jobs->size()) {
+        window->showMessage(what ? MainWindow::tr("Please, select a job to set up What to backup.")
+                         : MainWindow::tr("Please, select a job to set up Where to backup."),
+                    QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    CJob *job = jobs->at(row);
+    if (what && job->m_comboBoxBackupType->currentIndex() == CleanType) {
+        window->showMessage(MainWindow::tr("No \"What\" source with the Clean option.\nThe \"Where\" destination will be cleaned."),
+                    QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    const QPointer<QLabel> label = what ? job->m_labelWhatToBackup : job->m_labelWhereToBackup;
+    const QString old = label->text();
+    const QString start = (!old.isEmpty() && QFile::exists(old)) ? old : QDir::homePath();
+    const QString answer = UiSeam::current()->getExistingDirectory(
+        window, what ? MainWindow::tr("Open What Directory") : MainWindow::tr("Open Where Directory"), start,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (!label)  // the job left the project while the chooser was open
+        return;
+    const QString path = JobsTableRules::chosenDirectory(answer, old);
+    label->setText(path);
+    label->setToolTip(path);
+    window->checkReadiness();
+}
+
+void MainWindow::chooseWhatDirectory()
+{
+    chooseDirectory(this, true);
+}
+
+void MainWindow::chooseWhereDirectory()
+{
+    chooseDirectory(this, false);
+}
+
+// Exchanges What and Where of one job; each label's tool tip follows its text.
+static void swapWhatWhere(CJob *job)
+{
+    const QString what = job->m_labelWhatToBackup->text();
+    const QString where = job->m_labelWhereToBackup->text();
+    job->m_labelWhatToBackup->setText(where);
+    job->m_labelWhatToBackup->setToolTip(where);
+    job->m_labelWhereToBackup->setText(what);
+    job->m_labelWhereToBackup->setToolTip(what);
+}
+
+void MainWindow::on_action_Swap_current_triggered()
+{
+    QTableWidget *table = ui->tableWidget_Jobs;
+    const int row = table->currentRow();
+    if (table->rowCount() == 0) {
+        showMessage(tr("No job in the current project. Please, add a job."), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (row < 0 || row >= m_jobs->size())
+        return;
+    CJob *job = m_jobs->at(row);
+    if (job->m_comboBoxBackupType->currentIndex() == CleanType) {
+        showMessage(tr("Swap is not available for jobs with \"clean\" option."), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    swapWhatWhere(job);
+}
+
+void MainWindow::on_pushButton_Swap_clicked()
+{
+    on_action_Swap_current_triggered();
+}
+
+void MainWindow::on_action_Swap_all_triggered()
+{
+    if (ui->tableWidget_Jobs->rowCount() == 0) {
+        showMessage(tr("No job in the current project. Please, add a job."), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    const int answer = showMessage(
+        tr("Do you want to swap \"What\" source and \"Where\" destination for all jobs, except the ones with the \"clean\" option ?"),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        return;
+    for (CJob *job : *m_jobs) {
+        if (job->m_comboBoxBackupType->currentIndex() != CleanType)
+            swapWhatWhere(job);
+    }
+}
+
+void MainWindow::on_action_Delete_All_triggered()
+{
+    const int answer = showMessage(tr("Do you want to delete all jobs ?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::No)
+        return;
+    QTableWidget *table = ui->tableWidget_Jobs;
+    for (int row = table->rowCount() - 1; row >= 0; --row)
+        table->removeRow(row);
+    for (CJob *job : *m_jobs)
+        job->deleteLater();
+    m_jobs->clear();
+}
+
+void MainWindow::on_pushButton_NewJob_clicked()
+{
+    addJob();
+    checkReadiness();
+}
+
+void MainWindow::on_action_New_Job_triggered()
+{
+    setCurrentTab(0);
+    addJob();
+}
+
+void MainWindow::on_pushButton_DeleteJob_clicked()
+{
+    deleteCurrentJob();
+    checkReadiness();
+}
+
+void MainWindow::on_action_Delete_Job_triggered()
+{
+    setCurrentTab(0);
+    deleteCurrentJob();
+    checkReadiness();
+}
+
+void MainWindow::on_pushButton_JobUp_clicked()
+{
+    moveJobUp();
+    checkReadiness();
+}
+
+void MainWindow::on_action_JobUp_triggered()
+{
+    setCurrentTab(0);
+    moveJobUp();
+    checkReadiness();
+}
+
+void MainWindow::on_pushButton_JobDown_clicked()
+{
+    moveJobDown();
+    checkReadiness();
+}
+
+void MainWindow::on_action_JobDown_triggered()
+{
+    setCurrentTab(0);
+    moveJobDown();
+    checkReadiness();
+}
+
+void MainWindow::on_pushButton_What_clicked()
+{
+    chooseWhatDirectory();
+    checkReadiness();
+}
+
+void MainWindow::on_action_What_triggered()
+{
+    setCurrentTab(0);
+    chooseWhatDirectory();
+    checkReadiness();
+}
+
+void MainWindow::on_pushButton_Where_clicked()
+{
+    chooseWhereDirectory();
+    checkReadiness();
+}
+
+void MainWindow::on_action_Where_triggered()
+{
+    setCurrentTab(0);
+    chooseWhereDirectory();
+    checkReadiness();
+}
+
+void MainWindow::on_tableWidget_Jobs_cellClicked(int row, int)
+{
+    selectJobRow(row);
+    checkReadiness();
+}
+
+void MainWindow::on_tableWidget_Jobs_cellDoubleClicked(int row, int column)
+{
+    selectJobRow(row);
+    if (column == 2)
+        chooseWhatDirectory();
+    else if (column == 3)
+        chooseWhereDirectory();
+    checkReadiness();
+}
+
+void MainWindow::on_tableWidget_Jobs_itemSelectionChanged()
+{
+    selectJobRow(ui->tableWidget_Jobs->currentRow());
 }

@@ -1,0 +1,68 @@
+#include "jobstablerules.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace JobsTableRules {
+
+int stateColumnWidth(int rows, int currentWidth)
+{
+    if (rows <= 0)
+        return 123;
+    if (rows == 1)
+        return 107;
+    if (rows > 100)
+        return 68;
+    if (rows > 10)
+        return 81;
+    if (rows > 7)
+        return 94;
+    return currentWidth;
+}
+
+bool isPathPresent(const QString &path)
+{
+    return !path.isEmpty() && QDir().exists(path);
+}
+
+bool isJobReady(int typeIndex, const QString &what, const QString &where)
+{
+    const bool clean = typeIndex == 2;
+    if (!clean && !isPathPresent(what))
+        return false;
+    return isPathPresent(where);
+}
+
+QString chosenDirectory(const QString &answer, const QString &old)
+{
+    QString result;
+    if (answer.isEmpty()) {
+        result = old;
+    } else {
+        const QString composed = answer.normalized(QString::NormalizationForm_C);
+        // QFileInfo::exists, not QDir: a name ending in "/" must still be found.
+        if (composed == answer || QFileInfo::exists(composed))
+            result = composed;
+        else
+            result = answer;
+    }
+    if (result.size() > 1 && result.endsWith(QLatin1Char('/')))
+        result.chop(1);
+    return result;
+}
+
+QThread::Priority workerPriority(int value)
+{
+    switch (value) {
+    case 0: return QThread::IdlePriority;
+    case 1: return QThread::LowestPriority;
+    case 2: return QThread::LowPriority;
+    case 3: return QThread::NormalPriority;
+    case 4: return QThread::HighPriority;
+    case 5: return QThread::HighestPriority;
+    case 6: return QThread::TimeCriticalPriority;
+    default: return QThread::NormalPriority;
+    }
+}
+
+} // namespace JobsTableRules

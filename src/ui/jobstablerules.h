@@ -1,0 +1,37 @@
+#ifndef JOBSTABLERULES_H
+#define JOBSTABLERULES_H
+
+#include <QString>
+#include <QThread>
+
+// Widget-free decisions of the jobs table and of starting a run, kept apart
+// so that they can be checked without a window.
+namespace JobsTableRules {
+
+// Width of the State column for a table of `rows` rows. Between 2 and 7 rows
+// the column keeps the width it has (`currentWidth`).
+int stateColumnWidth(int rows, int currentWidth);
+
+// A path is present when it is not empty and a file or a directory of that
+// name exists (a relative path is taken from the working directory).
+bool isPathPresent(const QString &path);
+
+// Readiness of one job from its type index (2 is Clean, which has no What
+// directory) and its two paths.
+bool isJobReady(int typeIndex, const QString &what, const QString &where);
+
+// The path kept after a directory chooser returned `answer` for a label that
+// held `old`: a cancelled chooser (empty answer) keeps `old`; the answer is
+// taken in composed Unicode form only when that form names an existing entry
+// or does not differ from the answer (on Linux a composed name may be another
+// file than the decomposed one the chooser returned); one trailing "/" is
+// dropped unless the path is "/" itself.
+QString chosenDirectory(const QString &answer, const QString &old);
+
+// The worker priority for the preferences value 0 to 6 (Idle to
+// TimeCritical); anything outside that range gives the normal priority.
+QThread::Priority workerPriority(int value);
+
+} // namespace JobsTableRules
+
+#endif

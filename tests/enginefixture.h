@@ -1,0 +1,179 @@
+#ifndef ENGINEFIXTURE_H
+#define ENGINEFIXTURE_H
+
+// Real trees for engine tests: a temporary folder holding a What and a Where
+// directory, a folder outside both, a run log, and the snapshot of one job.
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cjobstatic.h"
+#include "clogfile.h"
+#include "cutil.h"
+
+namespace EngineFixture {
+
+inline QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Writes a file (making its directory) and gives it a whole-second
+// modification time.
+inline void writeFile(const QString &path, const QByteArray &content, qint64 mtime)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(content);
+    f.close();
+    struct timespec times[2];
+    times[0].tv_sec = mtime;
+    times[0].tv_nsec = 0;
+    times[1].tv_sec = mtime;
+    times[1].tv_nsec = 0;
+    ::utimensat(AT_FDCWD, native(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+inline void setTime(const QString &path, qint64 mtime)
+{
+    struct timespec times[2];
+    times[0].tv_sec = mtime;
+    times[0].tv_nsec = 0;
+    times[1].tv_sec = mtime;
+    times[1].tv_nsec = 0;
+    ::utimensat(AT_FDCWD, native(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+inline QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return f.readAll();
+}
+
+// The modification time in nanoseconds, links not followed; -1 when missing.
+inline qint64 mtimeOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(native(path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+inline int modeOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(native(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+inline bool exists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0;
+}
+
+inline bool isLink(const QString &path)
+{
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Every entry below root, by relative path: its kind, content and time.
+// Used to show that a run left a tree as it found it.
+inline QMap<QString, QString> treeState(const QString &root)
+{
+    QMap<QString, QString> state;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st;
+        ::lstat(native(path).constData(), &st);
+        QString value = QString::number(st.st_mode, 8) + QLatin1Char(' ')
+                        + QString::number(mtimeOf(path));
+        if (S_ISREG(st.st_mode))
+            value += QLatin1Char(' ') + QString::fromLatin1(contentOf(path).toHex());
+        state.insert(path.mid(root.size()), value);
+    }
+    return state;
+}
+
+// A job on a fresh What and Where, with its run log.
+struct Job
+{
+    QTemporaryDir tmp;
+    QString what;
+    QString where;
+    QString outside;
+    QString logPath;
+    CJobStatic snapshot;
+    CLogFile log;
+    int linesRead = 0;
+
+    explicit Job(const QString &type, int checkState = 2)
+    {
+        what = tmp.path() + QStringLiteral("/what");
+        where = tmp.path() + QStringLiteral("/where");
+        outside = tmp.path() + QStringLiteral("/outside");
+        logPath = tmp.path() + QStringLiteral("/run.log");
+        QDir().mkpath(what);
+        QDir().mkpath(where);
+        QDir().mkpath(outside);
+        snapshot.m_backupType = type;
+        snapshot.m_checkState = checkState;
+        snapshot.m_whatToBackup = what;
+        snapshot.m_whereToBackup = where;
+        snapshot.m_checkBox_UpdateMissingDirectories = true;
+        snapshot.m_checkBox_UpdateMissingfiles = true;
+        snapshot.m_checkBox_DeleteDirectories = true;
+        snapshot.m_checkBox_DeleteFiles = true;
+        snapshot.m_checkBox_Archive = false;
+        snapshot.m_checkBox_UpdateOnFileSize = true;
+        snapshot.m_checkBox_UpdateOnModifiedDate = true;
+        snapshot.m_checkBox_UpdatePermissions = false;
+        snapshot.m_spinBox_DeltaSecond = 0;
+        log.openFile(logPath, QIODevice::WriteOnly | QIODevice::Text);
+    }
+
+    // The lines written since the last call.
+    QStringList newLines()
+    {
+        QFile f(logPath);
+        f.open(QIODevice::ReadOnly | QIODevice::Text);
+        QStringList all = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        if (!all.isEmpty() && all.last().isEmpty())
+            all.removeLast();
+        const QStringList fresh = all.mid(linesRead);
+        linesRead = all.size();
+        return fresh;
+    }
+
+    // Runs the job with a new engine object; returns the lines it wrote.
+    QStringList run(const std::function<void(CUtil &)> &prepare = {})
+    {
+        CUtil util(&snapshot, &log);
+        if (prepare)
+            prepare(util);
+        util.execute();
+        return newLines();
+    }
+};
+
+} // namespace EngineFixture
+
+#endif

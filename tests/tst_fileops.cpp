@@ -1,0 +1,665 @@
+// The engine's file operations on real trees: copying, replacing, archiving,
+// removing, fixing permissions and directories, test runs, and what a job
+// refuses to do (write through links, copy what is not a regular file,
+// overwrite what it did not compare, remove from What what Where lacks).
+//
+// This program also runs as an unprivileged user (see tst_fileops.cmake);
+// the cases that need such a user skip themselves when run as root.
+
+#include <QtTest>
+
+#include "engineclock.h"
+#include "enginefixture.h"
+
+using namespace EngineFixture;
+
+namespace {
+
+const qint64 T0 = 1600000000; // whole seconds
+const QString archiveName = QStringLiteral("Archive_2024_06_07_14H_05'_09");
+
+QStringList withPrefix(const QStringList &lines, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &l : lines) {
+        if (l.startsWith(prefix))
+            out << l;
+    }
+    return out;
+}
+
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+QStringList hiddenCopies(const QString &dir)
+{
+    QStringList found;
+    QDirIterator it(dir, QStringList() << QStringLiteral(".tallowmere-copy*"),
+                    QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+} // namespace
+
+class TestFileOps : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void testRunMirrorWithArchive();
+    void testRunCopy();
+    void archiving();
+    void archiveLevelNotADirectory_data();
+    void archiveLevelNotADirectory();
+    void updateReplacesContent_data();
+    void updateReplacesContent();
+    void failedUpdateKeepsOldContent_data();
+    void failedUpdateKeepsOldContent();
+    void existingUnpairedDestinationKept();
+    void moveRule_data();
+    void moveRule();
+    void moveWithFailedCopy();
+    void cleanWithExcludedFile();
+    void linkToDirectoryInWhat();
+    void fixPermissionsDropsRoot();
+    void fixDirectoriesWalksAncestors();
+    void stopInMiddleOfCopy();
+    void modificationTimesKept();
+    void linkInsideWhereNotWrittenThrough_data();
+    void linkInsideWhereNotWrittenThrough();
+    void fifoInWhatDoesNotHang_data();
+    void fifoInWhatDoesNotHang();
+    void readOnlyWhatDirectory();
+    void emptyListsDoNothing();
+};
+
+void TestFileOps::initTestCase()
+{
+    EngineClock::setSource([] { return QDateTime(QDate(2024, 6, 7), QTime(14, 5, 9)); });
+}
+
+void TestFileOps::cleanupTestCase()
+{
+    EngineClock::setSource({});
+}
+
+// A test run of a Mirror job that archives: the lines a real run would
+// write, in order, and not one change on disk.
+void TestFileOps::testRunMirrorWithArchive()
+{
+    Job job(QStringLiteral("Mirror"), 1);
+    job.snapshot.m_checkBox_Archive = true;
+    writeFile(job.what + "/keep.txt", "same", T0);
+    writeFile(job.where + "/keep.txt", "same", T0);
+    writeFile(job.where + "/x/f.txt", "abc", T0);
+    const auto whatBefore = treeState(job.what);
+    const auto whereBefore = treeState(job.where);
+
+    const QStringList lines = job.run();
+    const QString archive = job.where + "/_._Archives/" + archiveName;
+    QCOMPARE(lines, QStringList()
+                        << "Creating : " + archive
+                        << "Copying : " + archive + "/x/f.txt"
+                        << "Archiving : " + job.where + "/x/f.txt"
+                        << "Deleting : " + job.where + "/x/f.txt"
+                        << "Deleting : " + job.where + "/x"
+                        << "Fixing permissions : " + job.where);
+    QCOMPARE(treeState(job.what), whatBefore);
+    QCOMPARE(treeState(job.where), whereBefore);
+}
+
+// A test run's copy: the lines of success, nothing written, progress counted.
+void TestFileOps::testRunCopy()
+{
+    Job job(QStringLiteral("Mirror"), 1);
+    writeFile(job.what + "/new.txt", "12345", T0);
+    QDir().mkpath(job.what + "/d");
+    writeFile(job.what + "/d/g.txt", "xy", T0);
+    const auto whereBefore = treeState(job.where);
+
+    CUtil util(&job.snapshot, &job.log);
+    QList<QFileInfo> list{QFileInfo(job.what + "/new.txt"), QFileInfo(job.what + "/d"),
+                          QFileInfo(job.what + "/d/g.txt")};
+    util.copyEntries(&list, job.what, job.where);
+    QCOMPARE(job.newLines(), QStringList()
+                                 << "Copying : " + job.where + "/new.txt"
+                                 << "Fixing permissions : " + job.where + "/new.txt"
+                                 << "Creating : " + job.where + "/d"
+                                 << "Fixing permissions : " + job.where + "/d"
+                                 << "Copying : " + job.where + "/d/g.txt"
+                                 << "Fixing permissions : " + job.where + "/d/g.txt");
+    QCOMPARE(treeState(job.where), whereBefore);
+    qint64 done = 0, total = 0;
+    util.progressCounters(&done, &total);
+    QCOMPARE(done, qint64(7));
+}
+
+// Archiving a file directly in Where and one below a/b when the archive
+// folder already holds a; earlier archives are never touched.
+void TestFileOps::archiving()
+{
+    Job job(QStringLiteral("Mirror"));
+    job.snapshot.m_checkBox_Archive = true;
+    const QString archive = job.where + "/_._Archives/" + archiveName;
+    writeFile(job.what + "/keep.txt", "same", T0);
+    writeFile(job.where + "/keep.txt", "same", T0);
+    writeFile(job.where + "/top.txt", "top", T0 + 1);
+    writeFile(job.where + "/a/b/f.txt", "deep", T0 + 2);
+    QDir().mkpath(archive + "/a");
+    writeFile(job.where + "/_._Archives/Archive_old/old.txt", "old", T0);
+    writeFile(job.where + "/_._Archives/loose.txt", "loose", T0);
+
+    const QStringList lines = job.run();
+    QCOMPARE(lines.mid(0, 11), QStringList()
+                                   << "Creating : " + archive
+                                   << "Copying : " + archive + "/top.txt"
+                                   << "Archiving : " + job.where + "/top.txt"
+                                   << "Deleting : " + job.where + "/top.txt"
+                                   << "Creating : " + archive
+                                   << "Creating : " + archive + "/a/b"
+                                   << "Copying : " + archive + "/a/b/f.txt"
+                                   << "Archiving : " + job.where + "/a/b/f.txt"
+                                   << "Deleting : " + job.where + "/a/b/f.txt"
+                                   << "Deleting : " + job.where + "/a/b"
+                                   << "Deleting : " + job.where + "/a");
+    QCOMPARE(contentOf(archive + "/top.txt"), QByteArray("top"));
+    QCOMPARE(contentOf(archive + "/a/b/f.txt"), QByteArray("deep"));
+    QCOMPARE(mtimeOf(archive + "/a/b/f.txt"), (T0 + 2) * 1000000000);
+    QVERIFY(!exists(job.where + "/top.txt"));
+    QVERIFY(!exists(job.where + "/a"));
+    QCOMPARE(contentOf(job.where + "/_._Archives/Archive_old/old.txt"), QByteArray("old"));
+    QCOMPARE(contentOf(job.where + "/_._Archives/loose.txt"), QByteArray("loose"));
+    for (const QString &l : lines) {
+        QVERIFY2(!l.contains("Archive_old") && !l.contains("loose.txt"), qPrintable(l));
+    }
+}
+
+// Every archive level must be a real directory, or the file stays in Where
+// and nothing is written outside it.
+void TestFileOps::archiveLevelNotADirectory_data()
+{
+    QTest::addColumn<QString>("blocked");  // relative to Where
+    QTest::addColumn<bool>("asLink");      // a link to the outside folder, else a file
+    QTest::addColumn<QString>("errorPath"); // relative to Where
+    const QString archive = "/_._Archives/" + archiveName;
+    QTest::newRow("file at a level") << archive + "/a" << false << archive + "/a";
+    QTest::newRow("link at a level") << archive + "/a" << true << archive + "/a";
+    QTest::newRow("archives folder is a link") << "/_._Archives" << true << archive;
+    QTest::newRow("archive folder is a file") << archive << false << archive;
+}
+
+void TestFileOps::archiveLevelNotADirectory()
+{
+    QFETCH(QString, blocked);
+    QFETCH(bool, asLink);
+    QFETCH(QString, errorPath);
+    Job job(QStringLiteral("Mirror"));
+    job.snapshot.m_checkBox_Archive = true;
+    writeFile(job.what + "/keep.txt", "same", T0);
+    writeFile(job.where + "/keep.txt", "same", T0);
+    writeFile(job.where + "/a/f.txt", "precious", T0);
+    const QString blocker = job.where + blocked;
+    QDir().mkpath(blocker.left(blocker.lastIndexOf('/')));
+    if (asLink)
+        QVERIFY(QFile::link(job.outside, blocker));
+    else
+        writeFile(blocker, "in the way", T0);
+
+    const QStringList lines = job.run();
+    QVERIFY2(lines.contains("Error while creating : " + job.where + errorPath), qPrintable(lines.join('\n')));
+    QVERIFY(lines.contains("Due to the previous error, the following file has not been deleted : "
+                           + job.where + "/a/f.txt"));
+    QVERIFY(!lines.contains("Deleting : " + job.where + "/a/f.txt"));
+    QCOMPARE(contentOf(job.where + "/a/f.txt"), QByteArray("precious"));
+    QVERIFY(QDir(job.outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+// An updated file is replaced whole: new content, its source's time, no
+// temporary file left; a link in Where is replaced, never written through.
+void TestFileOps::updateReplacesContent_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("regular file") << "file";
+    QTest::newRow("read-only file") << "readonly";
+    QTest::newRow("link to a file outside") << "link";
+}
+
+void TestFileOps::updateReplacesContent()
+{
+    QFETCH(QString, kind);
+    Job job(QStringLiteral("Mirror"));
+    writeFile(job.what + "/f.txt", "new content", T0 + 100);
+    const QString target = job.where + "/f.txt";
+    if (kind == "link") {
+        writeFile(job.outside + "/target.txt", "outside", T0);
+        QVERIFY(QFile::link(job.outside + "/target.txt", target));
+    } else {
+        writeFile(target, "old", T0);
+        if (kind == "readonly")
+            QVERIFY(::chmod(native(target).constData(), 0444) == 0);
+    }
+    QVERIFY(::chmod(native(job.what + "/f.txt").constData(), 0640) == 0);
+
+    const QStringList lines = job.run();
+    QVERIFY(lines.contains("Copying : " + target));
+    QVERIFY(!isLink(target));
+    QCOMPARE(contentOf(target), QByteArray("new content"));
+    QCOMPARE(mtimeOf(target), mtimeOf(job.what + "/f.txt"));
+    QCOMPARE(modeOf(target), 0640);
+    QCOMPARE(hiddenCopies(job.where), QStringList());
+    if (kind == "link") {
+        QCOMPARE(contentOf(job.outside + "/target.txt"), QByteArray("outside"));
+        QCOMPARE(mtimeOf(job.outside + "/target.txt"), T0 * 1000000000);
+    }
+}
+
+// A copy that fails leaves the old file as it was.
+void TestFileOps::failedUpdateKeepsOldContent_data()
+{
+    QTest::addColumn<bool>("unreadable"); // else the source vanishes before its copy
+    QTest::newRow("source vanished") << false;
+    QTest::newRow("source unreadable") << true;
+}
+
+void TestFileOps::failedUpdateKeepsOldContent()
+{
+    QFETCH(bool, unreadable);
+    if (unreadable && isRoot())
+        QSKIP("root reads every file; run as an unprivileged user");
+    Job job(QStringLiteral("Mirror"));
+    writeFile(job.what + "/keep.txt", "same", T0);
+    writeFile(job.where + "/keep.txt", "same", T0);
+    writeFile(job.what + "/f.txt", "new content", T0 + 100);
+    writeFile(job.where + "/f.txt", "old", T0);
+    if (unreadable)
+        QVERIFY(::chmod(native(job.what + "/f.txt").constData(), 0) == 0);
+
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (!unreadable && util.getCurrentStep() == "Copying")
+                QFile::remove(job.what + "/f.txt");
+        });
+    });
+    QVERIFY(lines.contains("Error while copying : " + job.where + "/f.txt"));
+    QCOMPARE(contentOf(job.where + "/f.txt"), QByteArray("old"));
+    QCOMPARE(mtimeOf(job.where + "/f.txt"), T0 * 1000000000);
+    QCOMPARE(hiddenCopies(job.where), QStringList());
+}
+
+// A destination that appears after the comparison (or that another name
+// stands for, on a case-insensitive volume) was not compared: it stays.
+void TestFileOps::existingUnpairedDestinationKept()
+{
+    Job job(QStringLiteral("Move"));
+    writeFile(job.what + "/new.txt", "older copy in What", T0);
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (util.getCurrentStep() == "Copying" && !exists(job.where + "/new.txt"))
+                writeFile(job.where + "/new.txt", "newer, made meanwhile", T0 + 500);
+        });
+    });
+    QVERIFY(lines.contains("Error while copying : " + job.where + "/new.txt"));
+    QCOMPARE(contentOf(job.where + "/new.txt"), QByteArray("newer, made meanwhile"));
+    // And Move keeps its file.
+    QCOMPARE(contentOf(job.what + "/new.txt"), QByteArray("older copy in What"));
+    QVERIFY(lines.contains("Due to the previous error, the following file has not been deleted : "
+                           + job.what + "/new.txt"));
+}
+
+// Move removes a What file only when Where is known to hold its content.
+void TestFileOps::moveRule_data()
+{
+    QTest::addColumn<QString>("twin");     // none, same, newer, older, bigger, link
+    QTest::addColumn<bool>("byDate");
+    QTest::addColumn<bool>("copyFiles");
+    QTest::addColumn<int>("checkState");
+    QTest::addColumn<QString>("dirPattern");
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("copied") << "none" << true << true << 2 << "" << true;
+    QTest::newRow("copied in a test run") << "none" << true << true << 1 << "" << true;
+    QTest::newRow("older twin, updated") << "older" << true << true << 2 << "" << true;
+    QTest::newRow("same size and date") << "same" << true << true << 2 << "" << true;
+    QTest::newRow("same size and date, dates not compared") << "same" << false << true << 2 << "" << true;
+    QTest::newRow("older twin, dates not compared") << "older" << false << true << 2 << "" << false;
+    QTest::newRow("newer twin") << "newer" << true << true << 2 << "" << false;
+    QTest::newRow("sizes differ") << "bigger" << true << true << 2 << "" << false;
+    QTest::newRow("copy option off") << "none" << true << false << 2 << "" << false;
+    QTest::newRow("twin is a link to the What file") << "link" << true << true << 2 << "" << false;
+    QTest::newRow("nothing compared") << "same" << true << true << 2 << "where" << false;
+}
+
+void TestFileOps::moveRule()
+{
+    QFETCH(QString, twin);
+    QFETCH(bool, byDate);
+    QFETCH(bool, copyFiles);
+    QFETCH(int, checkState);
+    QFETCH(QString, dirPattern);
+    QFETCH(bool, removed);
+
+    Job job(QStringLiteral("Move"), checkState);
+    job.snapshot.m_checkBox_UpdateOnModifiedDate = byDate;
+    job.snapshot.m_checkBox_UpdateMissingfiles = copyFiles;
+    job.snapshot.m_spinBox_DeltaSecond = 4;
+    if (!dirPattern.isEmpty())
+        job.snapshot.m_excludeDir = QStringList{dirPattern};
+    const QString file = job.what + "/f.txt";
+    writeFile(file, "content", T0);
+    const QString w = job.where + "/f.txt";
+    if (twin == "same")
+        writeFile(w, "content", T0 + 3);
+    else if (twin == "newer")
+        writeFile(w, "content", T0 + 100);
+    else if (twin == "older")
+        writeFile(w, "content", T0 - 100);
+    else if (twin == "bigger")
+        writeFile(w, "content, longer", T0);
+    else if (twin == "link")
+        QVERIFY(QFile::link(file, w));
+
+    const QStringList lines = job.run();
+    const QString kept =
+        "Due to the previous error, the following file has not been deleted : " + file;
+    QCOMPARE(lines.contains("Deleting : " + file), removed);
+    QCOMPARE(lines.contains(kept), !removed);
+    QCOMPARE(exists(file), !removed || checkState != 2);
+    if (removed && checkState == 2)
+        QCOMPARE(contentOf(w), QByteArray("content"));
+    if (twin == "link")
+        QCOMPARE(contentOf(file), QByteArray("content"));
+}
+
+// A Move job in which one file cannot be copied (a FIFO): it stays, with the
+// directory that holds it; everything else goes; What itself stays.
+void TestFileOps::moveWithFailedCopy()
+{
+    Job job(QStringLiteral("Move"));
+    writeFile(job.what + "/a/ok.txt", "ok", T0);
+    writeFile(job.what + "/top.txt", "top", T0);
+    QDir().mkpath(job.what + "/e");
+    QVERIFY(::mkfifo(native(job.what + "/a/pipe").constData(), 0644) == 0);
+
+    const QStringList lines = job.run();
+    QVERIFY(lines.contains("Error while copying : " + job.where + "/a/pipe"));
+    QVERIFY(lines.contains("Due to the previous error, the following file has not been deleted : "
+                           + job.what + "/a/pipe"));
+    QVERIFY(lines.contains("Error while deleting : " + job.what + "/a"));
+    QVERIFY(lines.contains("Deleting : " + job.what + "/e"));
+    QVERIFY(exists(job.what + "/a/pipe"));
+    QVERIFY(!exists(job.what + "/a/ok.txt"));
+    QVERIFY(!exists(job.what + "/top.txt"));
+    QVERIFY(!exists(job.what + "/e"));
+    QVERIFY(QFileInfo(job.what).isDir());
+    QCOMPARE(contentOf(job.where + "/a/ok.txt"), QByteArray("ok"));
+    QCOMPARE(contentOf(job.where + "/top.txt"), QByteArray("top"));
+    QVERIFY(!exists(job.where + "/a/pipe"));
+}
+
+// Clean: an excluded file survives with its directory; a link to a directory
+// is not followed and stays; Where itself stays.
+void TestFileOps::cleanWithExcludedFile()
+{
+    Job job(QStringLiteral("Clean"));
+    job.snapshot.m_excludeFiles = QStringList{"*.TMP"};
+    writeFile(job.where + "/d/keep.tmp", "keep", T0);
+    writeFile(job.where + "/d/x.txt", "x", T0);
+    writeFile(job.where + "/y.txt", "y", T0);
+    writeFile(job.outside + "/o.txt", "outside", T0);
+    QVERIFY(QFile::link(job.outside, job.where + "/L"));
+
+    const QStringList lines = job.run();
+    QVERIFY(lines.contains("Error while deleting : " + job.where + "/d"));
+    QVERIFY(lines.contains("Deleting : " + job.where + "/d/x.txt"));
+    QVERIFY(lines.contains("Deleting : " + job.where + "/y.txt"));
+    QVERIFY(lines.contains("Error while deleting : " + job.where + "/L"));
+    QCOMPARE(contentOf(job.where + "/d/keep.tmp"), QByteArray("keep"));
+    QVERIFY(!exists(job.where + "/d/x.txt"));
+    QVERIFY(!exists(job.where + "/y.txt"));
+    QVERIFY(isLink(job.where + "/L"));
+    QCOMPARE(contentOf(job.outside + "/o.txt"), QByteArray("outside"));
+    QVERIFY(QFileInfo(job.where).isDir());
+}
+
+// A link to a directory in What is not a regular file: not copied.
+void TestFileOps::linkToDirectoryInWhat()
+{
+    Job job(QStringLiteral("Mirror"));
+    writeFile(job.outside + "/o.txt", "outside", T0);
+    QVERIFY(QFile::link(job.outside, job.what + "/L"));
+    writeFile(job.what + "/f.txt", "f", T0);
+
+    const QStringList lines = job.run();
+    QVERIFY(lines.contains("Error while copying : " + job.where + "/L"));
+    QVERIFY(!exists(job.where + "/L"));
+    QCOMPARE(contentOf(job.where + "/f.txt"), QByteArray("f"));
+}
+
+void TestFileOps::fixPermissionsDropsRoot()
+{
+    Job job(QStringLiteral("Mirror"));
+    writeFile(job.what + "/f", "f", T0);
+    writeFile(job.where + "/f", "f", T0);
+    QVERIFY(::chmod(native(job.what + "/f").constData(), 0600) == 0);
+    QVERIFY(::chmod(native(job.where + "/f").constData(), 0644) == 0);
+
+    CUtil util(&job.snapshot, &job.log);
+    QList<QFileInfo> list{QFileInfo(job.what), QFileInfo(job.what + "/f")};
+    util.fixPermissions(&list);
+    QCOMPARE(job.newLines(), QStringList{"Fixing permissions : " + job.where + "/f"});
+    QCOMPARE(modeOf(job.where + "/f"), 0600);
+    qint64 done = 0, total = 0;
+    util.progressCounters(&done, &total);
+    QCOMPARE(total, qint64(1));
+    QCOMPARE(done, qint64(100));
+}
+
+// Given only a/b (and c, whose twin is missing), the walk adds a and What;
+// twins are handled deepest first and get their What directory's time and
+// permissions.
+void TestFileOps::fixDirectoriesWalksAncestors()
+{
+    Job job(QStringLiteral("Mirror"));
+    QDir().mkpath(job.what + "/a/b");
+    QDir().mkpath(job.what + "/c");
+    QDir().mkpath(job.where + "/a/b");
+    QVERIFY(::chmod(native(job.what + "/a/b").constData(), 0750) == 0);
+    QVERIFY(::chmod(native(job.what + "/a").constData(), 0705) == 0);
+    setTime(job.what + "/a/b", T0);
+    setTime(job.what + "/a", T0 + 1);
+    setTime(job.what, T0 + 2);
+
+    CUtil util(&job.snapshot, &job.log);
+    util.fixDirectories(QStringList{job.what + "/a/b", job.what + "/c"}, job.what, job.where);
+    QCOMPARE(job.newLines(), QStringList()
+                                 << "Fixing permissions : " + job.where + "/a/b"
+                                 << "Fixing permissions : " + job.where + "/a"
+                                 << "Fixing permissions : " + job.where);
+    qint64 done = 0, total = 0;
+    util.progressCounters(&done, &total);
+    QCOMPARE(total, qint64(4 + 400));
+    QCOMPARE(done, qint64(400));
+    QCOMPARE(modeOf(job.where + "/a/b"), 0750);
+    QCOMPARE(modeOf(job.where + "/a"), 0705);
+    QCOMPARE(mtimeOf(job.where + "/a/b"), T0 * 1000000000);
+    QCOMPARE(mtimeOf(job.where + "/a"), (T0 + 1) * 1000000000);
+    QCOMPARE(mtimeOf(job.where), (T0 + 2) * 1000000000);
+    QVERIFY(!exists(job.where + "/c"));
+}
+
+// A stop in the middle of the copy: later entries are neither made nor
+// copied, and a Move job removes nothing.
+void TestFileOps::stopInMiddleOfCopy()
+{
+    Job job(QStringLiteral("Move"));
+    for (int i = 1; i <= 4; ++i)
+        writeFile(job.what + QString("/f%1.txt").arg(i), "data", T0);
+    QDir().mkpath(job.what + "/z");
+
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (util.getCurrentStep() == "Copying"
+                && !QDir(job.where).entryList(QDir::Files).isEmpty())
+                util.cancel();
+        });
+    });
+    QCOMPARE(QDir(job.where).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+    QCOMPARE(withPrefix(lines, "Copying : ").size(), 1);
+    QCOMPARE(withPrefix(lines, "Deleting : "), QStringList());
+    QCOMPARE(QDir(job.what).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 5);
+}
+
+// Copies keep their source's modification time, so a second Mirror run
+// copies nothing and Synchro copies nothing back.
+void TestFileOps::modificationTimesKept()
+{
+    {
+        Job job(QStringLiteral("Mirror"));
+        writeFile(job.what + "/a.txt", "a", T0);
+        writeFile(job.what + "/d/b.txt", "b", T0 + 7);
+        QDir().mkpath(job.what + "/empty");
+        setTime(job.what + "/empty", T0 + 9);
+        QCOMPARE(withPrefix(job.run(), "Copying : ").size(), 2);
+        QCOMPARE(mtimeOf(job.where + "/a.txt"), mtimeOf(job.what + "/a.txt"));
+        QCOMPARE(mtimeOf(job.where + "/d/b.txt"), mtimeOf(job.what + "/d/b.txt"));
+        QCOMPARE(mtimeOf(job.where + "/empty"), mtimeOf(job.what + "/empty"));
+        QCOMPARE(withPrefix(job.run(), "Copying : "), QStringList());
+    }
+    {
+        Job job(QStringLiteral("Synchro"));
+        writeFile(job.what + "/a.txt", "a", T0);
+        writeFile(job.where + "/b.txt", "b", T0 + 7);
+        QCOMPARE(withPrefix(job.run(), "Copying : ").size(), 2);
+        QCOMPARE(mtimeOf(job.what + "/b.txt"), mtimeOf(job.where + "/b.txt"));
+        QCOMPARE(withPrefix(job.run(), "Copying : "), QStringList());
+    }
+}
+
+// A What directory whose Where twin is a link (or a file): nothing is made,
+// copied or given permissions through it.
+void TestFileOps::linkInsideWhereNotWrittenThrough_data()
+{
+    QTest::addColumn<bool>("twinIsLink"); // else a file
+    QTest::newRow("twin is a link") << true;
+    QTest::newRow("twin is a file") << false;
+}
+
+void TestFileOps::linkInsideWhereNotWrittenThrough()
+{
+    QFETCH(bool, twinIsLink);
+    Job job(QStringLiteral("Mirror"));
+    job.snapshot.m_checkBox_UpdatePermissions = true;
+    job.snapshot.m_checkBox_DeleteFiles = false;
+    job.snapshot.m_checkBox_DeleteDirectories = false;
+    writeFile(job.what + "/d/f.txt", "f", T0);
+    writeFile(job.what + "/d/e/g.txt", "g", T0);
+    if (twinIsLink)
+        QVERIFY(QFile::link(job.outside, job.where + "/d"));
+    else
+        writeFile(job.where + "/d", "a file", T0);
+    // A file whose Where twin is a link to a file outside with other
+    // permissions: the permissions are not set through the link.
+    writeFile(job.what + "/p.txt", "p", T0);
+    writeFile(job.outside + "/p.txt", "p", T0);
+    QVERIFY(::chmod(native(job.what + "/p.txt").constData(), 0600) == 0);
+    QVERIFY(::chmod(native(job.outside + "/p.txt").constData(), 0644) == 0);
+    QVERIFY(QFile::link(job.outside + "/p.txt", job.where + "/p.txt"));
+
+    QStringList lines = job.run();
+    QVERIFY(lines.contains("Error while copying : " + job.where + "/d/f.txt"));
+    QVERIFY(lines.contains("Error while creating : " + job.where + "/d/e"));
+    QVERIFY(lines.contains("Error while copying : " + job.where + "/d/e/g.txt"));
+    QVERIFY(lines.contains("Error while fixing permissions : " + job.where + "/p.txt"));
+    QStringList outsideNow = QDir(job.outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(outsideNow, QStringList{"p.txt"});
+    QCOMPARE(modeOf(job.outside + "/p.txt"), 0644);
+    if (!twinIsLink)
+        QCOMPARE(contentOf(job.where + "/d"), QByteArray("a file"));
+    // A Move job over the same trees keeps the files it could not copy.
+    job.snapshot.m_backupType = "Move";
+    lines = job.run();
+    QVERIFY(exists(job.what + "/d/f.txt"));
+    QVERIFY(exists(job.what + "/d/e/g.txt"));
+    QCOMPARE(QDir(job.outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"p.txt"});
+}
+
+// A FIFO would block the copy for ever: it is refused, in a real run and in
+// a test run alike, and the job goes on.
+void TestFileOps::fifoInWhatDoesNotHang_data()
+{
+    QTest::addColumn<int>("checkState");
+    QTest::newRow("real run") << 2;
+    QTest::newRow("test run") << 1;
+}
+
+void TestFileOps::fifoInWhatDoesNotHang()
+{
+    QFETCH(int, checkState);
+    Job job(QStringLiteral("Mirror"), checkState);
+    QVERIFY(::mkfifo(native(job.what + "/pipe").constData(), 0644) == 0);
+    writeFile(job.what + "/z.txt", "z", T0);
+
+    const QStringList lines = job.run();
+    QVERIFY(lines.contains("Error while copying : " + job.where + "/pipe"));
+    QVERIFY(lines.contains("Copying : " + job.where + "/z.txt"));
+    QVERIFY(!exists(job.where + "/pipe"));
+    QCOMPARE(exists(job.where + "/z.txt"), checkState == 2);
+}
+
+// A read-only What directory: its Where twin ends read-only too, and its
+// files are copied into it on the first run and on later ones.
+void TestFileOps::readOnlyWhatDirectory()
+{
+    Job job(QStringLiteral("Mirror"));
+    job.snapshot.m_checkBox_UpdatePermissions = true;
+    writeFile(job.what + "/ro/f.txt", "f", T0);
+    writeFile(job.what + "/ro/sub/g.txt", "g", T0);
+    QVERIFY(::chmod(native(job.what + "/ro/sub").constData(), 0555) == 0);
+    QVERIFY(::chmod(native(job.what + "/ro").constData(), 0555) == 0);
+
+    QStringList lines = job.run();
+    QCOMPARE(withPrefix(lines, "Error"), QStringList());
+    QCOMPARE(contentOf(job.where + "/ro/f.txt"), QByteArray("f"));
+    QCOMPARE(contentOf(job.where + "/ro/sub/g.txt"), QByteArray("g"));
+    QCOMPARE(modeOf(job.where + "/ro"), 0555);
+    QCOMPARE(modeOf(job.where + "/ro/sub"), 0555);
+
+    QVERIFY(::chmod(native(job.what + "/ro").constData(), 0755) == 0);
+    writeFile(job.what + "/ro/h.txt", "h", T0);
+    QVERIFY(::chmod(native(job.what + "/ro").constData(), 0555) == 0);
+    lines = job.run();
+    QCOMPARE(withPrefix(lines, "Error"), QStringList());
+    QCOMPARE(contentOf(job.where + "/ro/h.txt"), QByteArray("h"));
+    QCOMPARE(modeOf(job.where + "/ro"), 0555);
+
+    // Let the temporary folders go.
+    for (const QString &d : {job.what + "/ro/sub", job.what + "/ro", job.where + "/ro/sub", job.where + "/ro"})
+        ::chmod(native(d).constData(), 0755);
+}
+
+void TestFileOps::emptyListsDoNothing()
+{
+    Job job(QStringLiteral("Mirror"));
+    CUtil util(&job.snapshot, &job.log);
+    QList<QFileInfo> empty;
+    util.copyEntries(&empty, job.what, job.where);
+    util.removeOrArchive(&empty);
+    util.removeAll(&empty);
+    util.removeEntries(&empty);
+    util.fixPermissions(&empty);
+    util.fixDirectories(QStringList(), job.what, job.where);
+    QCOMPARE(job.newLines(), QStringList());
+    qint64 done = -1, total = -1;
+    util.progressCounters(&done, &total);
+    QCOMPARE(done, qint64(0));
+    QCOMPARE(total, qint64(0));
+}
+
+QTEST_MAIN(TestFileOps)
+#include "tst_fileops.moc"

@@ -1,0 +1,116 @@
+#ifndef WINDOWFIXTURE_H
+#define WINDOWFIXTURE_H
+
+// A main window for widget tests: headless, in a temporary home, with every
+// message box and dialog answered by a scripted seam.
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QFileDialog>
+#include <QList>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "mainwindow.h"
+#include "testsupport.h"
+#include "uiseam.h"
+
+// Records what would have been shown and gives the answers queued by the test.
+// A message box without a queued answer is closed with its default button;
+// a directory chooser without a queued answer is cancelled.
+class ScriptedSeam : public UiSeam
+{
+public:
+    QStringList messages;          // informative texts, in order
+    QList<int> buttons;            // buttons offered with each message
+    QList<int> answers;            // buttons to press, consumed in order
+    QStringList directoryAnswers;  // answers of directory choosers
+    QStringList directoryCaptions;
+    QStringList directoryStarts;
+    QStringList dialogTitles;      // window titles of the dialogs run
+    std::function<void(const QString &)> onMessage;  // called before answering
+
+    int execMessageBox(QMessageBox &box) override
+    {
+        messages << box.informativeText();
+        buttons << int(box.standardButtons());
+        if (onMessage)
+            onMessage(box.informativeText());
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        QAbstractButton *def = box.defaultButton();
+        return def ? int(box.standardButton(def)) : int(QMessageBox::Ok);
+    }
+
+    int execDialog(QDialog &dialog) override
+    {
+        dialogTitles << dialog.windowTitle();
+        return QDialog::Accepted;
+    }
+
+    QString getExistingDirectory(QWidget *, const QString &caption, const QString &dir,
+                                 QFileDialog::Options) override
+    {
+        directoryCaptions << caption;
+        directoryStarts << dir;
+        return directoryAnswers.isEmpty() ? QString() : directoryAnswers.takeFirst();
+    }
+
+    void clear()
+    {
+        messages.clear();
+        buttons.clear();
+        answers.clear();
+        directoryAnswers.clear();
+        directoryCaptions.clear();
+        directoryStarts.clear();
+        dialogTitles.clear();
+    }
+};
+
+// A window whose project is empty: whatever the start-up loaded is removed.
+class WindowFixture
+{
+public:
+    WindowFixture()
+        : guard(&seam)
+    {
+        MainWindow::setStartupWait(0);
+        window.reset(new MainWindow);
+        QCoreApplication::processEvents();  // the start-up event
+        seam.answers << QMessageBox::Yes;
+        window->on_action_Delete_All_triggered();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        seam.clear();
+    }
+
+    ~WindowFixture()
+    {
+        window->stopRunningWorker();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    MainWindow *operator->() const { return window.get(); }
+
+    // A form object by its object name.
+    template <class T>
+    T *child(const char *name) const
+    {
+        T *object = window->findChild<T *>(QLatin1String(name));
+        Q_ASSERT(object);
+        return object;
+    }
+    MainWindow *get() const { return window.get(); }
+
+    TemporaryHome home;
+    ScriptedSeam seam;
+    ScopedUiSeam guard;
+    std::unique_ptr<MainWindow> window;
+};
+
+#endif
