@@ -34,6 +34,10 @@ public:
     QStringList directoryCaptions;
     QStringList directoryStarts;
     QStringList dialogTitles;      // window titles of the dialogs run
+    std::function<void(QDialog &)> onDialog;  // looks at a dialog before it is answered
+    QStringList fileAnswers;       // answers of file choosers
+    QStringList fileCaptions;
+    QStringList fileStarts;
     std::function<void(const QString &)> onMessage;  // called before answering
 
     int execMessageBox(QMessageBox &box) override
@@ -51,7 +55,17 @@ public:
     int execDialog(QDialog &dialog) override
     {
         dialogTitles << dialog.windowTitle();
+        if (onDialog)
+            onDialog(dialog);
         return QDialog::Accepted;
+    }
+
+    QString getOpenFileName(QWidget *, const QString &caption, const QString &dir, const QString &,
+                            QFileDialog::Options) override
+    {
+        fileCaptions << caption;
+        fileStarts << dir;
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
 
     QString getExistingDirectory(QWidget *, const QString &caption, const QString &dir,
@@ -71,6 +85,9 @@ public:
         directoryCaptions.clear();
         directoryStarts.clear();
         dialogTitles.clear();
+        fileAnswers.clear();
+        fileCaptions.clear();
+        fileStarts.clear();
     }
 };
 

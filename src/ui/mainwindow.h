@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 
@@ -269,6 +270,10 @@ private:
     int m_currentTab = 0;
     QVector<CJob *> *m_jobs = nullptr;
     QString m_preferencesFile;
+    // The jobs the Job Options and Job Filters widgets were last filled
+    // from: their stores write into no other job.
+    QPointer<CJob> m_optionsJob;
+    QPointer<CJob> m_filtersJob;
 
     static int s_startupWait;
 
