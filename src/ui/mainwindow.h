@@ -241,6 +241,12 @@ public:
 
     // Languages (mainwindow_language.cpp).
     void retranslateDynamicTexts();
+    // True while a run is going: the language cannot change then.
+    bool isLanguageLocked() const;
+    void installLanguage(const QString &programCatalogue, const QString &toolkitCatalogue);
+
+    // About and Help (mainwindow_about.cpp).
+    void showAboutDialog();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
