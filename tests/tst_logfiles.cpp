@@ -461,6 +461,7 @@ void TestLogFiles::deleteRunningLog()
     child<QPushButton>(m_window, "pushButton_ClearLogFiles")->click();
     QVERIFY(m_seam->messages.isEmpty());
     QVERIFY(!QFile::exists(m_logDir + QStringLiteral("/run.log")));
+    m_window->m_process = nullptr;
 }
 
 void TestLogFiles::deleteNonLogFile()

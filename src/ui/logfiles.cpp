@@ -58,13 +58,14 @@ bool isLogFileName(const QString &path)
 
 QStringList withoutLogFile(const QStringList &files, const QString &log, bool *found)
 {
-    QStringList kept;
     bool seen = false;
+    if (log.isEmpty()) {
+        if (found)
+            *found = false;
+        return files;
+    }
+    QStringList kept;
     for (const QString &path : files) {
-        if (log.isEmpty()) {
-            kept << path;
-            continue;
-        }
         if (isSameLogFile(path, log))
             seen = true;
         else
