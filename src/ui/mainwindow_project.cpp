@@ -202,10 +202,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (m_process && m_process->isRunning()) {
         const int answer = showMessage(tr("Do you want to stop the backup of current project ?"),
                                        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (answer == QMessageBox::Yes) {
-            m_process->cancel();
-            m_process->wait();
-        }
+        if (answer == QMessageBox::Yes)
+            stopRunningWorker();
         event->ignore();
         return;
     }
