@@ -1,41 +1,164 @@
-// Running and following a backup.
+// Running and following a backup: the start with its refusals, the progress
+// shown on every tick of the worker, and the end of the run.
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
+#include <QFileInfo>
+
+#include "cjob.h"
+#include "cjobstatic.h"
+#include "clogfile.h"
+#include "cprocess.h"
+#include "jobstablerules.h"
+
+namespace {
+
+// The controls that must not be used while a run is going, in the order in
+// which they are locked and unlocked: the two ways of starting a run, and
+// the languages (the engine recognises a job's type by its translated name,
+// so the language must not change under a run).
+void setRunControlsEnabled(Ui_MainWindowClass *ui, bool enabled)
+{
+    ui->pushButton_ProjectExec->setEnabled(enabled);
+    ui->action_Exec_Project->setEnabled(enabled);
+    ui->action_Czech->setEnabled(enabled);
+    ui->action_French->setEnabled(enabled);
+    ui->action_English->setEnabled(enabled);
+}
+
+} // namespace
+
 void MainWindow::on_action_Exec_Project_triggered()
 {
+    on_pushButton_ProjectExec_clicked();
+    checkReadiness();
 }
 
 void MainWindow::on_pushButton_ProjectExec_clicked()
 {
+    // A run is already going (the controls are locked, but a queued click
+    // could still arrive): never start a second worker.
+    if (m_process && m_process->isRunning())
+        return;
+
+    checkReadiness();
+    if (!hasCheckedJob()) {
+        showMessage(tr("No checked job in the Y/N column.\nPlease, check at least one job."),
+                    QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (!checkedJobsReady()) {
+        showMessage(tr("Jobs with unavailable directories\nPlease, check paths of What and Where directories,\nor uncheck the Y/N checkbox of the not ready jobs."),
+                    QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+
+    // The user runs what the screen shows: options still being edited on
+    // the Job Options tab go into the current job before it is snapshotted.
+    if (ui->tabWidget_Main->currentIndex() == OptionsTab && ui->tableWidget_Jobs->currentRow() >= 0)
+        storeJobOptions();
+
+    setRunControlsEnabled(ui, false);
+    setCurrentTab(MainTab);
+
+    // The last worker has posted its end event, but its thread may not have
+    // returned yet: it is waited for and deleted before the log writer and
+    // the snapshots it used are touched again.
+    if (m_process) {
+        m_process->wait();
+        delete m_process;
+        m_process = nullptr;
+    }
+
+    const QString logPath = newLogFilePath();
+    if (m_currentLogFile)
+        *m_currentLogFile = QFileInfo(logPath);
+    else
+        m_currentLogFile = new QFileInfo(logPath);
+
+    // The log is the only record of what a run deleted: no log, no run.
+    if (!m_logFile->openFileInfo(m_currentLogFile,
+                                 QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        showMessage(tr("Unable to open log file:\n%1").arg(m_currentLogFile->absoluteFilePath()),
+                    QMessageBox::Ok, QMessageBox::Ok);
+        setRunControlsEnabled(ui, true);
+        return;
+    }
+
+    m_jobStatic->setJobs(m_jobs);
+
+    m_logFile->addLine(tr("This is a file log of Tallowmere backup"));
+    m_logFile->addLine(tr("Name of this file log : "), m_currentLogFile->absoluteFilePath());
+    m_logFile->addTimeStamp();
+    m_logFile->addLine(tr("Tallowmere project : \n"),
+                       m_projectFile ? m_projectFile->absoluteFilePath() : QString(),
+                       QStringLiteral("\n"));
+
+    m_process = new CProcess(m_jobStatic->m_snapshots, m_logFile, this);
+    m_process->start(JobsTableRules::workerPriority(ui->spinBox_Priority->value()));
+
+    updateRecentLogMenu();
 }
 
 bool MainWindow::hasCheckedJob()
 {
+    for (const CJob *job : *m_jobs) {
+        if (job->m_checkBoxeYN && job->m_checkBoxeYN->checkState() != Qt::Unchecked)
+            return true;
+    }
     return false;
 }
 
 bool MainWindow::checkedJobsReady()
 {
-    return false;
+    if (m_jobs->isEmpty())
+        return false;
+    const QString notReady = tr("Not ready !");
+    for (const CJob *job : *m_jobs) {
+        if (job->m_labelState && job->m_labelState->text() == notReady && job->m_checkBoxeYN
+            && job->m_checkBoxeYN->checkState() != Qt::Unchecked)
+            return false;
+    }
+    return true;
 }
 
 void MainWindow::showProgress(int percent, const QString &text)
 {
-    Q_UNUSED(percent);
-    Q_UNUSED(text);
+    ui->progressBar_Project->setValue(percent);
+    ui->progressBar_Project->show();
+    ui->label_CurrentJob->setText(text);
+    ui->label_CurrentJob->show();
 }
 
 void MainWindow::handleBackupProgress()
 {
+    if (!m_process)
+        return;
+    const QString status = m_process->getStatus();
+    const int percent = m_process->getProgress();
+    showProgress(percent, status);
 }
 
 void MainWindow::handleBackupEnd(bool stopped)
 {
-    Q_UNUSED(stopped);
+    ui->progressBar_Project->hide();
+    ui->label_CurrentJob->hide();
+    QApplication::alert(this, 0);
+    showMessage(stopped ? tr("The backup has been stopped unfinished.") : tr("End of backup."),
+                QMessageBox::Ok, QMessageBox::Ok);
+    setRunControlsEnabled(ui, true);
+
+    // Only this run's own log is shown; when it has left the recent list
+    // (removed while the run went on), no older log takes its place.
+    if (m_currentLogFile && m_recentLogFiles.value(0) == m_currentLogFile->absoluteFilePath())
+        openRunLogIfAsked();
 }
 
 void MainWindow::stopRunningWorker()
 {
-    // TODO: once the worker exists: if m_process is running, ask it to cancel and wait for its thread to end.
+    if (!m_process || m_process->isFinished())
+        return;
+    m_process->cancel();
+    m_process->wait();
 }

@@ -1,0 +1,348 @@
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QResource>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+// The embedded resources and the translation catalogues: every resource is
+// there, the catalogues load, and the French and Czech sources keep the rules
+// the program depends on (type words, log line starts, markers, HTML).
+
+namespace {
+
+struct TsMessage
+{
+    QString context;
+    QString source;
+    QString translation;
+    QString type; // "", "unfinished", "vanished", "obsolete"
+};
+
+QList<TsMessage> readTs(const QString &path, QString *error)
+{
+    QList<TsMessage> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return messages;
+    }
+    QXmlStreamReader xml(&file);
+    QString context;
+    TsMessage current;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) {
+            if (xml.isEndElement() && xml.name() == QLatin1String("message"))
+                messages << current;
+            continue;
+        }
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("message")) {
+            current = TsMessage();
+            current.context = context;
+        } else if (xml.name() == QLatin1String("source")) {
+            current.source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            current.type = xml.attributes().value(QLatin1String("type")).toString();
+            current.translation = xml.readElementText();
+        }
+    }
+    if (xml.hasError())
+        *error = xml.errorString();
+    return messages;
+}
+
+QString tsPath(const QString &lang)
+{
+    return QStringLiteral(TALLOWMERE_TS_DIR "/Tallowmere_%1.ts").arg(lang);
+}
+
+QString leadingBlanks(const QString &s)
+{
+    int i = 0;
+    while (i < s.size() && s.at(i).isSpace())
+        ++i;
+    return s.left(i);
+}
+
+QString trailingBlanks(const QString &s)
+{
+    int i = s.size();
+    while (i > 0 && s.at(i - 1).isSpace())
+        --i;
+    return s.mid(i);
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+QStringList allMatches(const QRegularExpression &re, const QString &text)
+{
+    QStringList found;
+    for (auto it = re.globalMatch(text); it.hasNext();)
+        found << it.next().captured(0);
+    return sorted(found);
+}
+
+const QStringList TypeWords = {"Mirror", "Synchro", "Clean", "Move"};
+
+// The contexts that write log lines, and the line starts by which the log
+// viewer's error view recognises the lines it keeps.
+const QStringList LogContexts = {"CUtil", "CProcess", "CLogFile"};
+const QStringList ErrorViewPrefixes = {
+    "Begin of", "Time stamp", "WhatDir", "Backup type", "WhereDir", "End of",
+    "As the Y/N checkbox", "Error :", "Error while ",
+    "Due to the previous error, the following file has not been deleted : "};
+
+} // namespace
+
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+private slots:
+    void resourcePaths_data();
+    void resourcePaths();
+    void translationFolderHoldsTheFourCatalogues();
+    void toolkitCataloguesLoad_data();
+    void toolkitCataloguesLoad();
+
+    void languages_data();
+    void programCatalogueMatchesItsSource_data() { languages_data(); }
+    void programCatalogueMatchesItsSource();
+    void bothCataloguesHoldTheSameMessages();
+    void noUnfinishedMessage_data() { languages_data(); }
+    void noUnfinishedMessage();
+    void markersAndBlanksKept_data() { languages_data(); }
+    void markersAndBlanksKept();
+    void htmlStaysValid_data() { languages_data(); }
+    void htmlStaysValid();
+    void typeWordsAlike_data() { languages_data(); }
+    void typeWordsAlike();
+    void errorPrefixesMatchTheLogLines_data() { languages_data(); }
+    void errorPrefixesMatchTheLogLines();
+
+private:
+    QList<TsMessage> load(const QString &lang);
+};
+
+QList<TsMessage> TestTranslations::load(const QString &lang)
+{
+    QString error;
+    const QList<TsMessage> messages = readTs(tsPath(lang), &error);
+    if (!error.isEmpty())
+        qWarning("%s: %s", qPrintable(tsPath(lang)), qPrintable(error));
+    return messages;
+}
+
+void TestTranslations::resourcePaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("compressed");
+    for (const char *p : {":/images/tallowmere.jpg", ":/images/tallowmereSplash.png",
+                          ":/images/tallowmereSplash.jpg", ":/images/tallowmere.ico",
+                          ":/images/tallowmere.icns"})
+        QTest::newRow(p) << QString::fromLatin1(p) << false;
+    for (const char *p : {":/translations/Tallowmere_fr.qm", ":/translations/Tallowmere_cs.qm",
+                          ":/translations/qt_fr.qm", ":/translations/qt_cs.qm"})
+        QTest::newRow(p) << QString::fromLatin1(p) << true;
+}
+
+void TestTranslations::resourcePaths()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, compressed);
+    QVERIFY(QFile::exists(path));
+    const QResource resource(path);
+    QVERIFY(resource.isValid());
+    QVERIFY(resource.size() > 0);
+    QCOMPARE(resource.compressionAlgorithm(),
+             compressed ? QResource::ZlibCompression : QResource::NoCompression);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().isEmpty());
+}
+
+void TestTranslations::translationFolderHoldsTheFourCatalogues()
+{
+    QCOMPARE(sorted(QDir(QStringLiteral(":/translations")).entryList(QDir::Files)),
+             sorted({"Tallowmere_fr.qm", "Tallowmere_cs.qm", "qt_fr.qm", "qt_cs.qm"}));
+}
+
+void TestTranslations::toolkitCataloguesLoad_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("fr") << "qt_fr.qm" << "&Oui" << "Annuler";
+    QTest::newRow("cs") << "qt_cs.qm" << "&Ano" << "Zrušit";
+}
+
+void TestTranslations::toolkitCataloguesLoad()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, yes);
+    QFETCH(QString, cancel);
+    QTranslator translator;
+    QVERIFY(translator.load(file, QStringLiteral(":/translations")));
+    QVERIFY(!translator.isEmpty());
+    // The message box buttons take their texts from this context.
+    QCOMPARE(translator.translate("QPlatformTheme", "&Yes"), yes);
+    QCOMPARE(translator.translate("QPlatformTheme", "Cancel"), cancel);
+}
+
+void TestTranslations::languages_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("fr") << "fr";
+    QTest::newRow("cs") << "cs";
+}
+
+void TestTranslations::programCatalogueMatchesItsSource()
+{
+    QFETCH(QString, lang);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("Tallowmere_%1.qm").arg(lang), QStringLiteral(":/translations")));
+    QVERIFY(!translator.isEmpty());
+    const QList<TsMessage> messages = load(lang);
+    QVERIFY(!messages.isEmpty());
+    for (const TsMessage &m : messages) {
+        if (!m.type.isEmpty())
+            continue;
+        const QString t = translator.translate(m.context.toUtf8().constData(), m.source.toUtf8().constData());
+        QVERIFY2(t == m.translation, qPrintable(m.context + ": " + m.source));
+    }
+}
+
+void TestTranslations::bothCataloguesHoldTheSameMessages()
+{
+    auto keys = [this](const QString &lang) {
+        QStringList k;
+        for (const TsMessage &m : load(lang))
+            k << m.context + QChar(0) + m.source;
+        return sorted(k);
+    };
+    const QStringList fr = keys(QStringLiteral("fr"));
+    QVERIFY(!fr.isEmpty());
+    QCOMPARE(keys(QStringLiteral("cs")), fr);
+}
+
+void TestTranslations::noUnfinishedMessage()
+{
+    QFETCH(QString, lang);
+    const QList<TsMessage> messages = load(lang);
+    QVERIFY(!messages.isEmpty());
+    QStringList unfinished;
+    for (const TsMessage &m : messages)
+        if (!m.type.isEmpty() || (m.translation.isEmpty() && !m.source.isEmpty()))
+            unfinished << m.context + ": " + m.source;
+    QVERIFY2(unfinished.isEmpty(), qPrintable(unfinished.join('\n')));
+}
+
+void TestTranslations::markersAndBlanksKept()
+{
+    QFETCH(QString, lang);
+    const QRegularExpression marker(QStringLiteral("%\\d+"));
+    QStringList faults;
+    for (const TsMessage &m : load(lang)) {
+        if (m.translation.isEmpty())
+            continue;
+        const QString where = m.context + ": \"" + m.source + "\"";
+        if (allMatches(marker, m.source) != allMatches(marker, m.translation))
+            faults << "markers differ in " + where;
+        if (leadingBlanks(m.source) != leadingBlanks(m.translation))
+            faults << "leading blanks differ in " + where;
+        if (trailingBlanks(m.source) != trailingBlanks(m.translation))
+            faults << "trailing blanks differ in " + where;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestTranslations::htmlStaysValid()
+{
+    // The About pieces and any rich text keep their tags and their character
+    // references, and bring no stray "&" or "<" of their own.
+    QFETCH(QString, lang);
+    const QRegularExpression tag(QStringLiteral("<[^<>]*>"));
+    const QRegularExpression entity(QStringLiteral("&(#x[0-9A-Fa-f]+|#[0-9]+|[A-Za-z][A-Za-z0-9]*);"));
+    const QRegularExpression bareAmp(QStringLiteral("&(?!(#x[0-9A-Fa-f]+|#[0-9]+|[A-Za-z][A-Za-z0-9]*);)"));
+    QStringList faults;
+    int html = 0;
+    for (const TsMessage &m : load(lang)) {
+        const bool rich = m.context == QLatin1String("DialogAbout") || m.source.contains(QLatin1Char('<'));
+        if (!rich || m.translation.isEmpty())
+            continue;
+        ++html;
+        const QString where = m.context + ": \"" + m.source + "\"";
+        if (allMatches(tag, m.source) != allMatches(tag, m.translation))
+            faults << "tags differ in " + where;
+        if (allMatches(entity, m.source) != allMatches(entity, m.translation))
+            faults << "character references differ in " + where;
+        if (m.translation.contains(bareAmp))
+            faults << "bare & in " + where;
+        if (QString(m.translation).remove(tag).contains(QRegularExpression(QStringLiteral("[<>]"))))
+            faults << "stray angle bracket in " + where;
+    }
+    QVERIFY(html > 0);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestTranslations::typeWordsAlike()
+{
+    // The engine recognises a job's type by comparing the type box's text
+    // with its own translation: each type word must translate alike in every
+    // context that holds it.
+    QFETCH(QString, lang);
+    const QList<TsMessage> messages = load(lang);
+    for (const QString &word : TypeWords) {
+        QMap<QString, QString> byContext;
+        for (const TsMessage &m : messages)
+            if (m.source == word)
+                byContext.insert(m.context, m.translation);
+        for (const char *context : {"CJob", "CUtil", "MainWindow"})
+            QVERIFY2(byContext.contains(QLatin1String(context)), qPrintable(word + " missing in " + context));
+        const QString first = byContext.first();
+        QVERIFY(!first.isEmpty());
+        for (auto it = byContext.cbegin(); it != byContext.cend(); ++it)
+            QVERIFY2(it.value() == first, qPrintable(word + " in " + it.key() + ": " + it.value() + " vs " + first));
+    }
+}
+
+void TestTranslations::errorPrefixesMatchTheLogLines()
+{
+    QFETCH(QString, lang);
+    const QList<TsMessage> messages = load(lang);
+    QMap<QString, QString> prefix;
+    for (const TsMessage &m : messages)
+        if (m.context == QLatin1String("DialogLog") && ErrorViewPrefixes.contains(m.source))
+            prefix.insert(m.source, m.translation);
+    QCOMPARE(prefix.size(), ErrorViewPrefixes.size());
+
+    QStringList faults;
+    QMap<QString, int> uses;
+    for (const TsMessage &m : messages) {
+        if (!LogContexts.contains(m.context))
+            continue;
+        for (auto it = prefix.cbegin(); it != prefix.cend(); ++it) {
+            const bool sourceStarts = m.source.startsWith(it.key(), Qt::CaseInsensitive);
+            const bool translationStarts = m.translation.startsWith(it.value(), Qt::CaseInsensitive);
+            if (sourceStarts)
+                ++uses[it.key()];
+            if (sourceStarts != translationStarts)
+                faults << QStringLiteral("%1: \"%2\" -> \"%3\" against \"%4\" -> \"%5\"")
+                              .arg(m.context, m.source, m.translation, it.key(), it.value());
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    // Every start of the error view is the start of some log line.
+    for (const QString &p : ErrorViewPrefixes)
+        QVERIFY2(uses.value(p) > 0, qPrintable("no log line starts with " + p));
+}
+
+QTEST_MAIN(TestTranslations)
+#include "tst_translations.moc"
