@@ -138,6 +138,7 @@ private slots:
     void tabRules_data();
     void tabRules();
     void staleTabRecord();
+    void copyBoxKeepsFirstJob();
 
     void showMessageRealBox();
     void showMessageThroughSeam_data();
@@ -664,6 +665,11 @@ void TestMainWindow::shortcuts()
     QVERIFY(a);
     QCOMPARE(a->shortcut(), keys);
 
+    // A language change leaves the shortcuts as they were set.
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&window, &change);
+    QCOMPARE(a->shortcut(), keys);
+
     int withShortcut = 0;
     for (QAction *each : window.findChildren<QAction *>())
         withShortcut += each->shortcut().isEmpty() ? 0 : 1;
@@ -818,8 +824,36 @@ void TestMainWindow::tabRules()
         QCOMPARE(seam.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seam.messages.first().defaultButton, QMessageBox::Ok);
     }
+    QCOMPARE(ui->spinBox_CopyBox->minimum(), 1);
     if (shown != 0)
-        QCOMPARE(ui->spinBox_CopyBox->maximum(), qMax(rows, ui->spinBox_CopyBox->minimum()));
+        QCOMPARE(ui->spinBox_CopyBox->maximum(), qMax(1, rows));
+}
+
+// Entering a tab without jobs must not let the copy box reach job 0 once
+// jobs exist.
+void TestMainWindow::copyBoxKeepsFirstJob()
+{
+    TemporaryHome home;
+    ScriptedSeam seam;
+    ScopedUiSeam guard(&seam);
+    MainWindow window;
+    Ui_MainWindowClass *ui = window.form();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTabBar *bar = ui->tabWidget_Main->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    QCOMPARE(ui->tabWidget_Main->currentIndex(), 3);
+    QCOMPARE(ui->spinBox_CopyBox->minimum(), 1);
+
+    addRows(window, 3);
+    ui->tableWidget_Jobs->setCurrentCell(0, 0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    QCOMPARE(ui->tabWidget_Main->currentIndex(), 2);
+    QCOMPARE(ui->spinBox_CopyBox->minimum(), 1);
+    QCOMPARE(ui->spinBox_CopyBox->maximum(), 3);
+    ui->spinBox_CopyBox->setValue(0);
+    QCOMPARE(ui->spinBox_CopyBox->value(), 1);
 }
 
 // A refused change through a tab action used to leave the refused tab
@@ -957,6 +991,14 @@ void TestMainWindow::closeFromMenuAndButton()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(window.form()->pushButton_Close, Qt::LeftButton);
     QCOMPARE(window.closeRequests, 2);
+    QVERIFY(!window.isVisible());
+
+    // The keyboard shortcut of the menu entry.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(window.closeRequests, 3);
     QVERIFY(!window.isVisible());
 }
 
