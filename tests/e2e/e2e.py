@@ -565,9 +565,65 @@ def case_run(s):
     wait_for("the end message to close", lambda: box[0] not in s.windows(), STEP_TIMEOUT, s.alive)
 
 
+# --- case 3 -------------------------------------------------------------------------
+
+def case_close_unsaved(s):
+    """Closing with unsaved changes, through the keyboard: Cancel keeps the
+    window; No closes it without saving and writes the preferences file."""
+    s.start()
+    main = s.wait_main_window()
+    project = s.path("tallowmere", "projects", "Tallowmere.xml")
+    preferences = s.path("tallowmere", "TallowmerePreferences.xml")
+    wait_for("the example project", lambda: os.path.exists(project) and len(read_lines(project)) >= 64,
+             STEP_TIMEOUT, s.alive)
+    wait_for("the start-up (log folder made)", lambda: os.path.isdir(s.path("tallowmere", "log")),
+             STEP_TIMEOUT, s.alive)
+    with open(project, "rb") as f:
+        saved = f.read()
+
+    s.keys(main, "alt+j")  # a new job: the project now differs from its file
+
+    def ask_to_close(shot):
+        s.keys(main, "ctrl+q")
+        box = wait_for("the question on closing", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+        s.screenshot(box, shot)
+        return box
+
+    # Cancel (Escape, the default button) keeps the window and writes nothing.
+    box = ask_to_close("close-question-1.png")
+    s.keys(box, "Escape")
+    wait_for("the question to close", lambda: box not in s.windows(), STEP_TIMEOUT, s.alive)
+    check(s.main_window() == main, "the window did not stay open after Cancel")
+    check(not os.path.exists(preferences), "Cancel wrote the preferences file")
+
+    # No: only the Save/No/Cancel question has a No button; a Yes/Cancel
+    # question would stay open and the program would not end.
+    box = ask_to_close("close-question-2.png")
+    s.keys(box, "alt+n")
+    wait_for("the program to end after No", lambda: s.proc.poll() is not None, STEP_TIMEOUT)
+    check(s.proc.returncode == 0, "the program ended with code %s" % s.proc.returncode)
+
+    check(os.path.exists(preferences), "closing did not write " + preferences)
+    doc = xml.dom.minidom.parse(preferences)
+    check(doc.doctype is not None and doc.doctype.name == "Tallowmere_Preferences"
+          and doc.documentElement.tagName == "TallowmerePreferences",
+          "the preferences file is not a Tallowmere_Preferences document")
+    values = {}
+    for e in doc.documentElement.getElementsByTagName("*"):
+        if e.attributes.length:
+            values.setdefault(e.tagName, []).append(e.attributes.item(0).value)
+    check(values.get("defaultProjectName") == ["Tallowmere.xml"],
+          "defaultProjectName: %s" % values.get("defaultProjectName"))
+    check(project in values.get("recentFile", []), "the project is not among the recent files: %s"
+          % values.get("recentFile"))
+    with open(project, "rb") as f:
+        check(f.read() == saved, "No saved the project all the same")
+
+
 CASES = {
     "first-start": case_first_start,
     "run": case_run,
+    "close-unsaved": case_close_unsaved,
 }
 
 
