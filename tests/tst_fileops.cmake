@@ -1,12 +1,12 @@
-# The file operations once more as an unprivileged user, on trees that user
-# owns: root reads and writes everything, so permission cases only show there.
-find_program(SETPRIV_PROGRAM setpriv)
-execute_process(COMMAND id -u OUTPUT_VARIABLE _tst_uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(SETPRIV_PROGRAM AND _tst_uid STREQUAL "0")
-  add_test(NAME ${name}_unprivileged
-           COMMAND ${SETPRIV_PROGRAM} --reuid=nobody --regid=nogroup --clear-groups
-                   $<TARGET_FILE:${name}>)
-  set_tests_properties(${name}_unprivileged PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;TMPDIR=/tmp;HOME=/tmp;XDG_RUNTIME_DIR="
-    TIMEOUT 300)
-endif()
+# Root reads and writes everything, so the file operations run a second time
+# as an unprivileged user, on trees that user creates itself (read-only
+# folders, unreadable sources). When that user cannot reach the test program
+# (a build tree in a private folder) the entry is reported as skipped.
+set(_as_nobody "setpriv --reuid=nobody --regid=nogroup --clear-groups")
+add_test(NAME ${name}_unprivileged
+  COMMAND sh -c "if [ \"$(id -u)\" != 0 ]; then exec \"$0\" \"$@\"; fi; ${_as_nobody} test -x \"$0\" || { echo \"nobody cannot run $0\"; exit 77; }; exec ${_as_nobody} \"$0\" \"$@\""
+          $<TARGET_FILE:${name}>)
+set_tests_properties(${name}_unprivileged PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;HOME=/tmp;TMPDIR=/tmp;XDG_RUNTIME_DIR="
+  SKIP_RETURN_CODE 77
+  TIMEOUT 300)

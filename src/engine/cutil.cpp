@@ -300,7 +300,6 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     m_toWhereList->clear();
     m_toFixList->clear();
     m_unlistable.clear();
-    m_securedWhat.clear();
 
     if (isStopped())
         return;
@@ -436,13 +435,18 @@ bool CUtil::exploreEntry(QList<QFileInfo> *out, const QFileInfo &entry, bool isR
         if (!isAcceptedCompiled(entry, dirPatterns))
             return true;
         out->append(entry);
+        // A directory we may not search gives at best names without
+        // anything known about them, and one we may not read looks empty:
+        // neither must pass for what it holds.
+        if (!entry.isExecutable()) {
+            noteUnlistable(out, entry.absoluteFilePath());
+            return true;
+        }
         const QFileInfoList children = QDir(entry.absoluteFilePath())
                                            .entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden
                                                               | QDir::NoDotAndDotDot,
                                                           QDir::NoSort);
-        // An empty answer may be a directory we may not read: it must not
-        // pass for an empty one.
-        if (children.isEmpty() && !(entry.isReadable() && entry.isExecutable())) {
+        if (children.isEmpty() && !entry.isReadable()) {
             noteUnlistable(out, entry.absoluteFilePath());
             return true;
         }
@@ -505,10 +509,6 @@ void CUtil::compare(QList<QFileInfo> *what, QList<QFileInfo> *where, QList<QFile
     if (what->isEmpty() || where->isEmpty())
         return;
     const Type t = type();
-    const bool trackMove = (t == Move && what == m_whatList);
-    QVector<bool> secured;
-    if (trackMove)
-        secured.resize(what->size());
 
     const QString whatRoot = what->first().absoluteFilePath();
     const QString whereRoot = where->first().absoluteFilePath();
@@ -548,27 +548,13 @@ void CUtil::compare(QList<QFileInfo> *what, QList<QFileInfo> *where, QList<QFile
         auto it = index.find(key);
         if (it == index.end()) {
             append(toWhere, entry);
-            if (trackMove)
-                secured[i] = entry.isDir() ? m_job->m_checkBox_UpdateMissingDirectories
-                                           : m_job->m_checkBox_UpdateMissingfiles;
             continue;
         }
         const QFileInfo twin = it.value();
         index.erase(it);
 
-        const int dates = (byDate || trackMove) ? compareDates(entry, twin) : 1;
-        if (trackMove) {
-            // Whether Where holds this entry's content once the job has
-            // copied, so that removing it from What loses nothing.
-            const bool sameKind = entry.isDir() == twin.isDir();
-            if (byDate && dates == 0)
-                secured[i] = m_job->m_checkBox_UpdateMissingfiles;
-            else
-                secured[i] = sameKind
-                             && (entry.isDir() || dates == 2
-                                 || (dates == 1 && entry.size() == twin.size()));
-        }
         if (byDate) {
+            const int dates = compareDates(entry, twin);
             if (dates == 0) {
                 append(toWhere, entry);
                 continue;
@@ -605,8 +591,6 @@ void CUtil::compare(QList<QFileInfo> *what, QList<QFileInfo> *where, QList<QFile
         else if (t == Synchro)
             append(toWhat, it.value());
     }
-    if (trackMove)
-        m_securedWhat = secured;
 }
 
 int CUtil::compareDates(QFileInfo what, QFileInfo where)
@@ -650,28 +634,4 @@ bool CUtil::setModificationDate(QString source, QString destination)
     times[0].tv_nsec = UTIME_OMIT;
     times[1] = from.st_mtim;
     return ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-// A Move job removes from What only what Where holds once the job has copied:
-// entries copied (failed copies are spared by the removal itself), and twins
-// of the same kind that are newer, or of the same date and size. A job whose
-// comparison did not run to its end removes nothing.
-void CUtil::keepOnlySecuredForMove()
-{
-    if (m_whatList->isEmpty())
-        return;
-    if (m_securedWhat.size() != m_whatList->size()) {
-        const QFileInfo root = m_whatList->first();
-        m_whatList->clear();
-        m_whatList->append(root);
-        return;
-    }
-    QList<QFileInfo> kept;
-    kept.reserve(m_whatList->size());
-    kept.append(m_whatList->first());
-    for (qsizetype i = 1; i < m_whatList->size(); ++i) {
-        if (m_securedWhat.at(i))
-            kept.append(m_whatList->at(i));
-    }
-    *m_whatList = kept;
 }

@@ -164,7 +164,6 @@ private:
                       const QVector<QRegExp> &dirPatterns, const QVector<QRegExp> &filePatterns);
     void noteUnlistable(QList<QFileInfo> *out, const QString &path);
     bool isAcceptedCompiled(const QFileInfo &entry, const QVector<QRegExp> &patterns);
-    void keepOnlySecuredForMove();
 
     // The job's own pattern lists, compiled once.
     QStringList m_dirPatternTexts;
@@ -180,9 +179,6 @@ private:
     std::function<void(int)> m_stopTestHook;
     // Directories that could not be listed, by the list they were explored into.
     QHash<const QList<QFileInfo> *, QStringList> m_unlistable;
-    // For a Move job: per What entry, whether Where holds its content after
-    // the copy step (see keepOnlySecuredForMove).
-    QVector<bool> m_securedWhat;
 };
 
 #endif

@@ -383,7 +383,8 @@ bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
     // A link is never followed: its target may lie outside the tree. The
     // *User flags describe the user running the program, not the file, and
     // would otherwise add owner bits.
-    const bool ok = kindAt(path) != Kind::Link && kindAt(path) != Kind::Missing
+    const Kind kind = kindAt(path);
+    const bool ok = kind != Kind::Link && kind != Kind::Missing
                     && QFile::setPermissions(path, permissions & ~userFlags);
     m_logFile->addLine(ok ? tr("Fixing permissions : ") : tr("Error while fixing permissions : "),
                        path);

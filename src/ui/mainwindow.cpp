@@ -161,7 +161,9 @@ void MainWindow::on_tabWidget_Main_currentChanged(int index)
         }
     }
 
-    ui->spinBox_CopyBox->setMaximum(rows);
+    // Job numbers start at 1: with no rows the maximum must not drag the
+    // minimum down to 0, or a later copy could name a job that is not there.
+    ui->spinBox_CopyBox->setRange(1, qMax(1, rows));
 
     const int left = m_currentTab;
     switch (index) {

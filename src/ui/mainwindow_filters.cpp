@@ -74,6 +74,9 @@ void MainWindow::showJobFilters()
     ui->labelJobNumberFilter->setText(QStringLiteral("Job #%1 : %2")
                                           .arg(ui->tableWidget_Jobs->currentRow() + 1)
                                           .arg(typeText(job)));
+    // Paths are shown as they are, never read as rich text.
+    ui->labelWhatDirFilter->setTextFormat(Qt::PlainText);
+    ui->labelWhereDirFilter->setTextFormat(Qt::PlainText);
     ui->labelWhatDirFilter->setText(whatText(job));
     ui->labelWhereDirFilter->setText(whereText(job));
     ui->spinBox_CopyBox->setMinimum(1);

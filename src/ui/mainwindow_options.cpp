@@ -132,6 +132,9 @@ void loadOptionWidgets(Ui_MainWindowClass *ui, CJob *job)
         boxes[i]->setChecked(*flags[i]);
     ui->checkBox_Archive->setEnabled(ui->checkBox_DeleteFiles->isChecked());
     ui->spinBox_DeltaSecond->setValue(job->m_spinBox_DeltaSecond); // clamps to 0..999
+    // Paths are shown as they are, never read as rich text.
+    ui->labelWhatDir->setTextFormat(Qt::PlainText);
+    ui->labelWhereDir->setTextFormat(Qt::PlainText);
     ui->labelWhatDir->setText(whatText(job));
     ui->labelWhereDir->setText(whereText(job));
 }

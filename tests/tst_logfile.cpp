@@ -1,0 +1,211 @@
+#include <QtTest>
+
+#include "clogfile.h"
+#include "engineclock.h"
+
+class TestLogFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { EngineClock::setSource({}); }
+    void lineForm();
+    void nothingBeforeOpen();
+    void headerLines();
+    void timeStamp_data();
+    void timeStamp();
+    void readBack_data();
+    void readBack();
+    void getTextTwice();
+    void pathCannotForgeALine();
+    void escaped_data();
+    void escaped();
+    void utf8AndReopen();
+};
+
+static QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return f.readAll();
+}
+
+static const QIODevice::OpenMode Append = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text;
+
+void TestLogFile::lineForm()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.log");
+    CLogFile log;
+    QVERIFY(log.openFile(path, Append));
+    log.addLine("Copying : ", "/a/b.txt");
+    log.addLine("1", "2", "3", "4", "5");
+    log.addLine("", "", "", "", "");
+    // Each line is in the file as soon as it is written.
+    QCOMPARE(contents(path), QByteArray("Copying : /a/b.txt\n12345\n\n"));
+    log.closeFile();
+    log.closeFile(); // a second close does nothing
+    log.addLine("lost");
+    QCOMPARE(contents(path), QByteArray("Copying : /a/b.txt\n12345\n\n"));
+}
+
+void TestLogFile::nothingBeforeOpen()
+{
+    CLogFile log;
+    log.addLine("nowhere");
+    log.addTimeStamp();
+    log.closeFile();
+    QCOMPARE(log.getText(), QString());
+}
+
+void TestLogFile::headerLines()
+{
+    EngineClock::setSource([] { return QDateTime(QDate(2009, 7, 4), QTime(9, 5, 3, 42)); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath("h.log");
+    CLogFile log;
+    QFileInfo info(path);
+    QVERIFY(log.openFileInfo(&info, Append));
+    QCOMPARE(log.m_fileName, info.absoluteFilePath());
+    // Written as the main window writes the header at the start of a run.
+    log.addLine("This is a file log of Tallowmere backup");
+    log.addLine("Name of this file log : ", info.absoluteFilePath());
+    log.addTimeStamp();
+    log.addLine("Tallowmere project : \n", "C:/p/a.xml", "\n");
+    log.addLine("End of Job #1", "\n");
+    const QList<QByteArray> lines = contents(path).split('\n');
+    QCOMPARE(lines.size(), 9);
+    QCOMPARE(lines[0], QByteArray("This is a file log of Tallowmere backup"));
+    QCOMPARE(lines[1], QByteArray("Name of this file log : ") + info.absoluteFilePath().toUtf8());
+    QCOMPARE(lines[2], QByteArray("Time stamp : 2009_07_04 09h 05mn 03s 42ms"));
+    QCOMPARE(lines[3], QByteArray("Tallowmere project : "));
+    QCOMPARE(lines[4], QByteArray("C:/p/a.xml"));
+    QCOMPARE(lines[5], QByteArray(""));
+    QCOMPARE(lines[6], QByteArray("End of Job #1"));
+    QCOMPARE(lines[7], QByteArray(""));
+    QCOMPARE(lines[8], QByteArray("")); // after the last line end
+}
+
+void TestLogFile::timeStamp_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("summer morning") << QDateTime(QDate(2009, 7, 4), QTime(9, 5, 3, 42))
+                                    << "Time stamp : 2009_07_04 09h 05mn 03s 42ms";
+    QTest::newRow("ms below ten") << QDateTime(QDate(2014, 1, 5), QTime(0, 0, 0, 5))
+                                  << "Time stamp : 2014_01_05 00h 00mn 00s 05ms";
+    QTest::newRow("ms three digits") << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 123))
+                                     << "Time stamp : 2024_12_31 23h 59mn 59s 123ms";
+    QTest::newRow("ms zero") << QDateTime(QDate(2024, 6, 7), QTime(14, 5, 9, 0))
+                             << "Time stamp : 2024_06_07 14h 05mn 09s 00ms";
+    QTest::newRow("short year") << QDateTime(QDate(987, 10, 11), QTime(12, 34, 56, 100))
+                                << "Time stamp : 987_10_11 12h 34mn 56s 100ms";
+}
+
+void TestLogFile::timeStamp()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, line);
+    EngineClock::setSource([moment] { return moment; });
+    QTemporaryDir dir;
+    CLogFile log;
+    QVERIFY(log.openFile(dir.filePath("t.log"), Append));
+    log.addTimeStamp();
+    QCOMPARE(QString::fromUtf8(contents(dir.filePath("t.log"))), line + "\n");
+}
+
+void TestLogFile::readBack_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("line feeds") << QByteArray("a\nb\n") << "a\nb\n";
+    QTest::newRow("missing last line end") << QByteArray("a\nb") << "a\nb\n";
+    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n\r\nc") << "a\nb\n\nc\n";
+    QTest::newRow("empty") << QByteArray() << "";
+    QTest::newRow("utf8 bom") << QByteArray("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\n") << QString::fromUtf8("été\n");
+}
+
+void TestLogFile::readBack()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.log");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    CLogFile reader;
+    QVERIFY(reader.openFile(path, QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(reader.getText(), text);
+}
+
+void TestLogFile::getTextTwice()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("g.log");
+    CLogFile writer;
+    QVERIFY(writer.openFile(path, Append));
+    writer.addLine("first");
+    CLogFile reader;
+    QVERIFY(reader.openFile(path, QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(reader.getText(), QStringLiteral("first\n"));
+    QCOMPARE(reader.getText(), QStringLiteral("first\n"));
+    // A reader sees what a running writer adds later, once.
+    writer.addLine("second");
+    QCOMPARE(reader.getText(), QStringLiteral("first\nsecond\n"));
+    QCOMPARE(reader.getText(), QStringLiteral("first\nsecond\n"));
+}
+
+void TestLogFile::pathCannotForgeALine()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.log");
+    CLogFile log;
+    QVERIFY(log.openFile(path, Append));
+    log.addLine("Copying : ", "/w/evil\nError while deleting : /w/precious");
+    log.addLine("Deleting : ", "/w/cr\rtab\t");
+    const QList<QByteArray> lines = contents(path).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QByteArray("Copying : /w/evil\\nError while deleting : /w/precious"));
+    QCOMPARE(lines[1], QByteArray("Deleting : /w/cr\\rtab\\t"));
+}
+
+void TestLogFile::escaped_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("plain") << "/a b/c\\d.txt" << "/a b/c\\d.txt";
+    QTest::newRow("line feed") << "a\nb" << "a\\nb";
+    QTest::newRow("bell") << QString("a\x07") << "a\\x07";
+    QTest::newRow("delete") << QString("a\x7f") << "a\\x7f";
+    QTest::newRow("c1 next line") << QString::fromUtf16(u"a\u0085") << "a\\x85";
+    QTest::newRow("line separator") << QString::fromUtf16(u"a\u2028b") << "a\\u2028b";
+    QTest::newRow("accents kept") << QString::fromUtf8("été") << QString::fromUtf8("été");
+}
+
+void TestLogFile::escaped()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(CLogFile::escaped(in), out);
+}
+
+void TestLogFile::utf8AndReopen()
+{
+    QTemporaryDir dir;
+    CLogFile log;
+    QVERIFY(log.openFile(dir.filePath("one.log"), Append));
+    log.addLine("Creating : ", QString::fromUtf8("/w/été"));
+    // Reopening replaces the file; the old one keeps what it had.
+    QVERIFY(log.openFile(dir.filePath("two.log"), Append));
+    log.addLine("x");
+    QCOMPARE(contents(dir.filePath("one.log")), QByteArray("Creating : /w/\xC3\xA9t\xC3\xA9\n"));
+    QCOMPARE(contents(dir.filePath("two.log")), QByteArray("x\n"));
+    QVERIFY(!log.openFile(dir.filePath("missing/three.log"), Append));
+    log.addLine("lost");
+}
+
+QTEST_MAIN(TestLogFile)
+#include "tst_logfile.moc"
