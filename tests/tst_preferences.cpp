@@ -286,6 +286,12 @@ void TestPreferences::languageLeftAloneDuringRun()
     auto *process = new HeldProcess(w.get());
     w->m_process = process;
     process->start();
+    // Lets the run end before the window goes, whatever the test's outcome.
+    struct LetGo
+    {
+        HeldProcess *process;
+        ~LetGo() { process->letGo(); }
+    } letGo{process};
 
     QVERIFY(w->loadPreferences());
     QCOMPARE(checkedLanguage(w.get()), QString("English"));

@@ -184,8 +184,9 @@ void TestRun::finishedRun()
     QAction *recent = w.child<QAction>("action_LogFile0");
     QVERIFY(recent->isVisible());
     QCOMPARE(recent->data().toString(), logs.first());
-    // Ctrl+E while the run goes on does nothing.
+    // Ctrl+E and the button while the run goes on do nothing.
     w.child<QAction>("action_Exec_Project")->trigger();
+    w->on_pushButton_ProjectExec_clicked();
 
     QVERIFY(waitForMessage(w, EndText));
     QCOMPARE(w.seam.messages, QStringList{EndText});
@@ -323,19 +324,22 @@ void TestRun::olderLogNeverShownAtEnd()
     w.child<QCheckBox>("checkBox_ShowLog")->setChecked(false);
     w->on_pushButton_ProjectExec_clicked();
     QVERIFY(waitForMessage(w, EndText));
+    const QStringList firstLogs = logFiles(w.home.path());
+    QCOMPARE(firstLogs.size(), 1);
     QTest::qWait(5);
     w.seam.clear();
     w->on_pushButton_ProjectExec_clicked();
     QVERIFY(waitForMessage(w, EndText));
-    QStringList logs = logFiles(w.home.path());
-    QCOMPARE(logs.size(), 2);
-    logs.sort();
+    QStringList secondLogs = logFiles(w.home.path());
+    QCOMPARE(secondLogs.size(), 2);
+    secondLogs.removeAll(firstLogs.first());
+    QCOMPARE(secondLogs.size(), 1);
     const QString logDir = w.home.path() + "/tallowmere/log/";
 
     // The second run's log vanishes; the first run's log is the newest left.
-    QVERIFY(QFile::remove(logDir + logs.at(1)));
+    QVERIFY(QFile::remove(logDir + secondLogs.first()));
     w->updateRecentLogMenu();
-    QCOMPARE(w.child<QAction>("action_LogFile0")->data().toString(), logs.at(0));
+    QCOMPARE(w.child<QAction>("action_LogFile0")->data().toString(), firstLogs.first());
     w.child<QCheckBox>("checkBox_ShowLog")->setChecked(true);
     w.seam.clear();
     QEvent end(BackupEndEvent);

@@ -6,6 +6,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include "logerrors.h"
+
 // The embedded resources and the translation catalogues: every resource is
 // there, the catalogues load, and the French and Czech sources keep the rules
 // the program depends on (type words, log line starts, markers, HTML).
@@ -126,6 +128,14 @@ private slots:
     void typeWordsAlike();
     void errorPrefixesMatchTheLogLines_data() { languages_data(); }
     void errorPrefixesMatchTheLogLines();
+    void typeWordsInSentences_data() { languages_data(); }
+    void typeWordsInSentences();
+    void shortcutKeysTranslateToThemselves_data() { languages_data(); }
+    void shortcutKeysTranslateToThemselves();
+    void fileDialogPatternsKept_data() { languages_data(); }
+    void fileDialogPatternsKept();
+    void errorViewOfATranslatedLog_data();
+    void errorViewOfATranslatedLog();
 
 private:
     QList<TsMessage> load(const QString &lang);
@@ -268,13 +278,13 @@ void TestTranslations::htmlStaysValid()
     // The About pieces and any rich text keep their tags and their character
     // references, and bring no stray "&" or "<" of their own.
     QFETCH(QString, lang);
-    const QRegularExpression tag(QStringLiteral("<[^<>]*>"));
+    const QRegularExpression tag(QStringLiteral("<[A-Za-z/!][^<>]*>"));
     const QRegularExpression entity(QStringLiteral("&(#x[0-9A-Fa-f]+|#[0-9]+|[A-Za-z][A-Za-z0-9]*);"));
     const QRegularExpression bareAmp(QStringLiteral("&(?!(#x[0-9A-Fa-f]+|#[0-9]+|[A-Za-z][A-Za-z0-9]*);)"));
     QStringList faults;
     int html = 0;
     for (const TsMessage &m : load(lang)) {
-        const bool rich = m.context == QLatin1String("DialogAbout") || m.source.contains(QLatin1Char('<'));
+        const bool rich = m.context == QLatin1String("DialogAbout") || m.source.contains(tag);
         if (!rich || m.translation.isEmpty())
             continue;
         ++html;
@@ -342,6 +352,121 @@ void TestTranslations::errorPrefixesMatchTheLogLines()
     // Every start of the error view is the start of some log line.
     for (const QString &p : ErrorViewPrefixes)
         QVERIFY2(uses.value(p) > 0, qPrintable("no log line starts with " + p));
+}
+
+void TestTranslations::typeWordsInSentences()
+{
+    // Where a text names a type ("Mirror, Synchro or Move job", the type
+    // tips, the Job menu), it names it with the same word as the type box.
+    QFETCH(QString, lang);
+    const QList<TsMessage> messages = load(lang);
+    QMap<QString, QString> word;
+    for (const TsMessage &m : messages)
+        if (m.context == QLatin1String("CJob") && TypeWords.contains(m.source))
+            word.insert(m.source, m.translation);
+    QCOMPARE(word.size(), TypeWords.size());
+    QStringList faults;
+    for (const TsMessage &m : messages) {
+        for (auto it = word.cbegin(); it != word.cend(); ++it) {
+            const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(it.key()));
+            if (m.source.contains(named) && !m.translation.contains(it.value()))
+                faults << QStringLiteral("%1: \"%2\" -> \"%3\" lacks \"%4\"")
+                              .arg(m.context, m.source, m.translation, it.value());
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestTranslations::shortcutKeysTranslateToThemselves()
+{
+    // A key text that a translation changed would change the shortcut.
+    QFETCH(QString, lang);
+    const QRegularExpression keyText(QStringLiteral("^((Ctrl|alt|Shift|Meta)\\+)+\\S+$"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    int keys = 0;
+    for (const TsMessage &m : load(lang)) {
+        if (!m.source.contains(keyText))
+            continue;
+        ++keys;
+        QVERIFY2(m.translation == m.source, qPrintable(m.context + ": " + m.source + " -> " + m.translation));
+    }
+    QVERIFY(keys >= 17);
+}
+
+void TestTranslations::fileDialogPatternsKept()
+{
+    QFETCH(QString, lang);
+    const QRegularExpression pattern(QStringLiteral("\\(\\*\\.[^)]*\\)"));
+    for (const TsMessage &m : load(lang))
+        QVERIFY2(allMatches(pattern, m.source) == allMatches(pattern, m.translation),
+                 qPrintable(m.context + ": " + m.source + " -> " + m.translation));
+}
+
+void TestTranslations::errorViewOfATranslatedLog_data()
+{
+    languages_data();
+    QTest::newRow("en") << "en";
+}
+
+void TestTranslations::errorViewOfATranslatedLog()
+{
+    // A log written in a language, reduced by the log viewer in the same
+    // language, keeps its framing and its error lines and drops the actions.
+    QFETCH(QString, lang);
+    QTranslator translator;
+    if (lang != QLatin1String("en")) {
+        QVERIFY(translator.load(QStringLiteral("Tallowmere_%1.qm").arg(lang), QStringLiteral(":/translations")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    auto t = [](const char *context, const char *text) { return QCoreApplication::translate(context, text); };
+    const QStringList header = {"header 0", "header 1", "header 2", "header 3", "/p/a.xml", ""};
+    const QStringList kept = {
+        t("CProcess", "Begin of Job #%1").arg(1),
+        t("CLogFile", "Time stamp : %1_%2_%3 %4h %5mn %6s %7ms").arg(2026).arg("01", "02", "03", "04", "05", "06"),
+        t("CProcess", "WhatDir : ") + "/src",
+        t("CProcess", "WhereDir : ") + "/dst",
+        t("CProcess", "Backup type : ") + t("CUtil", "Mirror"),
+        t("CProcess", "As the Y/N checkbox of the job was partially checked, this is a test of backup. Nothing have been done for this job, only the following log."),
+        t("CUtil", "Error while copying : ") + "/dst/b",
+        t("CUtil", "Error while creating : ") + "/dst/c",
+        t("CUtil", "Error while deleting : ") + "/dst/d",
+        t("CUtil", "Error while fixing permissions : ") + "/dst/e",
+        t("CUtil", "Due to the previous error, the following file has not been deleted : ") + "/dst/f",
+        t("CUtil", "Error : the \"What\" directory has been unmounted during the process of this job."),
+        t("CUtil", "Error : the \"Where\"directory has been unmounted during the process of this job."),
+        t("CProcess", "Error : job not completed, the job was canceled by the user."),
+        t("CProcess", "End of Job #%1").arg(1),
+        "",
+        t("CProcess", "As the Y/N checkbox of the job was not checked, nothing have been done for this job."),
+        t("CProcess", "End of Backup project"),
+        t("CProcess", "Error : Tallowmere project not totally completed, the backup was canceled by the user."),
+    };
+    const QStringList dropped = {
+        t("CUtil", "Copying : ") + "/dst/b",
+        t("CUtil", "Creating : ") + "/dst/c",
+        t("CUtil", "Deleting : ") + "/dst/d",
+        t("CUtil", "Fixing permissions : ") + "/dst/e",
+        t("CUtil", "Archiving : ") + "/dst/f",
+    };
+    const bool translated = t("CUtil", "Error while copying : ") != QLatin1String("Error while copying : ");
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(translated, lang != QLatin1String("en"));
+
+    // Interleave: every kept line, each followed by an action line.
+    QStringList log = header;
+    QStringList expectedLines = header;
+    for (int i = 0; i < kept.size(); ++i) {
+        log << kept.at(i) << dropped.at(i % dropped.size());
+        expectedLines << kept.at(i);
+    }
+    const QString text = log.join('\n') + '\n';
+    const QString expectedText = expectedLines.join('\n') + QStringLiteral("\n\n");
+
+    if (lang != QLatin1String("en"))
+        QCoreApplication::installTranslator(&translator);
+    const QString view = logErrorsOnly(text);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(view, expectedText);
 }
 
 QTEST_MAIN(TestTranslations)

@@ -2,6 +2,144 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
+    <name>CIniFile</name>
+    <message>
+        <source>Parse Error at line %1, column %2:
+%3</source>
+        <translation>Erreur d&apos;analyse à la ligne %1, colonne %2 :
+%3</translation>
+    </message>
+</context>
+<context>
+    <name>CJob</name>
+    <message>
+        <source>Mirror</source>
+        <translation>Miroir</translation>
+    </message>
+    <message>
+        <source>Synchro</source>
+        <translation>Synchro</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>Nettoyage</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Déplacement</translation>
+    </message>
+</context>
+<context>
+    <name>CLogFile</name>
+    <message>
+        <source>Time stamp : %1_%2_%3 %4h %5mn %6s %7ms</source>
+        <translation>Horodatage : %1_%2_%3 %4h %5mn %6s %7ms</translation>
+    </message>
+</context>
+<context>
+    <name>CParameterXML</name>
+    <message>
+        <source>Parse Error at line %1, column %2:
+%3</source>
+        <translation>Erreur d&apos;analyse à la ligne %1, colonne %2 :
+%3</translation>
+    </message>
+</context>
+<context>
+    <name>CProcess</name>
+    <message>
+        <source>Begin of Job #%1</source>
+        <translation>Début de la tâche n°%1</translation>
+    </message>
+    <message>
+        <source>WhatDir : </source>
+        <translation>Répertoire Quoi : </translation>
+    </message>
+    <message>
+        <source>WhereDir : </source>
+        <translation>Répertoire Où : </translation>
+    </message>
+    <message>
+        <source>Backup type : </source>
+        <translation>Type de sauvegarde : </translation>
+    </message>
+    <message>
+        <source>As the Y/N checkbox of the job was not checked, nothing have been done for this job.</source>
+        <translation>Comme la case O/N de la tâche n&apos;était pas cochée, rien n&apos;a été fait pour cette tâche.</translation>
+    </message>
+    <message>
+        <source>End of Job #%1</source>
+        <translation>Fin de la tâche n°%1</translation>
+    </message>
+    <message>
+        <source>As the Y/N checkbox of the job was partially checked, this is a test of backup. Nothing have been done for this job, only the following log.</source>
+        <translation>Comme la case O/N de la tâche était partiellement cochée, ceci est un test de sauvegarde. Rien n&apos;a été fait pour cette tâche, seulement le journal qui suit.</translation>
+    </message>
+    <message>
+        <source>Processing Job #%1</source>
+        <translation>Traitement de la tâche n°%1</translation>
+    </message>
+    <message>
+        <source>Error : job not completed, the job was canceled by the user.</source>
+        <translation>Erreur : tâche non terminée, la tâche a été annulée par l&apos;utilisateur.</translation>
+    </message>
+    <message>
+        <source>End of Backup project</source>
+        <translation>Fin de la sauvegarde du projet</translation>
+    </message>
+    <message>
+        <source>Error : Tallowmere project not totally completed, the backup was canceled by the user.</source>
+        <translation>Erreur : projet Tallowmere non terminé entièrement, la sauvegarde a été annulée par l&apos;utilisateur.</translation>
+    </message>
+</context>
+<context>
+    <name>CUtil</name>
+    <message>
+        <source>Copying : </source>
+        <translation>Copie : </translation>
+    </message>
+    <message>
+        <source>Error while copying : </source>
+        <translation>Erreur lors de la copie : </translation>
+    </message>
+    <message>
+        <source>Creating : </source>
+        <translation>Création : </translation>
+    </message>
+    <message>
+        <source>Error while creating : </source>
+        <translation>Erreur lors de la création : </translation>
+    </message>
+    <message>
+        <source>Deleting : </source>
+        <translation>Suppression : </translation>
+    </message>
+    <message>
+        <source>Error while deleting : </source>
+        <translation>Erreur lors de la suppression : </translation>
+    </message>
+    <message>
+        <source>Fixing permissions : </source>
+        <translation>Correction des permissions : </translation>
+    </message>
+    <message>
+        <source>Error while fixing permissions : </source>
+        <translation>Erreur lors de la correction des permissions : </translation>
+    </message>
+    <message>
+        <source>deleting</source>
+        <translation>suppression</translation>
+    </message>
+    <message>
+        <source>Due to the previous error, the following file has not been deleted : </source>
+        <translation>En raison de l&apos;erreur précédente, le fichier suivant n&apos;a pas été supprimé : </translation>
+    </message>
+    <message>
+        <source>Archiving : </source>
+        <translation>Archivage : </translation>
+    </message>
+</context>
+<context>
     <name>DialogAbout</name>
     <message>
         <source>About Tallowmere ...</source>
@@ -62,6 +200,1069 @@
     <message>
         <source>Many thanks to Radomila Kvapilová for the Czech translation.</source>
         <translation>Merci à Radomila Kvapilová pour la traduction tchèque.</translation>
+    </message>
+</context>
+<context>
+    <name>DialogLog</name>
+    <message>
+        <source>Log file</source>
+        <translation>Fichier journal</translation>
+    </message>
+    <message>
+        <source>When checked, only errors are shown.</source>
+        <translation>Si la case est cochée, seules les erreurs sont affichées.</translation>
+    </message>
+    <message>
+        <source>Only errors</source>
+        <translation>Erreurs seulement</translation>
+    </message>
+    <message>
+        <source>Console.app</source>
+        <translation>Console.app</translation>
+    </message>
+    <message>
+        <source>Close the log window.</source>
+        <translation>Fermer la fenêtre du journal.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Begin of</source>
+        <translation>Début de</translation>
+    </message>
+    <message>
+        <source>Time stamp</source>
+        <translation>Horodatage</translation>
+    </message>
+    <message>
+        <source>WhatDir</source>
+        <translation>Répertoire Quoi</translation>
+    </message>
+    <message>
+        <source>Backup type</source>
+        <translation>Type de sauvegarde</translation>
+    </message>
+    <message>
+        <source>WhereDir</source>
+        <translation>Répertoire Où</translation>
+    </message>
+    <message>
+        <source>End of</source>
+        <translation>Fin de</translation>
+    </message>
+    <message>
+        <source>As the Y/N checkbox</source>
+        <translation>Comme la case O/N</translation>
+    </message>
+    <message>
+        <source>Error :</source>
+        <translation>Erreur :</translation>
+    </message>
+    <message>
+        <source>Error while </source>
+        <translation>Erreur lors de </translation>
+    </message>
+    <message>
+        <source>Due to the previous error, the following file has not been deleted : </source>
+        <translation>En raison de l&apos;erreur précédente, le fichier suivant n&apos;a pas été supprimé : </translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Ctrl+,</source>
+        <translation>Ctrl+,</translation>
+    </message>
+    <message>
+        <source>Ctrl+N</source>
+        <translation>Ctrl+N</translation>
+    </message>
+    <message>
+        <source>Ctrl+O</source>
+        <translation>Ctrl+O</translation>
+    </message>
+    <message>
+        <source>Ctrl+S</source>
+        <translation>Ctrl+S</translation>
+    </message>
+    <message>
+        <source>Ctrl+alt+S</source>
+        <translation>Ctrl+alt+S</translation>
+    </message>
+    <message>
+        <source>Ctrl+E</source>
+        <translation>Ctrl+E</translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>alt+J</source>
+        <translation>alt+J</translation>
+    </message>
+    <message>
+        <source>alt+D</source>
+        <translation>alt+D</translation>
+    </message>
+    <message>
+        <source>Ctrl+alt+D</source>
+        <translation>Ctrl+alt+D</translation>
+    </message>
+    <message>
+        <source>Shift+Home</source>
+        <translation>Shift+Home</translation>
+    </message>
+    <message>
+        <source>Shift+End</source>
+        <translation>Shift+End</translation>
+    </message>
+    <message>
+        <source>Shift+Up</source>
+        <translation>Shift+Up</translation>
+    </message>
+    <message>
+        <source>Shift+Down</source>
+        <translation>Shift+Down</translation>
+    </message>
+    <message>
+        <source>Ctrl+alt+M</source>
+        <translation>Ctrl+alt+M</translation>
+    </message>
+    <message>
+        <source>Ctrl+alt+O</source>
+        <translation>Ctrl+alt+O</translation>
+    </message>
+    <message>
+        <source>Ctrl+alt+F</source>
+        <translation>Ctrl+alt+F</translation>
+    </message>
+    <message>
+        <source>No job in the current project. Please, add a job.</source>
+        <translation>Aucune tâche dans le projet courant. Veuillez ajouter une tâche.</translation>
+    </message>
+    <message>
+        <source>Please, select a job before to navigate in tabs.</source>
+        <translation>Veuillez sélectionner une tâche avant de naviguer dans les onglets.</translation>
+    </message>
+    <message>
+        <source>Unchecked : Job will not be performed.
+Partially checked : Log only for job testing.
+Checked : Job will be performed.</source>
+        <translation>Non cochée : la tâche ne sera pas exécutée.
+Partiellement cochée : seulement le journal, pour tester la tâche.
+Cochée : la tâche sera exécutée.</translation>
+    </message>
+    <message>
+        <source>Choose the backup type by the mean of the combobox.
+Mirror : from What dir to Where dir.
+Synchro : most recent between What and Where dirs.
+Clean : cleaning of Where dir following filters.
+Move : move files from What dir to Where dir.</source>
+        <translation>Choisissez le type de sauvegarde à l&apos;aide de la liste déroulante.
+Miroir : du répertoire Quoi vers le répertoire Où.
+Synchro : le plus récent entre les répertoires Quoi et Où.
+Nettoyage : nettoyage du répertoire Où selon les filtres.
+Déplacement : déplace les fichiers du répertoire Quoi vers le répertoire Où.</translation>
+    </message>
+    <message>
+        <source>Source directory in case of Mirror, Synchro or Move job.</source>
+        <translation>Répertoire source pour une tâche Miroir, Synchro ou Déplacement.</translation>
+    </message>
+    <message>
+        <source>Destination directory in case of Mirror, Synchro, Clean or Move job.</source>
+        <translation>Répertoire de destination pour une tâche Miroir, Synchro, Nettoyage ou Déplacement.</translation>
+    </message>
+    <message>
+        <source>Ready : Directories are mounted.
+Not ready : at least one directory is not mounted.</source>
+        <translation>Prêt : les répertoires sont montés.
+Pas prêt : au moins un répertoire n&apos;est pas monté.</translation>
+    </message>
+    <message>
+        <source>Y/N</source>
+        <translation>O/N</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>What</source>
+        <translation>Quoi</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Où</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation>Miroir</translation>
+    </message>
+    <message>
+        <source>Synchro</source>
+        <translation>Synchro</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>Nettoyage</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Déplacement</translation>
+    </message>
+    <message>
+        <source>Unable to open log file:
+%1</source>
+        <translation>Impossible d&apos;ouvrir le fichier journal :
+%1</translation>
+    </message>
+    <message>
+        <source>Open a log file</source>
+        <translation>Ouvrir un fichier journal</translation>
+    </message>
+    <message>
+        <source>Tallowmere file log (*.log)</source>
+        <translation>Fichier journal Tallowmere (*.log)</translation>
+    </message>
+    <message>
+        <source>Select one or more log files to delete.</source>
+        <translation>Sélectionnez un ou plusieurs fichiers journaux à supprimer.</translation>
+    </message>
+    <message>
+        <source>Unable to delete the current log file :
+%1
+as a job is currently processing.</source>
+        <translation>Impossible de supprimer le fichier journal courant :
+%1
+car une tâche est en cours de traitement.</translation>
+    </message>
+    <message>
+        <source>Unable to delete one or more log files.</source>
+        <translation>Impossible de supprimer un ou plusieurs fichiers journaux.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowClass</name>
+    <message>
+        <source>Tallowmere</source>
+        <translation>Tallowmere</translation>
+    </message>
+    <message>
+        <source>Tallowmere backup utility.</source>
+        <translation>Utilitaire de sauvegarde Tallowmere.</translation>
+    </message>
+    <message>
+        <source>Main tab of Tallowmere backup utility.</source>
+        <translation>Onglet principal de l&apos;utilitaire de sauvegarde Tallowmere.</translation>
+    </message>
+    <message>
+        <source> Main</source>
+        <translation> Principal</translation>
+    </message>
+    <message>
+        <source>Stop or close the Tallowmere application.</source>
+        <translation>Arrêter ou fermer l&apos;application Tallowmere.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>To launch the backup process following the current project,
+project is done job by job.</source>
+        <translation>Pour lancer la sauvegarde selon le projet courant,
+le projet est exécuté tâche par tâche.</translation>
+    </message>
+    <message>
+        <source>Project Exec</source>
+        <translation>Exécuter le projet</translation>
+    </message>
+    <message>
+        <source>To open and load a Tallowmere project.</source>
+        <translation>Pour ouvrir et charger un projet Tallowmere.</translation>
+    </message>
+    <message>
+        <source>Project Open</source>
+        <translation>Ouvrir un projet</translation>
+    </message>
+    <message>
+        <source>To save the current Tallowmere backup project.</source>
+        <translation>Pour enregistrer le projet de sauvegarde Tallowmere courant.</translation>
+    </message>
+    <message>
+        <source>Project Save</source>
+        <translation>Enregistrer le projet</translation>
+    </message>
+    <message>
+        <source>Change the position of a job in the job list of the current backup project.</source>
+        <translation>Change la position d&apos;une tâche dans la liste des tâches du projet de sauvegarde courant.</translation>
+    </message>
+    <message>
+        <source>Job Up</source>
+        <translation>Monter la tâche</translation>
+    </message>
+    <message>
+        <source>To create a new job in the current backup project.</source>
+        <translation>Pour créer une nouvelle tâche dans le projet de sauvegarde courant.</translation>
+    </message>
+    <message>
+        <source>New Job</source>
+        <translation>Nouvelle tâche</translation>
+    </message>
+    <message>
+        <source>Delete a job from the project list.</source>
+        <translation>Supprime une tâche de la liste du projet.</translation>
+    </message>
+    <message>
+        <source>Delete Job</source>
+        <translation>Supprimer la tâche</translation>
+    </message>
+    <message>
+        <source>Job Down</source>
+        <translation>Descendre la tâche</translation>
+    </message>
+    <message>
+        <source>Progress of current backup project. </source>
+        <translation>Progression du projet de sauvegarde courant. </translation>
+    </message>
+    <message>
+        <source>To choose the source, &quot;what&quot;, to save. Must be a directory or a volume.</source>
+        <translation>Pour choisir la source, &quot;quoi&quot;, à sauvegarder. Doit être un répertoire ou un volume.</translation>
+    </message>
+    <message>
+        <source>What</source>
+        <translation>Quoi</translation>
+    </message>
+    <message>
+        <source>To choose the destination, &quot;where&quot;. Must be a directory or a volume.</source>
+        <translation>Pour choisir la destination, &quot;où&quot;. Doit être un répertoire ou un volume.</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Où</translation>
+    </message>
+    <message>
+        <source>Name of the current project of backup.</source>
+        <translation>Nom du projet de sauvegarde courant.</translation>
+    </message>
+    <message>
+        <source>Jobs table of the current project.</source>
+        <translation>Tableau des tâches du projet courant.</translation>
+    </message>
+    <message>
+        <source>State of the current running backup.</source>
+        <translation>État de la sauvegarde en cours.</translation>
+    </message>
+    <message>
+        <source>To swap the source &quot;what&quot; and the destination &quot;Where&quot;.</source>
+        <translation>Pour échanger la source &quot;quoi&quot; et la destination &quot;Où&quot;.</translation>
+    </message>
+    <message>
+        <source>Swap</source>
+        <translation>Échanger</translation>
+    </message>
+    <message>
+        <source>Backup options of current Tallowmere project.</source>
+        <translation>Options de sauvegarde du projet Tallowmere courant.</translation>
+    </message>
+    <message>
+        <source>Job Options</source>
+        <translation>Options de la tâche</translation>
+    </message>
+    <message>
+        <source>To choose criterias to update the destination &quot;Where&quot;.</source>
+        <translation>Pour choisir les critères de mise à jour de la destination &quot;Où&quot;.</translation>
+    </message>
+    <message>
+        <source>Update on</source>
+        <translation>Mettre à jour selon</translation>
+    </message>
+    <message>
+        <source>Update the &quot;Where&quot; destination if What and Where file sizes are different.
+Only available in case of mirror backup.</source>
+        <translation>Met à jour la destination &quot;Où&quot; si les tailles des fichiers Quoi et Où diffèrent.
+Disponible seulement pour une sauvegarde miroir.</translation>
+    </message>
+    <message>
+        <source>File size</source>
+        <translation>Taille du fichier</translation>
+    </message>
+    <message>
+        <source>Update the &quot;Where&quot; directory if &quot;What&quot; source is more recent.
+In Synchro, most recent file will be used to update its symetric.</source>
+        <translation>Met à jour le répertoire &quot;Où&quot; si la source &quot;Quoi&quot; est plus récente.
+En Synchro, le fichier le plus récent sert à mettre à jour son symétrique.</translation>
+    </message>
+    <message>
+        <source>Modified date</source>
+        <translation>Date de modification</translation>
+    </message>
+    <message>
+        <source>Update permissions of the &quot;Where&quot; destination if What and Where files have different permissions.
+Only available in case of mirror backup.</source>
+        <translation>Met à jour les permissions de la destination &quot;Où&quot; si les fichiers Quoi et Où ont des permissions différentes.
+Disponible seulement pour une sauvegarde miroir.</translation>
+    </message>
+    <message>
+        <source>Permissions</source>
+        <translation>Permissions</translation>
+    </message>
+    <message>
+        <source>If difference in second between modification date of &quot;What&quot; source file and modification date of &quot;Where&quot; Destination file is less or equal
+to &quot;delta Second&quot;, no update.</source>
+        <translation>Si l&apos;écart en secondes entre la date de modification du fichier source &quot;Quoi&quot; et celle du fichier de destination &quot;Où&quot; est inférieur ou égal
+au &quot;delta seconde&quot;, pas de mise à jour.</translation>
+    </message>
+    <message>
+        <source>Delta second</source>
+        <translation>Delta seconde</translation>
+    </message>
+    <message>
+        <source>Job number.</source>
+        <translation>Numéro de la tâche.</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>&quot;What&quot; source.</source>
+        <translation>Source &quot;Quoi&quot;.</translation>
+    </message>
+    <message>
+        <source>What :</source>
+        <translation>Quoi :</translation>
+    </message>
+    <message>
+        <source>&quot;Where&quot; destination.</source>
+        <translation>Destination &quot;Où&quot;.</translation>
+    </message>
+    <message>
+        <source>Where :</source>
+        <translation>Où :</translation>
+    </message>
+    <message>
+        <source>To parse the jobs up.</source>
+        <translation>Pour parcourir les tâches vers le haut.</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Précédente</translation>
+    </message>
+    <message>
+        <source>Change of Job (down or up)</source>
+        <translation>Changement de tâche (vers le bas ou le haut)</translation>
+    </message>
+    <message>
+        <source>Change Job</source>
+        <translation>Changer de tâche</translation>
+    </message>
+    <message>
+        <source>To parse the jobs down.</source>
+        <translation>Pour parcourir les tâches vers le bas.</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Suivante</translation>
+    </message>
+    <message>
+        <source>Delete files and directories &quot;in excess&quot; in Destination &quot;Where&quot;.
+Only available in case of mirror backup.</source>
+        <translation>Supprime les fichiers et répertoires &quot;en trop&quot; dans la destination &quot;Où&quot;.
+Disponible seulement pour une sauvegarde miroir.</translation>
+    </message>
+    <message>
+        <source>Delete in excess</source>
+        <translation>Supprimer l&apos;excédent</translation>
+    </message>
+    <message>
+        <source>Directories that exists only in &quot;Where&quot; destination will be deleted.
+Only available in case of mirror backup.</source>
+        <translation>Les répertoires qui n&apos;existent que dans la destination &quot;Où&quot; seront supprimés.
+Disponible seulement pour une sauvegarde miroir.</translation>
+    </message>
+    <message>
+        <source>Directories</source>
+        <translation>Répertoires</translation>
+    </message>
+    <message>
+        <source>Files that exist only in &quot;Where&quot; destination will be deleted.
+Only available in case of mirror backup.</source>
+        <translation>Les fichiers qui n&apos;existent que dans la destination &quot;Où&quot; seront supprimés.
+Disponible seulement pour une sauvegarde miroir.</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Fichiers</translation>
+    </message>
+    <message>
+        <source>Files that exist only in &quot;Where&quot; destination will be archived.
+Only available in case of mirror backup.</source>
+        <translation>Les fichiers qui n&apos;existent que dans la destination &quot;Où&quot; seront archivés.
+Disponible seulement pour une sauvegarde miroir.</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archiver</translation>
+    </message>
+    <message>
+        <source>Update files and directories in &quot;Where&quot; destination .
+Only available in case of mirror backup.</source>
+        <translation>Met à jour les fichiers et répertoires de la destination &quot;Où&quot; .
+Disponible seulement pour une sauvegarde miroir.</translation>
+    </message>
+    <message>
+        <source>Update missing</source>
+        <translation>Compléter les manquants</translation>
+    </message>
+    <message>
+        <source>Update missing files of &quot;where&quot; destination.
+Only available in case of mirror backup.</source>
+        <translation>Copie les fichiers manquants de la destination &quot;où&quot;.
+Disponible seulement pour une sauvegarde miroir.</translation>
+    </message>
+    <message>
+        <source>Update missing directories of &quot;where&quot; destination.
+Only available in case of mirror backup.</source>
+        <translation>Crée les répertoires manquants de la destination &quot;où&quot;.
+Disponible seulement pour une sauvegarde miroir.</translation>
+    </message>
+    <message>
+        <source>Filters table of Tallowmere utility.</source>
+        <translation>Tableau des filtres de l&apos;utilitaire Tallowmere.</translation>
+    </message>
+    <message>
+        <source>Job Filters</source>
+        <translation>Filtres de la tâche</translation>
+    </message>
+    <message>
+        <source>User list of filters to use in file and dir exclude list.</source>
+        <translation>Liste utilisateur des filtres à utiliser dans les listes d&apos;exclusion de fichiers et de répertoires.</translation>
+    </message>
+    <message>
+        <source>User Filter List</source>
+        <translation>Liste de filtres utilisateur</translation>
+    </message>
+    <message>
+        <source>List of exclude directories from the current job.</source>
+        <translation>Liste des répertoires exclus de la tâche courante.</translation>
+    </message>
+    <message>
+        <source>Exclude Directories</source>
+        <translation>Répertoires exclus</translation>
+    </message>
+    <message>
+        <source>List of exclude files from the current job.</source>
+        <translation>Liste des fichiers exclus de la tâche courante.</translation>
+    </message>
+    <message>
+        <source>Exclude Files</source>
+        <translation>Fichiers exclus</translation>
+    </message>
+    <message>
+        <source>Choose a filter from user list to exclude directories.</source>
+        <translation>Choisir un filtre de la liste utilisateur pour exclure des répertoires.</translation>
+    </message>
+    <message>
+        <source>-&gt;</source>
+        <translation>-&gt;</translation>
+    </message>
+    <message>
+        <source>Choose a filter from user list to exclude files.</source>
+        <translation>Choisir un filtre de la liste utilisateur pour exclure des fichiers.</translation>
+    </message>
+    <message>
+        <source>Delete the selected filters.</source>
+        <translation>Supprimer les filtres sélectionnés.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Choose a file name as a filter. This name will become a filter for files.</source>
+        <translation>Choisir un nom de fichier comme filtre. Ce nom deviendra un filtre de fichiers.</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Choisir</translation>
+    </message>
+    <message>
+        <source>Help to create filter.</source>
+        <translation>Aide pour créer un filtre.</translation>
+    </message>
+    <message>
+        <source>Help for filter design</source>
+        <translation>Aide à la conception des filtres</translation>
+    </message>
+    <message>
+        <source>Filter help</source>
+        <translation>Aide des filtres</translation>
+    </message>
+    <message>
+        <source>From edit filter to user list filter.</source>
+        <translation>De la zone de saisie vers la liste de filtres utilisateur.</translation>
+    </message>
+    <message>
+        <source>From user list to edit filter.</source>
+        <translation>De la liste utilisateur vers la zone de saisie.</translation>
+    </message>
+    <message>
+        <source>&lt;-</source>
+        <translation>&lt;-</translation>
+    </message>
+    <message>
+        <source>To edit filter for user list.</source>
+        <translation>Pour saisir un filtre pour la liste utilisateur.</translation>
+    </message>
+    <message>
+        <source>Reset the user filter list.</source>
+        <translation>Réinitialiser la liste de filtres utilisateur.</translation>
+    </message>
+    <message>
+        <source>Default List</source>
+        <translation>Liste par défaut</translation>
+    </message>
+    <message>
+        <source>Filter Edit</source>
+        <translation>Saisie du filtre</translation>
+    </message>
+    <message>
+        <source>&quot;Where&quot; source.</source>
+        <translation>Source &quot;Où&quot;.</translation>
+    </message>
+    <message>
+        <source>Choose a file name as a filter. This name will become a filter for exclude lists.</source>
+        <translation>Choisir un nom de fichier comme filtre. Ce nom deviendra un filtre pour les listes d&apos;exclusion.</translation>
+    </message>
+    <message>
+        <source>Choose a directory name as a filter. This name will become a filter for directories.</source>
+        <translation>Choisir un nom de répertoire comme filtre. Ce nom deviendra un filtre de répertoires.</translation>
+    </message>
+    <message>
+        <source>To copy filters from a given job by the spinbox.</source>
+        <translation>Pour copier les filtres de la tâche choisie avec le compteur.</translation>
+    </message>
+    <message>
+        <source>Copy Job #</source>
+        <translation>Copier la tâche n°</translation>
+    </message>
+    <message>
+        <source>The filters of job number X will replace the current filters.</source>
+        <translation>Les filtres de la tâche numéro X remplaceront les filtres courants.</translation>
+    </message>
+    <message>
+        <source>Preferences table.</source>
+        <translation>Tableau des préférences.</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Préférences</translation>
+    </message>
+    <message>
+        <source>Choose the name of your default project.This project will be loaded at the launch of Tallowmere backup utility.</source>
+        <translation>Choisissez le nom de votre projet par défaut. Ce projet sera chargé au lancement de l&apos;utilitaire de sauvegarde Tallowmere.</translation>
+    </message>
+    <message>
+        <source>Tallowmere default project :</source>
+        <translation>Projet Tallowmere par défaut :</translation>
+    </message>
+    <message>
+        <source>Choose the location of your project files : Bundle or Home.</source>
+        <translation>Choisissez l&apos;emplacement de vos fichiers de projet : Bundle ou Personnel.</translation>
+    </message>
+    <message>
+        <source>Location of project files</source>
+        <translation>Emplacement des fichiers de projet</translation>
+    </message>
+    <message>
+        <source>Project files are stored in the Tallowmere.app bundle.</source>
+        <translation>Les fichiers de projet sont stockés dans le paquet Tallowmere.app.</translation>
+    </message>
+    <message>
+        <source>in Tallowmere Bundle</source>
+        <translation>dans le Bundle Tallowmere</translation>
+    </message>
+    <message>
+        <source>Project files are stored in your home directory.
+Tallowmere add a &quot;/tallowmere&quot; directory to your home directory.</source>
+        <translation>Les fichiers de projet sont stockés dans votre répertoire personnel.
+Tallowmere ajoute un répertoire &quot;/tallowmere&quot; à votre répertoire personnel.</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Personnel</translation>
+    </message>
+    <message>
+        <source>Choose the location of your log files : Bundle or home.</source>
+        <translation>Choisissez l&apos;emplacement de vos fichiers journaux : Bundle ou personnel.</translation>
+    </message>
+    <message>
+        <source>Location of log file</source>
+        <translation>Emplacement des fichiers journaux</translation>
+    </message>
+    <message>
+        <source>Log files are stored in the Tallowmere.app bundle.</source>
+        <translation>Les fichiers journaux sont stockés dans le paquet Tallowmere.app.</translation>
+    </message>
+    <message>
+        <source>Log files are stored in your home directory.
+Tallowmere add a &quot;/tallowmere/log&quot; directory to your home directory.</source>
+        <translation>Les fichiers journaux sont stockés dans votre répertoire personnel.
+Tallowmere ajoute un répertoire &quot;/tallowmere/log&quot; à votre répertoire personnel.</translation>
+    </message>
+    <message>
+        <source>To delete old log files.</source>
+        <translation>Pour supprimer les anciens fichiers journaux.</translation>
+    </message>
+    <message>
+        <source>Delete log files</source>
+        <translation>Supprimer les journaux</translation>
+    </message>
+    <message>
+        <source>To view a log file in text mode.</source>
+        <translation>Pour afficher un fichier journal en mode texte.</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>Show the last log at the end of a backup process.</source>
+        <translation>Affiche le dernier journal à la fin d&apos;une sauvegarde.</translation>
+    </message>
+    <message>
+        <source>Show log at backup end</source>
+        <translation>Afficher le journal en fin de sauvegarde</translation>
+    </message>
+    <message>
+        <source>Backup priority : 6 is the highest priority.</source>
+        <translation>Priorité de la sauvegarde : 6 est la priorité la plus haute.</translation>
+    </message>
+    <message>
+        <source>Backup priority</source>
+        <translation>Priorité de la sauvegarde</translation>
+    </message>
+    <message>
+        <source>To view a log file in text mode with Console.app</source>
+        <translation>Pour afficher un fichier journal en mode texte avec Console.app</translation>
+    </message>
+    <message>
+        <source>Console.app</source>
+        <translation>Console.app</translation>
+    </message>
+    <message>
+        <source>Menu bar of Tallowmere utility.</source>
+        <translation>Barre de menus de l&apos;utilitaire Tallowmere.</translation>
+    </message>
+    <message>
+        <source>To manage Tallowmere backup project.</source>
+        <translation>Pour gérer le projet de sauvegarde Tallowmere.</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projet</translation>
+    </message>
+    <message>
+        <source>Recent projects.</source>
+        <translation>Projets récents.</translation>
+    </message>
+    <message>
+        <source>Recents Projects</source>
+        <translation>Projets récents</translation>
+    </message>
+    <message>
+        <source>Recent log files.</source>
+        <translation>Fichiers journaux récents.</translation>
+    </message>
+    <message>
+        <source>Recents log file</source>
+        <translation>Journaux récents</translation>
+    </message>
+    <message>
+        <source>To manage jobs of the current project of backup.</source>
+        <translation>Pour gérer les tâches du projet de sauvegarde courant.</translation>
+    </message>
+    <message>
+        <source>Job</source>
+        <translation>Tâche</translation>
+    </message>
+    <message>
+        <source>Choose tab of Tallowmere backup utility.</source>
+        <translation>Choisir un onglet de l&apos;utilitaire de sauvegarde Tallowmere.</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Onglet</translation>
+    </message>
+    <message>
+        <source>Help.</source>
+        <translation>Aide.</translation>
+    </message>
+    <message>
+        <source>&amp;?</source>
+        <translation>&amp;?</translation>
+    </message>
+    <message>
+        <source>Choose your language</source>
+        <translation>Choisissez votre langue</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>New Project ...</source>
+        <translation>Nouveau projet ...</translation>
+    </message>
+    <message>
+        <source>New Project : Start a new project of backup</source>
+        <translation>Nouveau projet : commencer un nouveau projet de sauvegarde</translation>
+    </message>
+    <message>
+        <source>Open Project ...</source>
+        <translation>Ouvrir un projet ...</translation>
+    </message>
+    <message>
+        <source>Open Project : Open an existant project of backup.</source>
+        <translation>Ouvrir un projet : ouvrir un projet de sauvegarde existant.</translation>
+    </message>
+    <message>
+        <source>Save Project</source>
+        <translation>Enregistrer le projet</translation>
+    </message>
+    <message>
+        <source>Save Project : Save current project of backup.</source>
+        <translation>Enregistrer le projet : enregistrer le projet de sauvegarde courant.</translation>
+    </message>
+    <message>
+        <source>Stop and close the Tallowmere application.</source>
+        <translation>Arrêter et fermer l&apos;application Tallowmere.</translation>
+    </message>
+    <message>
+        <source>Exec Project</source>
+        <translation>Exécuter le projet</translation>
+    </message>
+    <message>
+        <source>New Job ...</source>
+        <translation>Nouvelle tâche ...</translation>
+    </message>
+    <message>
+        <source>New Job : To create a new job of backup in the current project.
+A project must contain at least one job of backup. </source>
+        <translation>Nouvelle tâche : pour créer une nouvelle tâche de sauvegarde dans le projet courant.
+Un projet doit contenir au moins une tâche de sauvegarde. </translation>
+    </message>
+    <message>
+        <source>New Job : To create a new job of backup in the current project.
+A project must contain at least one job of backup.</source>
+        <translation>Nouvelle tâche : pour créer une nouvelle tâche de sauvegarde dans le projet courant.
+Un projet doit contenir au moins une tâche de sauvegarde.</translation>
+    </message>
+    <message>
+        <source>Delete Job : Delete the selected job from the current project of backup.</source>
+        <translation>Supprimer la tâche : supprimer la tâche sélectionnée du projet de sauvegarde courant.</translation>
+    </message>
+    <message>
+        <source>What ...</source>
+        <translation>Quoi ...</translation>
+    </message>
+    <message>
+        <source>&quot;What&quot; : Source. What do you want to backup as source ?
+Source must be a directory or a volume.</source>
+        <translation>&quot;Quoi&quot; : source. Que voulez-vous sauvegarder comme source ?
+La source doit être un répertoire ou un volume.</translation>
+    </message>
+    <message>
+        <source>Where ...</source>
+        <translation>Où ...</translation>
+    </message>
+    <message>
+        <source>&quot;Where&quot; : Destination. Where do you want to backup &quot;What&quot; that
+you choose as source. Must be a directory or a volume.</source>
+        <translation>&quot;Où&quot; : destination. Où voulez-vous sauvegarder le &quot;Quoi&quot; que
+vous avez choisi comme source ? Doit être un répertoire ou un volume.</translation>
+    </message>
+    <message>
+        <source>Job Up : To change job position in the job list.</source>
+        <translation>Monter la tâche : pour changer la position de la tâche dans la liste.</translation>
+    </message>
+    <message>
+        <source>Job Down : To change job position in the job list.</source>
+        <translation>Descendre la tâche : pour changer la position de la tâche dans la liste.</translation>
+    </message>
+    <message>
+        <source>Main</source>
+        <translation>Principal</translation>
+    </message>
+    <message>
+        <source>Main Tab : To create and save projects of backup. A project is a list of jobs.
+Each job is a process of backup with a source (What) and a destination (Where) and options.</source>
+        <translation>Onglet principal : pour créer et enregistrer des projets de sauvegarde. Un projet est une liste de tâches.
+Chaque tâche est une sauvegarde avec une source (Quoi), une destination (Où) et des options.</translation>
+    </message>
+    <message>
+        <source>To choose filters used to exclude files or directories from the current job.</source>
+        <translation>Pour choisir les filtres qui excluent des fichiers ou des répertoires de la tâche courante.</translation>
+    </message>
+    <message>
+        <source>Save Project as ...</source>
+        <translation>Enregistrer le projet sous ...</translation>
+    </message>
+    <message>
+        <source>Save Project as : Save current project of backup with a file dialog.</source>
+        <translation>Enregistrer le projet sous : enregistrer le projet de sauvegarde courant sous un nom choisi.</translation>
+    </message>
+    <message>
+        <source>Preferences tab.</source>
+        <translation>Onglet des préférences.</translation>
+    </message>
+    <message>
+        <source>Mirror Backup</source>
+        <translation>Sauvegarde Miroir</translation>
+    </message>
+    <message>
+        <source>Job is a backup mirror.&quot;Where&quot; destination will be updated from &quot; What&quot; source.</source>
+        <translation>La tâche est une sauvegarde miroir. La destination &quot;Où&quot; sera mise à jour depuis la source &quot; Quoi&quot;.</translation>
+    </message>
+    <message>
+        <source>Synchro Backup</source>
+        <translation>Sauvegarde Synchro</translation>
+    </message>
+    <message>
+        <source>Job is a synchronization.&quot; What&quot; source and &quot;Where&quot; destination will be synchronized.</source>
+        <translation>La tâche est une synchronisation. La source &quot; Quoi&quot; et la destination &quot;Où&quot; seront synchronisées.</translation>
+    </message>
+    <message>
+        <source>Clean Where Dir</source>
+        <translation>Nettoyage du répertoire Où</translation>
+    </message>
+    <message>
+        <source>To clean the job destination &quot;Where&quot; following filters tab.</source>
+        <translation>Pour nettoyer la destination &quot;Où&quot; de la tâche selon l&apos;onglet des filtres.</translation>
+    </message>
+    <message>
+        <source>recent0</source>
+        <translation>recent0</translation>
+    </message>
+    <message>
+        <source>recent1</source>
+        <translation>recent1</translation>
+    </message>
+    <message>
+        <source>recent2</source>
+        <translation>recent2</translation>
+    </message>
+    <message>
+        <source>recent3</source>
+        <translation>recent3</translation>
+    </message>
+    <message>
+        <source>recent4</source>
+        <translation>recent4</translation>
+    </message>
+    <message>
+        <source>LogFile0</source>
+        <translation>LogFile0</translation>
+    </message>
+    <message>
+        <source>logFile1</source>
+        <translation>logFile1</translation>
+    </message>
+    <message>
+        <source>logFile2</source>
+        <translation>logFile2</translation>
+    </message>
+    <message>
+        <source>logFile3</source>
+        <translation>logFile3</translation>
+    </message>
+    <message>
+        <source>logFile4</source>
+        <translation>logFile4</translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation>Tout supprimer</translation>
+    </message>
+    <message>
+        <source>To delete all jobs from the current project of backup.</source>
+        <translation>Pour supprimer toutes les tâches du projet de sauvegarde courant.</translation>
+    </message>
+    <message>
+        <source> To delete all jobs from the current project of backup.</source>
+        <translation> Pour supprimer toutes les tâches du projet de sauvegarde courant.</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>About Tallowmere.</source>
+        <translation>À propos de Tallowmere.</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Anglais</translation>
+    </message>
+    <message>
+        <source>English language</source>
+        <translation>Langue anglaise</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>Français</translation>
+    </message>
+    <message>
+        <source>French language</source>
+        <translation>Langue française</translation>
+    </message>
+    <message>
+        <source>To set options of current job.</source>
+        <translation>Pour régler les options de la tâche courante.</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>Swap all</source>
+        <translation>Tout échanger</translation>
+    </message>
+    <message>
+        <source>Swap source &quot;What&quot; and destination &quot;Where&quot; of all Mirror, Synchro and Move jobs of the current project.</source>
+        <translation>Échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de toutes les tâches Miroir, Synchro et Déplacement du projet courant.</translation>
+    </message>
+    <message>
+        <source>Swap current</source>
+        <translation>Échanger la courante</translation>
+    </message>
+    <message>
+        <source>To swap source &quot;What&quot; and destination &quot;Where&quot; of the current job for Mirror, Synchro and Move options.</source>
+        <translation>Pour échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de la tâche courante, pour les options Miroir, Synchro et Déplacement.</translation>
+    </message>
+    <message>
+        <source>Move job</source>
+        <translation>Tâche Déplacement</translation>
+    </message>
+    <message>
+        <source>Move : move files from What dir to Where dir.</source>
+        <translation>Déplacement : déplace les fichiers du répertoire Quoi vers le répertoire Où.</translation>
+    </message>
+    <message>
+        <source>Czech</source>
+        <translation>Tchèque</translation>
+    </message>
+    <message>
+        <source>Czech language</source>
+        <translation>Langue tchèque</translation>
     </message>
 </context>
 </TS>

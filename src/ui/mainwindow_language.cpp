@@ -11,6 +11,7 @@
 #include <QTranslator>
 
 #include "cjob.h"
+#include "cprocess.h"
 
 namespace {
 
@@ -31,8 +32,14 @@ const char *const HeaderTips[] = {
 
 bool MainWindow::isLanguageLocked() const
 {
-    // The language actions are disabled for the length of a run; the log
-    // of the run is written in the language in force when it started.
+    // No change while a run is going: its log is written in the language in
+    // force when it started, and the engine recognises a job's type by
+    // comparing the snapshot's type text with its own translation. The run
+    // disables the language actions, but the slots are also reached from
+    // code (the preferences, which a project load re-reads), so the worker's
+    // thread state decides as well.
+    if (m_process && m_process->isRunning())
+        return true;
     return !ui->action_Czech->isEnabled() || !ui->action_English->isEnabled()
         || !ui->action_French->isEnabled();
 }

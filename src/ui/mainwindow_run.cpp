@@ -37,9 +37,10 @@ void MainWindow::on_action_Exec_Project_triggered()
 
 void MainWindow::on_pushButton_ProjectExec_clicked()
 {
-    // A run is already going (the controls are locked, but a queued click
-    // could still arrive): never start a second worker.
-    if (m_process && m_process->isRunning())
+    // A run is going from the locking of the Exec controls until its end
+    // event has been handled; a call that comes meanwhile (a click already
+    // queued, a caller in code) never starts a second run.
+    if (!ui->pushButton_ProjectExec->isEnabled() || (m_process && m_process->isRunning()))
         return;
 
     checkReadiness();
