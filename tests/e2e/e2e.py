@@ -9,12 +9,10 @@ CASE is one of: first-start, run, close-unsaved. Exit status 0 on success,
 """
 
 import argparse
-import hashlib
 import os
-import random
 import re
 import shutil
-import stat
+import struct
 import subprocess
 import sys
 import time
@@ -25,32 +23,24 @@ sys.dont_write_bytecode = True  # keeps the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from xsession import Failure, Session, check, colours, wait_for, STEP_TIMEOUT  # noqa: E402
+from programfiles import (changed_files, check_paths, errors_of, gone, job, parse_log,  # noqa: E402
+                          paths_of, project_jobs, read_lines, write_project)
+from trees import (copy_tree, describe, first_difference, move_trees, mirror_trees,  # noqa: E402
+                   untouched)
 
-SPLASH_SIZE = (512, 512)
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
-def read_lines(path):
-    with open(path, encoding="utf-8") as f:
-        return f.read().split("\n")
+def png_size(path):
+    """Width and height from a PNG file's header."""
+    with open(path, "rb") as f:
+        header = f.read(24)
+    check(header[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG picture")
+    return struct.unpack(">II", header[16:24])
 
 
-def project_jobs(path):
-    """The job elements of a project file, as lists of (tag, attributes)."""
-    doc = xml.dom.minidom.parse(path)
-    root = doc.documentElement
-    check(doc.doctype is not None and doc.doctype.name == "Tallowmere_Project",
-          "%s: doctype is not Tallowmere_Project" % path)
-    check(root.tagName == "TallowmereProject" and root.getAttribute("version") == "1.0",
-          "%s: root is not TallowmereProject 1.0" % path)
-    jobs = []
-    for node in root.childNodes:
-        if node.nodeType == node.ELEMENT_NODE:
-            fields = {}
-            for e in node.childNodes:
-                if e.nodeType == e.ELEMENT_NODE and e.attributes.length:
-                    fields.setdefault(e.tagName, e.attributes.item(0).value)
-            jobs.append((node.tagName, fields))
-    return jobs
+# The splash screen is as large as its picture.
+SPLASH_SIZE = png_size(os.path.join(SOURCE, "resources", "images", "tallowmereSplash.png"))
 
 
 # --- case 1 -------------------------------------------------------------------
@@ -106,299 +96,6 @@ def case_first_start(s):
     wait_for("a screenshot of the window that is not blank", drawn, STEP_TIMEOUT, s.alive)
     print("window screenshot: %s (%d colours)" % (os.path.join(s.artifacts, "first-start-window.png"),
                                                   shot["colours"]))
-
-
-# --- trees and project files ----------------------------------------------------
-
-DAY = 86400
-BASE = 1600000000  # fixed times keep the trees the same from run to run
-
-
-def write_file(path, data, mtime):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-    os.utime(path, (mtime, mtime))
-
-
-def describe(root, skip=None):
-    """Every entry below root (the root as ""), by relative path: kind,
-    whole-second modification time, and for files the content's digest."""
-    out = {}
-
-    def one(path):
-        st = os.lstat(path)
-        if stat.S_ISDIR(st.st_mode):
-            return ("dir", int(st.st_mtime))
-        if stat.S_ISREG(st.st_mode):
-            with open(path, "rb") as f:
-                digest = hashlib.sha1(f.read()).hexdigest()
-            return ("file", int(st.st_mtime), digest)
-        return ("other", int(st.st_mtime))
-
-    out[""] = one(root)
-    for folder, dirs, files in os.walk(root):
-        rel_folder = os.path.relpath(folder, root)
-        rel_folder = "" if rel_folder == "." else "/" + rel_folder
-        if skip is not None:
-            dirs[:] = [d for d in dirs if not skip(rel_folder + "/" + d)]
-        for name in dirs + files:
-            rel = rel_folder + "/" + name
-            out[rel] = one(os.path.join(root, rel[1:]))
-    return out
-
-
-def untouched(root):
-    """A record of root precise enough to tell that nothing in it changed:
-    names, kinds, contents, sizes, permissions and times to the nanosecond."""
-    out = {}
-    for folder, dirs, files in os.walk(root):
-        for name in [""] + dirs + files:
-            path = os.path.join(folder, name) if name else folder
-            st = os.lstat(path)
-            data = b""
-            if stat.S_ISREG(st.st_mode):
-                with open(path, "rb") as f:
-                    data = f.read()
-            out[os.path.relpath(path, root)] = (st.st_mode, st.st_size, st.st_mtime_ns,
-                                                hashlib.sha1(data).hexdigest())
-    return out
-
-
-def first_difference(ours, theirs, ours_name, theirs_name):
-    for key in sorted(set(ours) | set(theirs)):
-        if key not in theirs:
-            return "only in %s: %r" % (ours_name, key)
-        if key not in ours:
-            return "only in %s: %r" % (theirs_name, key)
-        if ours[key] != theirs[key]:
-            return "%r differs: %s %s / %s %s" % (key, ours_name, ours[key], theirs_name, theirs[key])
-    return None
-
-
-def copy_tree(source, target):
-    r = subprocess.run(["cp", "-a", source + "/.", target], capture_output=True, text=True)
-    check(r.returncode == 0, "cp failed: " + r.stderr)
-
-
-def set_directory_times(root, times):
-    """Gives each directory of root listed in times (relative path -> time)
-    that time, deepest first."""
-    for rel in sorted(times, key=len, reverse=True):
-        path = root + rel
-        if os.path.isdir(path):
-            os.utime(path, (times[rel], times[rel]))
-
-
-def xml_attr(text):
-    return (text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
-            .replace('"', "&quot;"))
-
-
-JOB_FIELDS = [
-    ("m_checkBoxeYN", "int"), ("m_comboBoxBackupType", "int"),
-    ("m_labelWhatToBackup", "text"), ("m_labelWhereToBackup", "text"),
-    ("m_checkBox_UpdatePermissions", "bool"), ("m_checkBox_UpdateMissingDirectories", "bool"),
-    ("m_checkBox_UpdateMissingfiles", "bool"), ("m_checkBox_DeleteDirectories", "bool"),
-    ("m_checkBox_DeleteFiles", "bool"), ("m_checkBox_Archive", "bool"),
-    ("m_checkBox_UpdateOnFileSize", "bool"), ("m_checkBox_UpdateOnModifiedDate", "bool"),
-    ("m_spinBox_DeltaSecond", "int"),
-]
-
-
-def write_project(path, jobs):
-    """Writes a project file in the program's own format: one element per
-    job, one element per field, each with its one typed attribute."""
-    lines = ["<!DOCTYPE Tallowmere_Project>", '<TallowmereProject version="1.0">']
-    for n, job in enumerate(jobs, 1):
-        lines.append(" <Job%d>" % n)
-        for name, kind in JOB_FIELDS:
-            lines.append('  <%s %s="%s"/>' % (name, kind, xml_attr(str(job[name]))))
-        for name in ("m_excludeDir", "m_excludeFiles"):
-            for pattern in job.get(name, []):
-                lines.append('  <%s text="%s"/>' % (name, xml_attr(pattern)))
-        lines.append(" </Job%d>" % n)
-    lines.append("</TallowmereProject>")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
-
-
-def job(check_state, kind, what, where, **options):
-    j = {"m_checkBoxeYN": check_state, "m_comboBoxBackupType": kind,
-         "m_labelWhatToBackup": what, "m_labelWhereToBackup": where,
-         "m_checkBox_UpdatePermissions": 1, "m_checkBox_UpdateMissingDirectories": 1,
-         "m_checkBox_UpdateMissingfiles": 1, "m_checkBox_DeleteDirectories": 0,
-         "m_checkBox_DeleteFiles": 0, "m_checkBox_Archive": 0,
-         "m_checkBox_UpdateOnFileSize": 1, "m_checkBox_UpdateOnModifiedDate": 1,
-         "m_spinBox_DeltaSecond": 4}
-    j.update(options)
-    return j
-
-
-class Trees:
-    """Generated What and Where trees of one job."""
-
-    def __init__(self, base, name, seed):
-        self.what = os.path.join(base, name + " what")
-        self.where = os.path.join(base, name + " where")
-        os.makedirs(self.what)
-        os.makedirs(self.where)
-        self.random = random.Random(seed)
-
-    def content(self, tag):
-        size = self.random.randrange(0, 3000)
-        return tag.encode() + b"\n" + bytes(self.random.getrandbits(8) for _ in range(size))
-
-    def what_file(self, rel, tag="what"):
-        mtime = BASE + self.random.randrange(DAY * 300)
-        write_file(self.what + rel, self.content(tag + rel), mtime)
-        return mtime
-
-    def where_file(self, rel, data, mtime):
-        write_file(self.where + rel, data, mtime)
-
-    def read(self, root, rel):
-        with open(root + rel, "rb") as f:
-            return f.read()
-
-
-DIRS = ["", "/photos", "/photos/2024 été", "/docs", "/docs/数据", "/a  b", "/deep/er/still"]
-
-
-def mirror_trees(base, name, seed):
-    """What with files in nested folders; Where as an older backup of it:
-    equal, stale and same-time-other-size copies, and files and folders that
-    What no longer has."""
-    t = Trees(base, name, seed)
-    files = []
-    for i in range(36):
-        rel = "%s/file %d%s" % (t.random.choice(DIRS), i, t.random.choice([".txt", ".jpg", "", ".dat"]))
-        t.what_file(rel)
-        files.append(rel)
-    os.makedirs(t.what + "/empty/inner")
-    for i, rel in enumerate(files):
-        mtime = int(os.stat(t.what + rel).st_mtime)
-        if i % 4 == 0:    # already backed up
-            t.where_file(rel, t.read(t.what, rel), mtime)
-        elif i % 4 == 1:  # an older copy
-            t.where_file(rel, b"old " + t.content("old"), mtime - 3 * DAY)
-        elif i % 8 == 2:  # same time, other size
-            t.where_file(rel, t.read(t.what, rel) + b"+", mtime)
-    for rel in ["/obsolete.txt", "/docs/old notes.txt", "/gone/sub/file.bin", "/gone/x.dat",
-                "/photos/removed é.jpg"]:
-        t.where_file(rel, t.content("where only" + rel), BASE - DAY)
-    os.makedirs(t.where + "/gone empty/deeper")
-    # A previous backup left Where's folders with What's times.
-    times = {rel: BASE + 1000 * k for k, rel in enumerate(sorted(set(
-        os.path.dirname(f) for f in files) | {""} | {"/empty", "/empty/inner", "/deep", "/deep/er",
-                                                       "/photos", "/docs"}))}
-    set_directory_times(t.what, times)
-    set_directory_times(t.where, times)
-    return t
-
-
-def move_trees(base, name, seed):
-    """What with files to move, files and a folder that the job's patterns
-    exclude, and a file whose Where copy is newer; Where with an older copy
-    of one file, that newer copy and a file of its own."""
-    t = Trees(base, name, seed)
-    for rel in ["/inbox/letter 1.txt", "/inbox/letter 2.txt", "/scans/2024/page 1.png",
-                "/scans/2024/page 2.png", "/top.txt", "/notes/é ü.md", "/notes/kept.txt",
-                "/inbox/draft.tmp", "/top.TMP", "/Cache/blob.bin", "/Cache/deep/x.bin"]:
-        t.what_file(rel)
-    os.makedirs(t.what + "/empty")
-    kept = int(os.stat(t.what + "/notes/kept.txt").st_mtime)
-    t.where_file("/notes/kept.txt", t.content("newer in where"), kept + 3600)
-    page = int(os.stat(t.what + "/scans/2024/page 1.png").st_mtime)
-    t.where_file("/scans/2024/page 1.png", t.content("older in where"), page - DAY)
-    t.where_file("/already there.txt", t.content("where's own"), BASE)
-    return t
-
-
-# --- the run log ---------------------------------------------------------------------
-
-TIME_STAMP = re.compile(r"^Time stamp : \d{4}_\d\d_\d\d \d\dh \d\dmn \d\ds \d{2,3}ms$")
-ENGINE_LINE = re.compile(
-    r"^(Creating|Error while creating|Deleting|Error while deleting|Copying|Error while copying"
-    r"|Fixing permissions|Error while fixing permissions|Archiving"
-    r"|Due to the previous error, the following file has not been deleted) : (/.*)$")
-TEST_RUN_LINE = ("As the Y/N checkbox of the job was partially checked, this is a test of backup. "
-                 "Nothing have been done for this job, only the following log.")
-SKIPPED_LINE = "As the Y/N checkbox of the job was not checked, nothing have been done for this job."
-ERROR_PREFIXES = ("Error :", "Error while ", "Due to the previous error, the following file has not been deleted : ")
-TYPES = ["Mirror", "Synchro", "Clean", "Move"]
-
-
-def parse_log(path, project, jobs):
-    """Checks that every line of a run log is one the program writes, in its
-    order, and returns each job's engine lines as (action, path) lists."""
-    lines = read_lines(path)
-    check(lines[-1] == "", "the log does not end with a line end")
-    lines = lines[:-1]
-    check(lines[:2] == ["This is a file log of Tallowmere backup", "Name of this file log : " + path],
-          "log header: %r" % lines[:2])
-    check(TIME_STAMP.match(lines[2]), "log header time stamp: %r" % lines[2])
-    check(lines[3:6] == ["Tallowmere project : ", project, ""], "log header project: %r" % lines[3:6])
-    check(lines[-2:] != [] and TIME_STAMP.match(lines[-2]) and lines[-1] == "End of Backup project",
-          "log end: %r" % lines[-2:])
-
-    engine = {}
-    i = 6
-    for n, j in enumerate(jobs, 1):
-        state = j["m_checkBoxeYN"]
-        expected = ["Begin of Job #%d" % n]
-        check(lines[i] == expected[0], "line %d: %r, expected %r" % (i, lines[i], expected[0]))
-        i += 1
-        if state in (1, 2):
-            check(TIME_STAMP.match(lines[i]), "line %d: %r, expected a time stamp" % (i, lines[i]))
-            i += 1
-        head = ["WhatDir : " + j["m_labelWhatToBackup"], "WhereDir : " + j["m_labelWhereToBackup"],
-                "Backup type : " + TYPES[j["m_comboBoxBackupType"]]]
-        if state == 1:
-            head.append(TEST_RUN_LINE)
-        elif state == 0:
-            head.append(SKIPPED_LINE)
-        check(lines[i:i + len(head)] == head, "job %d lines %r, expected %r" % (n, lines[i:i + len(head)], head))
-        i += len(head)
-        engine[n] = []
-        while i < len(lines) and not TIME_STAMP.match(lines[i]):
-            m = ENGINE_LINE.match(lines[i])
-            check(m, "line %d of the log is not one of the program's: %r" % (i, lines[i]))
-            engine[n].append((m.group(1), m.group(2)))
-            i += 1
-        check(lines[i + 1:i + 3] == ["End of Job #%d" % n, ""],
-              "job %d ends with %r" % (n, lines[i + 1:i + 3]))
-        i += 3
-    check(i == len(lines) - 2, "unexpected lines after the last job: %r" % lines[i:-2])
-    return engine
-
-
-def paths_of(lines, action, root=None):
-    out = {p for a, p in lines if a == action}
-    if root is not None:
-        out = {p[len(root):] for p in out if p == root or p.startswith(root + "/")}
-    return out
-
-
-def check_paths(logged, actual, what):
-    """The paths named by a kind of log line are exactly those that changed."""
-    if logged != actual:
-        raise Failure("%s: logged but not done %s; done but not logged %s"
-                      % (what, sorted(logged - actual), sorted(actual - logged)))
-
-
-def errors_of(lines):
-    return [(a, p) for a, p in lines if (a + " : ").startswith(ERROR_PREFIXES)]
-
-
-def changed_files(before, after):
-    """Files of after that are new or whose content or time changed."""
-    return {rel for rel, v in after.items() if v[0] == "file" and before.get(rel) != v}
-
-
-def gone(before, after):
-    return {rel for rel in before if rel not in after}
 
 
 # --- case 2 -------------------------------------------------------------------------
@@ -476,6 +173,7 @@ def case_run(s):
     check(diff is None, "Mirror: " + str(diff))
     check(untouched(mirror.what) == mirror_what, "Mirror changed its What tree")
 
+    check(os.path.isdir(mirror.where + "/_._Archives"), "Mirror made no archives folder")
     archives = os.listdir(mirror.where + "/_._Archives")
     check(len(archives) == 1 and ARCHIVE_NAME.match(archives[0]), "archive folders: %s" % archives)
     stamp = time.mktime(tuple(int(x) for x in ARCHIVE_NAME.match(archives[0]).groups()) + (0, 0, -1))
