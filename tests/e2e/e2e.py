@@ -166,8 +166,7 @@ def case_run(s):
 
     # Job 1, Mirror: Where equals rsync's, the archive holds what went.
     subprocess.run(["rsync", "-r", "-t", "--delete", theirs_what + "/", theirs_where + "/"], check=True)
-    not_archives = (lambda rel: rel == "/_._Archives")
-    ours = describe(mirror.where, skip=not_archives)
+    ours = describe(mirror.where, skip=lambda rel: rel == "/_._Archives")
     ours.pop("/_._Archives", None)
     diff = first_difference(ours, describe(theirs_where), "Mirror's Where", "rsync's copy")
     check(diff is None, "Mirror: " + str(diff))
@@ -213,6 +212,7 @@ def case_run(s):
         rel not in test_where or v[1] - test_where[rel][1] > 4
         or os.path.getsize(test.what + rel) != os.path.getsize(test.where + rel))}
     where_only = {rel for rel in test_where if rel not in test_what}
+    where_only_files = {rel for rel in where_only if test_where[rel][0] == "file"}
     check(would_copy and where_only, "the test run's trees have nothing to do")
     copying = paths_of(lines, "Copying", test.where)
     to_archive = {p for p in copying if p.startswith("/_._Archives/")}
@@ -221,17 +221,18 @@ def case_run(s):
     folders = {p.split("/")[2] for p in to_archive}
     check(len(folders) == 1 and ARCHIVE_NAME.match(folders.pop()),
           "the test run's archive copies are not in one archive folder: %s" % sorted(to_archive))
-    check_paths({"/" + p.split("/", 3)[3] for p in to_archive},
-                {r for r in where_only if test_where[r][0] == "file"},
+    check_paths({"/" + p.split("/", 3)[3] for p in to_archive}, where_only_files,
                 "the test run's archive copies do not name the files a run would archive")
     check_paths(paths_of(lines, "Deleting", test.where), where_only,
                 "the test run's Deleting lines do not name what a run would remove")
-    check_paths(paths_of(lines, "Archiving", test.where), {r for r in where_only if test_where[r][0] == "file"},
+    check_paths(paths_of(lines, "Archiving", test.where), where_only_files,
                 "the test run's Archiving lines do not name what a run would archive")
 
     # Job 3, Move: What keeps only what the rules keep; Where has the rest.
-    kept_what = {"", "/inbox", "/inbox/draft.tmp", "/top.TMP", "/Cache", "/Cache/blob.bin", "/Cache/deep",
-                 "/Cache/deep/x.bin", "/notes", "/notes/kept.txt"}
+    # Kept: what the patterns exclude (*.tmp, the folder cache, in any case),
+    # the file whose Where copy is newer, and the folders that hold them.
+    kept_what = {"", "/inbox", "/inbox/draft.tmp", "/top.TMP", "/Cache", "/Cache/blob.bin",
+                 "/Cache/deep", "/Cache/deep/x.bin", "/notes", "/notes/kept.txt"}
     what_after = describe(move.what)
     check(set(what_after) == kept_what, "Move left in What: %s" % sorted(set(what_after)))
     for rel in kept_what:

@@ -67,6 +67,8 @@ def write_project(path, jobs):
 
 
 def job(check_state, kind, what, where, **options):
+    """One job's fields: the new-job options, then those given. check_state
+    0, 1 or 2; kind 0 Mirror, 1 Synchro, 2 Clean, 3 Move."""
     j = {"m_checkBoxeYN": check_state, "m_comboBoxBackupType": kind,
          "m_labelWhatToBackup": what, "m_labelWhereToBackup": where,
          "m_checkBox_UpdatePermissions": 1, "m_checkBox_UpdateMissingDirectories": 1,
@@ -86,7 +88,8 @@ ENGINE_LINE = re.compile(
 TEST_RUN_LINE = ("As the Y/N checkbox of the job was partially checked, this is a test of backup. "
                  "Nothing have been done for this job, only the following log.")
 SKIPPED_LINE = "As the Y/N checkbox of the job was not checked, nothing have been done for this job."
-ERROR_PREFIXES = ("Error :", "Error while ", "Due to the previous error, the following file has not been deleted : ")
+ERROR_PREFIXES = ("Error :", "Error while ",
+                  "Due to the previous error, the following file has not been deleted : ")
 TYPES = ["Mirror", "Synchro", "Clean", "Move"]
 
 
@@ -119,7 +122,8 @@ def parse_log(path, project, jobs):
             head.append(TEST_RUN_LINE)
         elif state == 0:
             head.append(SKIPPED_LINE)
-        check(lines[i:i + len(head)] == head, "job %d lines %r, expected %r" % (n, lines[i:i + len(head)], head))
+        check(lines[i:i + len(head)] == head,
+              "job %d lines %r, expected %r" % (n, lines[i:i + len(head)], head))
         i += len(head)
         engine[n] = []
         while i < len(lines) and not TIME_STAMP.match(lines[i]):

@@ -88,7 +88,6 @@ def set_directory_times(root, times):
             os.utime(path, (times[rel], times[rel]))
 
 
-
 class Trees:
     """Generated What and Where trees of one job."""
 
@@ -143,9 +142,9 @@ def mirror_trees(base, name, seed):
         t.where_file(rel, t.content("where only" + rel), BASE - DAY)
     os.makedirs(t.where + "/gone empty/deeper")
     # A previous backup left Where's folders with What's times.
-    times = {rel: BASE + 1000 * k for k, rel in enumerate(sorted(set(
-        os.path.dirname(f) for f in files) | {""} | {"/empty", "/empty/inner", "/deep", "/deep/er",
-                                                       "/photos", "/docs"}))}
+    folders = {f.rsplit("/", 1)[0] for f in files} | {"", "/empty", "/empty/inner", "/deep",
+                                                      "/deep/er", "/photos", "/docs"}
+    times = {rel: BASE + 1000 * k for k, rel in enumerate(sorted(folders))}
     set_directory_times(t.what, times)
     set_directory_times(t.where, times)
     return t

@@ -82,7 +82,8 @@ def _xauthority(path):
     def field(data):
         return len(data).to_bytes(2, "big") + data
     cookie = os.urandom(16)
-    entry = (0xFFFF).to_bytes(2, "big") + field(b"") + field(b"") + field(b"MIT-MAGIC-COOKIE-1") + field(cookie)
+    entry = ((0xFFFF).to_bytes(2, "big") + field(b"") + field(b"")
+             + field(b"MIT-MAGIC-COOKIE-1") + field(cookie))
     fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
     with os.fdopen(fd, "wb") as f:
         f.write(entry)
