@@ -47,23 +47,32 @@ SPLASH_SIZE = png_size(os.path.join(SOURCE, "resources", "images", "tallowmereSp
 
 def case_first_start(s):
     """First start in an empty home: the splash screen, then the window; the
-    example project is written; the window is drawn."""
+    example project is written; the window is drawn. Then a run of the
+    example is refused, and the window closes on Yes."""
     check(os.listdir(s.home) == [], "the home is not empty")
     s.start()
 
     # Watch every window the program maps until its main window is up: the
-    # splash screen (its picture's size, not the main window) comes first.
+    # splash screen (its picture's size, not the main window) comes first,
+    # with its picture drawn.
     seen_splash = []
+    splash_drawn = []
 
     def main_up():
         windows = s.windows()
         for wid, (name, w, h) in windows.items():
-            if name != "Tallowmere" and (w, h) == SPLASH_SIZE and wid not in seen_splash:
-                seen_splash.append(wid)
+            if name != "Tallowmere" and (w, h) == SPLASH_SIZE:
+                if wid not in seen_splash:
+                    seen_splash.append(wid)
+                if not splash_drawn:
+                    shot = s.screenshot(wid, "first-start-splash.png")
+                    if shot is not None and colours(shot) > 32:
+                        splash_drawn.append(shot)
         return s.main_window(windows)
 
     main = wait_for("the window named Tallowmere", main_up, 60, s.alive)
     check(seen_splash, "no splash screen was shown before the main window")
+    check(splash_drawn, "the splash screen was never seen drawn")
     wait_for("the splash screen to close once the window is up",
              lambda: not any(w in seen_splash for w in s.windows()), STEP_TIMEOUT, s.alive)
 
@@ -96,6 +105,30 @@ def case_first_start(s):
     wait_for("a screenshot of the window that is not blank", drawn, STEP_TIMEOUT, s.alive)
     print("window screenshot: %s (%d colours)" % (os.path.join(s.artifacts, "first-start-window.png"),
                                                   shot["colours"]))
+
+    # The example's checked jobs name folders that do not exist here: Ctrl+E
+    # is refused with a message, and no log is made.
+    log_dir = s.path("tallowmere", "log")
+    s.keys(main, "ctrl+e")
+    box = wait_for("the message refusing the run", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+    s.keys(box, "Return")
+    wait_for("the message to close", lambda: box not in s.windows(), STEP_TIMEOUT, s.alive)
+    check(os.listdir(log_dir) == [], "a refused run made a log: %s" % os.listdir(log_dir))
+
+    # Nothing was changed, so closing asks only whether to close (Yes or
+    # Cancel; the save question has no Yes): Yes ends the program, which
+    # writes its preferences and leaves the project as it was.
+    with open(project, "rb") as f:
+        example = f.read()
+    s.keys(main, "ctrl+q")
+    box = wait_for("the question on closing", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+    s.keys(box, "alt+y")
+    wait_for("the program to end after Yes", lambda: s.proc.poll() is not None, STEP_TIMEOUT)
+    check(s.proc.returncode == 0, "the program ended with code %s" % s.proc.returncode)
+    check(os.path.exists(s.path("tallowmere", "TallowmerePreferences.xml")),
+          "closing did not write the preferences file")
+    with open(project, "rb") as f:
+        check(f.read() == example, "closing changed the example project")
 
 
 # --- case 2 -------------------------------------------------------------------------
