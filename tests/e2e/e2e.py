@@ -12,6 +12,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -365,6 +366,12 @@ def main():
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
+
+    # An interrupted case still ends its processes and removes its folder.
+    def interrupted(signum, frame):
+        raise Failure("interrupted by signal %d" % signum)
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(signum, interrupted)
 
     started = time.monotonic()
     try:
