@@ -4,7 +4,7 @@ own X server, used through its keyboard shortcuts.
 
     e2e.py --app PATH --artifacts DIR CASE
 
-CASE is one of: first-start, run, close-unsaved. Exit status 0 on success,
+CASE is one of: first-start, run, close-unsaved, stop-run. Exit status 0 on success,
 1 on failure, 77 when a tool the cases need is missing.
 """
 
@@ -24,10 +24,10 @@ sys.dont_write_bytecode = True  # keeps the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from xsession import Failure, Session, check, colours, wait_for, STEP_TIMEOUT  # noqa: E402
-from programfiles import (changed_files, check_paths, errors_of, gone, job, parse_log,  # noqa: E402
+from programfiles import (RUN_STOPPED_LINE, changed_files, check_paths, errors_of, gone, job, parse_log,  # noqa: E402
                           paths_of, project_jobs, read_lines, write_project)
-from trees import (copy_tree, describe, first_difference, move_trees, mirror_trees,  # noqa: E402
-                   untouched)
+from trees import (copy_tree, describe, first_difference, many_files, move_trees,  # noqa: E402
+                   mirror_trees, untouched)
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -353,10 +353,73 @@ def case_close_unsaved(s):
         check(f.read() == saved, "No saved the project all the same")
 
 
+# --- case 4 -------------------------------------------------------------------------
+
+def case_stop_run(s):
+    """Closing during a run: Yes to the stop question stops the run and the
+    window stays open; the log says so; what was copied is whole; the next
+    job never starts; the next close asks the usual question."""
+    data = os.path.join(s.tmp, "data")
+    big = many_files(data, "Many", 300, 100)
+    small = mirror_trees(data, "Later", 5)
+    jobs = [job(2, 0, big.what, big.where), job(2, 0, small.what, small.where)]
+    project = s.path("tallowmere", "projects", "Tallowmere.xml")
+    write_project(project, jobs)
+    later_before = (untouched(small.what), untouched(small.where))
+
+    s.start()
+    main = s.wait_main_window()
+    log_dir = s.path("tallowmere", "log")
+    wait_for("the start-up (log folder made)", lambda: os.path.isdir(log_dir), STEP_TIMEOUT, s.alive)
+    s.keys(main, "ctrl+e")
+
+    def copying():
+        logs = [n for n in os.listdir(log_dir) if n != "null"]
+        if not logs:
+            return None
+        path = os.path.join(log_dir, logs[0])
+        return path if any(l.startswith("Copying : ") for l in read_lines(path)) else None
+
+    log = wait_for("the run to copy", copying, STEP_TIMEOUT, s.alive)
+    s.keys(main, "ctrl+q")
+    box = wait_for("the question to stop the run", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+    s.keys(box, "alt+y")
+    wait_for("the question to close", lambda: box not in s.windows(), STEP_TIMEOUT, s.alive)
+    check(s.proc.poll() is None and "End of Backup project" in read_lines(log)
+          and RUN_STOPPED_LINE in read_lines(log),
+          "the run was not stopped (it may have ended before the stop question: "
+          "this machine copies the %s tree too fast)" % big.what)
+    check(s.main_window() == main, "the window did not stay open after the stop")
+
+    # The end of the run is told: a message, answered with the keyboard.
+    box = wait_for("the message of the stopped run", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+    s.keys(box, "Return")
+    wait_for("the message to close", lambda: box not in s.windows(), STEP_TIMEOUT, s.alive)
+
+    parse_log(log, project, jobs, stopped_at=1)
+    copied = {rel: v for rel, v in describe(big.where).items() if v[0] == "file"}
+    files = {rel: v for rel, v in describe(big.what).items() if v[0] == "file"}
+    check(0 < len(copied) < len(files), "the stopped run copied %d of %d files" % (len(copied), len(files)))
+    print("stopped after %d of %d files" % (len(copied), len(files)))
+    for rel, v in copied.items():
+        check(v[2] == files[rel][2], "the stopped run left a copy of %s that differs" % rel)
+    check((untouched(small.what), untouched(small.where)) == later_before,
+          "the job after the stopped one changed its trees")
+
+    # The stop kept the window; closing now asks whether to close (nothing
+    # changed), and Yes ends the program.
+    s.keys(main, "ctrl+q")
+    box = wait_for("the question on closing", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+    s.keys(box, "alt+y")
+    wait_for("the program to end after Yes", lambda: s.proc.poll() is not None, STEP_TIMEOUT)
+    check(s.proc.returncode == 0, "the program ended with code %s" % s.proc.returncode)
+
+
 CASES = {
     "first-start": case_first_start,
     "run": case_run,
     "close-unsaved": case_close_unsaved,
+    "stop-run": case_stop_run,
 }
 
 

@@ -87,15 +87,21 @@ ENGINE_LINE = re.compile(
     r"|Due to the previous error, the following file has not been deleted) : (/.*)$")
 TEST_RUN_LINE = ("As the Y/N checkbox of the job was partially checked, this is a test of backup. "
                  "Nothing have been done for this job, only the following log.")
+JOB_STOPPED_LINE = "Error : job not completed, the job was canceled by the user."
+RUN_STOPPED_LINE = ("Error : Tallowmere project not totally completed, the backup was canceled "
+                    "by the user.")
 SKIPPED_LINE = "As the Y/N checkbox of the job was not checked, nothing have been done for this job."
 ERROR_PREFIXES = ("Error :", "Error while ",
                   "Due to the previous error, the following file has not been deleted : ")
 TYPES = ["Mirror", "Synchro", "Clean", "Move"]
 
 
-def parse_log(path, project, jobs):
+def parse_log(path, project, jobs, stopped_at=None):
     """Checks that every line of a run log is one the program writes, in its
-    order, and returns each job's engine lines as (action, path) lists."""
+    order, and returns each job's engine lines as (action, path) lists.
+
+    stopped_at: the number of the job during which the user stopped the run;
+    the jobs after it are never announced."""
     lines = read_lines(path)
     check(lines[-1] == "", "the log does not end with a line end")
     lines = lines[:-1]
@@ -103,8 +109,12 @@ def parse_log(path, project, jobs):
           "log header: %r" % lines[:2])
     check(TIME_STAMP.match(lines[2]), "log header time stamp: %r" % lines[2])
     check(lines[3:6] == ["Tallowmere project : ", project, ""], "log header project: %r" % lines[3:6])
-    check(lines[-2:] != [] and TIME_STAMP.match(lines[-2]) and lines[-1] == "End of Backup project",
-          "log end: %r" % lines[-2:])
+    end = ["End of Backup project"]
+    if stopped_at is not None:
+        end.append(RUN_STOPPED_LINE)
+        jobs = jobs[:stopped_at]
+    check(len(lines) > len(end) and TIME_STAMP.match(lines[-len(end) - 1])
+          and lines[-len(end):] == end, "log end: %r" % lines[-len(end) - 1:])
 
     engine = {}
     i = 6
@@ -128,13 +138,19 @@ def parse_log(path, project, jobs):
         engine[n] = []
         while i < len(lines) and not TIME_STAMP.match(lines[i]):
             m = ENGINE_LINE.match(lines[i])
+            if m is None and lines[i] == JOB_STOPPED_LINE and n == stopped_at:
+                i += 1
+                break
             check(m, "line %d of the log is not one of the program's: %r" % (i, lines[i]))
             engine[n].append((m.group(1), m.group(2)))
             i += 1
+        check(n != stopped_at or lines[i - 1] == JOB_STOPPED_LINE,
+              "job %d does not end with the stopped line" % n)
         check(lines[i + 1:i + 3] == ["End of Job #%d" % n, ""],
               "job %d ends with %r" % (n, lines[i + 1:i + 3]))
         i += 3
-    check(i == len(lines) - 2, "unexpected lines after the last job: %r" % lines[i:-2])
+    check(i == len(lines) - len(end) - 1, "unexpected lines after the last job: %r"
+          % lines[i:-len(end) - 1])
     return engine
 
 

@@ -166,3 +166,16 @@ def move_trees(base, name, seed):
     t.where_file("/scans/2024/page 1.png", t.content("older in where"), page - DAY)
     t.where_file("/already there.txt", t.content("where's own"), BASE)
     return t
+
+
+def many_files(base, name, folders, per_folder):
+    """A What tree of many small files, long enough to copy that a run of
+    it can be stopped halfway, and an empty Where."""
+    t = Trees(base, name, 0)
+    for i in range(folders):
+        folder = "%s/folder %03d" % (t.what, i)
+        os.makedirs(folder)
+        for k in range(per_folder):
+            with open("%s/file %03d" % (folder, k), "wb") as f:
+                f.write(b"%d.%d\n" % (i, k) * 8)
+    return t
