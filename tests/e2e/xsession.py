@@ -134,6 +134,12 @@ class Session:
         return self
 
     def __exit__(self, exc_type, exc, tb):
+        if exc_type is not None and self.xvfb is not None and self.xvfb.poll() is None:
+            # What the screen showed when the case failed.
+            try:
+                self.screenshot("root", "%s-failure.png" % self.name)
+            except (OSError, subprocess.SubprocessError):
+                pass
         stop_process(self.proc)
         stop_process(self.xvfb)
         if self._app_log is not None:
