@@ -385,8 +385,9 @@ def case_stop_run(s):
     box = wait_for("the question to stop the run", s.other_windows, STEP_TIMEOUT, s.alive)[0]
     s.keys(box, "alt+y")
     wait_for("the question to close", lambda: box not in s.windows(), STEP_TIMEOUT, s.alive)
-    check(s.proc.poll() is None and "End of Backup project" in read_lines(log)
-          and RUN_STOPPED_LINE in read_lines(log),
+    wait_for("the end lines of the run's log", lambda: "End of Backup project" in read_lines(log),
+             STEP_TIMEOUT, s.alive)
+    check(RUN_STOPPED_LINE in read_lines(log),
           "the run was not stopped (it may have ended before the stop question: "
           "this machine copies the %s tree too fast)" % big.what)
     check(s.main_window() == main, "the window did not stay open after the stop")
