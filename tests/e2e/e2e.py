@@ -23,7 +23,8 @@ import xml.dom.minidom
 sys.dont_write_bytecode = True  # keeps the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from xsession import Failure, Session, check, colours, wait_for, STEP_TIMEOUT  # noqa: E402
+from xsession import (Failure, Session, STEP_TIMEOUT, check, colours, require,  # noqa: E402
+                      wait_for)
 from programfiles import (RUN_STOPPED_LINE, changed_files, check_paths, errors_of, gone, job, parse_log,  # noqa: E402
                           paths_of, project_jobs, read_lines, write_project)
 from trees import (copy_tree, describe, first_difference, many_files, move_trees,  # noqa: E402
@@ -140,6 +141,7 @@ ARCHIVE_NAME = re.compile(r"^Archive_(\d{4})_(\d\d)_(\d\d)_(\d\d)H_(\d\d)'_(\d\d
 def case_run(s):
     """A prepared project, run with Ctrl+E: a Mirror job with deletion and
     archiving, a test run and a Move job, each checked against the trees."""
+    require("rsync")
     data = os.path.join(s.tmp, "data")
     mirror = mirror_trees(data, "Mirror é", 2024)
     test = mirror_trees(data, "Test run", 7)

@@ -13,6 +13,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -89,6 +90,14 @@ def _xauthority(path):
         f.write(entry)
 
 
+def require(*tools):
+    """Ends the case as skipped when a tool it needs is not installed."""
+    for tool in tools:
+        if shutil.which(tool) is None:
+            print("SKIP: %s is not installed" % tool)
+            raise SystemExit(SKIP)
+
+
 class Session:
     def __init__(self, app, name, artifacts):
         self.app = app
@@ -100,15 +109,21 @@ class Session:
         self.display = None
         self.env = None
         self._app_log = None
+        self._xvfb_log = None
 
     # -- set-up and clean-up ------------------------------------------------
 
     def __enter__(self):
-        for tool in ("Xvfb", "xdotool", "import", "identify"):
-            if shutil.which(tool) is None:
-                print("SKIP: %s is not installed" % tool)
-                raise SystemExit(SKIP)
+        require("Xvfb", "xdotool", "import", "identify")
         self.tmp = tempfile.mkdtemp(prefix="tallowmere-e2e-%s-" % self.name)
+        try:
+            self._set_up()
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
+        return self
+
+    def _set_up(self):
         self.home = os.path.join(self.tmp, "home")
         os.mkdir(self.home)
         runtime = os.path.join(self.tmp, "runtime")
@@ -131,10 +146,10 @@ class Session:
         })
         self.env = env
         os.makedirs(self.artifacts, exist_ok=True)
-        return self
 
     def __exit__(self, exc_type, exc, tb):
-        if exc_type is not None and self.xvfb is not None and self.xvfb.poll() is None:
+        failed = exc_type is not None and not issubclass(exc_type, SystemExit)
+        if failed and self.env is not None and self.xvfb.poll() is None:
             # What the screen showed when the case failed.
             try:
                 self.screenshot("root", "%s-failure.png" % self.name)
@@ -142,15 +157,17 @@ class Session:
                 pass
         stop_process(self.proc)
         stop_process(self.xvfb)
-        if self._app_log is not None:
-            self._app_log.close()
-        if exc_type is not None and self.tmp:
-            log = os.path.join(self.tmp, "program-output.txt")
-            if os.path.exists(log):
-                with open(log, errors="replace") as f:
-                    text = f.read().strip()
-                if text:
-                    print("--- program output ---\n" + text + "\n---")
+        for f in (self._app_log, self._xvfb_log):
+            if f is not None:
+                f.close()
+        if failed:
+            for title, name in (("Xvfb", "xvfb.txt"), ("program", "program-output.txt")):
+                path = os.path.join(self.tmp, name)
+                if os.path.exists(path):
+                    with open(path, errors="replace") as f:
+                        text = f.read().strip()
+                    if text:
+                        print("--- %s output ---\n%s\n---" % (title, text))
         if self.tmp:
             shutil.rmtree(self.tmp, ignore_errors=True)
         return False
