@@ -108,7 +108,6 @@ void TestJobOptions::shownAndStoredByType()
     QFETCH(int, shownTolerance);
 
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     // A Clean job shown first leaves every widget disabled: what the job
     // under test shows must not depend on it.
     placeJob(w.get(), 2);
@@ -136,7 +135,7 @@ void TestJobOptions::shownAndStoredByType()
     QCOMPARE(storedFlags(job), shown);
     QCOMPARE(job->m_spinBox_DeltaSecond, shownTolerance);
     QCOMPARE(job->m_excludeDir, QStringList{"keep"});
-    QVERIFY(seam.messages.isEmpty());
+    QVERIFY(w.seam.messages.isEmpty());
 }
 
 void TestJobOptions::typeChangeGivesDefaults_data()
@@ -158,7 +157,6 @@ void TestJobOptions::typeChangeGivesDefaults()
     QFETCH(QString, stored);
 
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     placeJob(w.get(), 0);
     CJob *job = placeJob(w.get(), from);
     setFlags(job, "00011100", 17);
@@ -184,13 +182,12 @@ void TestJobOptions::typeChangeGivesDefaults()
     // Showing the job again shows what was stored.
     clickTab(w.get(), MainWindow::OptionsTab);
     QCOMPARE(shownChecks(w.get()), stored);
-    QVERIFY(seam.messages.isEmpty());
+    QVERIFY(w.seam.messages.isEmpty());
 }
 
 void TestJobOptions::archiveFollowsDeleteFiles()
 {
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     CJob *job = placeJob(w.get(), 0);
     setFlags(job, "11111111", 0);
     w->selectJobRow(0);
@@ -220,7 +217,6 @@ void TestJobOptions::archiveFollowsDeleteFiles()
 void TestJobOptions::toleranceClampedTo999()
 {
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     CJob *job = placeJob(w.get(), 0);
     job->m_spinBox_DeltaSecond = 5000;  // as read from a project file
     w->selectJobRow(0);
@@ -233,7 +229,6 @@ void TestJobOptions::toleranceClampedTo999()
 void TestJobOptions::previousAndNext()
 {
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     CJob *first = placeJob(w.get(), 0, "/one");
     CJob *second = placeJob(w.get(), 3, "/two");
     CJob *third = placeJob(w.get(), 0, "/three");
@@ -280,13 +275,12 @@ void TestJobOptions::previousAndNext()
     QVERIFY(ui->checkBox_UpdatePermissions->isChecked());
     QCOMPARE(second->m_excludeFiles, QStringList{"b.txt"});
     QVERIFY(first->m_excludeFiles.isEmpty());
-    QVERIFY(seam.messages.isEmpty());
+    QVERIFY(w.seam.messages.isEmpty());
 }
 
 void TestJobOptions::previousAndNextWithOneJob()
 {
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     CJob *job = placeJob(w.get(), 0);
     w->selectJobRow(0);
     clickTab(w.get(), MainWindow::OptionsTab);
@@ -305,7 +299,6 @@ void TestJobOptions::previousAndNextWithOneJob()
 void TestJobOptions::newJobLabel()
 {
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     placeJob(w.get(), 0);
     placeJob(w.get(), 1);
     CJob *third = placeJob(w.get(), 3, "/src");
@@ -328,13 +321,12 @@ void TestJobOptions::newJobLabel()
 void TestJobOptions::staleWidgetsStoreNothing()
 {
     WindowFixture w;
-    ScriptedSeam &seam = w.seam;
     CJob *old = placeJob(w.get(), 0);
     setFlags(old, "11111111", 600);
     w->selectJobRow(0);
     clickTab(w.get(), MainWindow::OptionsTab);
 
-    seam.answers << QMessageBox::Yes;
+    w.seam.answers << QMessageBox::Yes;
     w->on_action_Delete_All_triggered();
     QCOMPARE(w->jobs()->size(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -348,7 +340,7 @@ void TestJobOptions::staleWidgetsStoreNothing()
     QCOMPARE(fresh->m_spinBox_DeltaSecond, 4);
 
     // The same through the jobs table's own New Job button.
-    seam.answers << QMessageBox::Yes;
+    w.seam.answers << QMessageBox::Yes;
     clickTab(w.get(), MainWindow::OptionsTab);
     w->form()->checkBox_UpdatePermissions->setChecked(true);
     w->on_action_Delete_All_triggered();

@@ -1,12 +1,3 @@
-# Reading permissions mean nothing to root: run the unreadable-file case again
-# as an unprivileged user when the tests run as root. When that user cannot
-# reach the test program (a build tree in a private folder) the entry is
-# reported as skipped, not passed.
-set(_as_nobody "setpriv --reuid=nobody --regid=nogroup --clear-groups")
-add_test(NAME ${name}_unprivileged
-  COMMAND sh -c "if [ \"$(id -u)\" != 0 ]; then exec \"$0\" \"$@\"; fi; ${_as_nobody} test -x \"$0\" || { echo \"nobody cannot run $0\"; exit 77; }; exec ${_as_nobody} \"$0\" \"$@\""
-          $<TARGET_FILE:${name}> dialogUnreadablePermission)
-set_tests_properties(${name}_unprivileged PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;HOME=/tmp;TMPDIR=/tmp;XDG_RUNTIME_DIR="
-  SKIP_RETURN_CODE 77
-  TIMEOUT 300)
+# Reading permissions mean nothing to root: the unreadable-file case runs
+# again as an unprivileged user.
+add_unprivileged_test(${name} dialogUnreadablePermission)

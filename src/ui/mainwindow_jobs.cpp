@@ -67,8 +67,9 @@ void MainWindow::adjustStateColumnWidth()
 void MainWindow::checkReadiness()
 {
     for (CJob *job : *m_jobs) {
-        if (!job->m_labelState || !job->m_labelWhatToBackup || !job->m_labelWhereToBackup)
-            continue;
+        if (!job->m_labelState || !job->m_labelWhatToBackup || !job->m_labelWhereToBackup
+            || !job->m_comboBoxBackupType)
+            continue;  // a row already taken down
         const int type = job->m_comboBoxBackupType->currentIndex();
         if (type == CleanType)
             job->m_labelWhatToBackup->setText(QString());
