@@ -17,49 +17,13 @@
 #include "cjob.h"
 #include "dialogabout.h"
 #include "mainwindow.h"
-#include "testsupport.h"
 #include "ui_mainwindow.h"
-#include "uiseam.h"
+#include "windowfixture.h"
 
 // Language switching in the running main window, and the About dialog
 // opened from its two actions.
 
 namespace {
-
-// Answers every box with its default button and records what the program
-// showed; runs no dialog.
-class RecordingSeam : public UiSeam
-{
-public:
-    int execMessageBox(QMessageBox &box) override
-    {
-        messages << box.informativeText();
-        if (QAbstractButton *yes = box.button(QMessageBox::Yes))
-            yesTexts << yes->text();
-        QAbstractButton *def = box.defaultButton();
-        return def ? box.standardButton(def) : QMessageBox::Ok;
-    }
-    int execDialog(QDialog &dialog) override
-    {
-        if (onDialog)
-            onDialog(dialog);
-        ++dialogs;
-        return QDialog::Rejected;
-    }
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &,
-                            QFileDialog::Options) override { return {}; }
-    QStringList getOpenFileNames(QWidget *, const QString &, const QString &, const QString &,
-                                 QFileDialog::Options) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &,
-                            QFileDialog::Options) override { return {}; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &,
-                                 QFileDialog::Options) override { return {}; }
-
-    QStringList messages;
-    QStringList yesTexts;
-    int dialogs = 0;
-    std::function<void(QDialog &)> onDialog;
-};
 
 // What a text of the program reads as in a language ("en" is the source).
 QString expected(const QString &lang, const char *context, const char *source)
@@ -120,9 +84,7 @@ private:
     void chooseLanguage(const QString &lang);
     void ensureJobs(int count);
 
-    TemporaryHome *m_home = nullptr;
-    RecordingSeam *m_seam = nullptr;
-    UiSeam *m_previousSeam = nullptr;
+    std::unique_ptr<WindowFixture> m_fixture;
     MainWindow *m_window = nullptr;
 };
 
@@ -133,27 +95,19 @@ void TestLanguage::initTestCase()
 
 void TestLanguage::init()
 {
-    m_home = new TemporaryHome;
-    QVERIFY(m_home->isValid());
-    m_seam = new RecordingSeam;
-    m_previousSeam = UiSeam::install(m_seam);
-    m_window = new MainWindow;
+    m_fixture.reset(new WindowFixture);
+    m_window = m_fixture->get();
     m_window->move(60, 80);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QCoreApplication::processEvents(); // the start-up event
 }
 
 void TestLanguage::cleanup()
 {
     // Leave no translator behind for the next test.
     m_window->on_action_English_triggered();
-    delete m_window;
     m_window = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    UiSeam::install(m_previousSeam);
-    delete m_seam;
-    delete m_home;
+    m_fixture.reset();
 }
 
 void TestLanguage::chooseLanguage(const QString &lang)
@@ -212,9 +166,9 @@ void TestLanguage::switchFrenchCzechEnglish()
                 QCOMPARE(job->m_comboBoxBackupType->itemText(i), expected(lang, "MainWindow", TypeWords[i]));
 
         // A text of the toolkit: the buttons of a message box.
-        m_seam->yesTexts.clear();
-        m_window->showMessage(QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        QCOMPARE(m_seam->yesTexts, QStringList{expectedToolkit(lang, "QPlatformTheme", "&Yes")});
+        QMessageBox box(m_window);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), expectedToolkit(lang, "QPlatformTheme", "&Yes"));
 
         // Shortcuts are set once, at construction.
         QCOMPARE(shortcutsOf(*m_window), shortcuts);
@@ -376,7 +330,7 @@ void TestLanguage::aboutFromBothActions()
     QSize size;
     QPoint pos;
     bool modal = false;
-    m_seam->onDialog = [&](QDialog &dialog) {
+    m_fixture->seam.onDialog = [&](QDialog &dialog) {
         shown = &dialog;
         QVERIFY(qobject_cast<DialogAbout *>(&dialog));
         auto *browser = dialog.findChild<QTextBrowser *>(QStringLiteral("textBrowser_About"));
@@ -388,7 +342,7 @@ void TestLanguage::aboutFromBothActions()
         modal = dialog.windowModality() == Qt::ApplicationModal;
     };
     m_window->findChild<QAction *>(action)->trigger();
-    QCOMPARE(m_seam->dialogs, 1);
+    QCOMPARE(m_fixture->seam.dialogTitles.size(), 1);
     QVERIFY(shown.isNull()); // made for one showing, then deleted
 
     QCOMPARE(size, QSize(850, 370));

@@ -138,6 +138,69 @@
         <source>Archiving : </source>
         <translation>Archivace : </translation>
     </message>
+    <message>
+        <source>Mirror</source>
+        <translation>Zrcadlo</translation>
+    </message>
+    <message>
+        <source>Synchro</source>
+        <translation>Synchro</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>Čištění</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Přesun</translation>
+    </message>
+    <message>
+        <source>Error : the &quot;What&quot; directory has been unmounted during the process of this job.</source>
+        <translation>Chyba : adresář &quot;Co&quot; byl během zpracování této úlohy odpojen.</translation>
+    </message>
+    <message>
+        <source>Error : the &quot;Where&quot;directory has been unmounted during the process of this job.</source>
+        <translation>Chyba : adresář &quot;Kam&quot; byl během zpracování této úlohy odpojen.</translation>
+    </message>
+    <message>
+        <source>Error : the &quot;What&quot; and &quot;Where&quot; directories overlap, nothing has been done for this job.</source>
+        <translation>Chyba : adresáře &quot;Co&quot; a &quot;Kam&quot; se překrývají, pro tuto úlohu nebylo nic provedeno.</translation>
+    </message>
+    <message>
+        <source>Exploring where Dir</source>
+        <translation>Procházení adresáře Kam</translation>
+    </message>
+    <message>
+        <source>exploring what Dir</source>
+        <translation>procházení adresáře Co</translation>
+    </message>
+    <message>
+        <source>Comparing Dirs</source>
+        <translation>Porovnávání adresářů</translation>
+    </message>
+    <message>
+        <source>Deleting</source>
+        <translation>Mazání</translation>
+    </message>
+    <message>
+        <source>Copying</source>
+        <translation>Kopírování</translation>
+    </message>
+    <message>
+        <source>Fixing</source>
+        <translation>Oprava</translation>
+    </message>
+    <message>
+        <source>Error while exploring : </source>
+        <translation>Chyba při procházení : </translation>
+    </message>
+</context>
+<context>
+    <name>Dialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>DialogAbout</name>
@@ -446,6 +509,238 @@ protože právě probíhá zpracování úlohy.</translation>
     <message>
         <source>Unable to delete one or more log files.</source>
         <translation>Jeden nebo více souborů protokolu nelze smazat.</translation>
+    </message>
+    <message>
+        <source>
+Help for file filters of Tallowmere.
+
+</source>
+        <translation>
+Nápověda k souborovým filtrům programu Tallowmere.
+
+</translation>
+    </message>
+    <message>
+        <source>c	Any character represents itself apart from those mentioned below.
+	Thus c matches the character c.
+</source>
+        <translation>c	Každý znak představuje sám sebe, kromě znaků uvedených níže.
+	Takže c odpovídá znaku c.
+</translation>
+    </message>
+    <message>
+        <source>?	Matches any single character. It is the same as &quot;.&quot; in full regexps.
+</source>
+        <translation>?	Odpovídá libovolnému jednomu znaku. Totéž co &quot;.&quot; v úplných regulárních výrazech.
+</translation>
+    </message>
+    <message>
+        <source>*	Matches zero or more of any characters. It is the same as .* in full
+</source>
+        <translation>*	Odpovídá žádnému, jednomu či více libovolným znakům. Totéž co .* v úplných
+</translation>
+    </message>
+    <message>
+        <source>	regexps.
+</source>
+        <translation>	regulárních výrazech.
+</translation>
+    </message>
+    <message>
+        <source>[...]	Sets of characters can be represented in square brackets, similar
+</source>
+        <translation>[...]	Množiny znaků lze zapsat do hranatých závorek, podobně
+</translation>
+    </message>
+    <message>
+        <source>	to full regexps. Within the character class, like outside, backslash
+</source>
+        <translation>	jako v úplných regulárních výrazech. Uvnitř třídy znaků, stejně jako mimo ni, nemá zpětné lomítko
+</translation>
+    </message>
+    <message>
+        <source>	has no special meaning.
+
+</source>
+        <translation>	žádný zvláštní význam.
+
+</translation>
+    </message>
+    <message>
+        <source>1) Characters \ / : * ? &lt; &gt; and | are forbidden in file name.
+</source>
+        <translation>1) Znaky \ / : * ? &lt; &gt; a | jsou v názvu souboru zakázány.
+</translation>
+    </message>
+    <message>
+        <source>2) Filters like *? or ?* or ??* or ** are equivalent to * and are replaced by *
+</source>
+        <translation>2) Filtry jako *? nebo ?* nebo ??* nebo ** jsou totéž co * a nahrazují se znakem *
+</translation>
+    </message>
+    <message>
+        <source>3) Filters are case insensitive.
+</source>
+        <translation>3) Filtry nerozlišují velká a malá písmena.
+</translation>
+    </message>
+    <message>
+        <source>4) Examples of filters : *.pdf, 4DFV????.jpg, *.???, ._*.*, etc.
+
+
+</source>
+        <translation>4) Příklady filtrů : *.pdf, 4DFV????.jpg, *.???, ._*.*, atd.
+
+
+</translation>
+    </message>
+    <message>
+        <source>No filter in the user filter list.</source>
+        <translation>V uživatelském seznamu filtrů není žádný filtr.</translation>
+    </message>
+    <message>
+        <source>Please, select items in the user filter list.</source>
+        <translation>Vyberte prosím položky v uživatelském seznamu filtrů.</translation>
+    </message>
+    <message>
+        <source>Filter is not canonical. Please, consult the filter help.</source>
+        <translation>Filtr není platný. Podívejte se prosím do nápovědy k filtrům.</translation>
+    </message>
+    <message>
+        <source>No filter in the line edit.</source>
+        <translation>V poli pro úpravu není žádný filtr.</translation>
+    </message>
+    <message>
+        <source>This filter is allready in the user list.</source>
+        <translation>Tento filtr už v uživatelském seznamu je.</translation>
+    </message>
+    <message>
+        <source>Please, select an item of the user filter list.</source>
+        <translation>Vyberte prosím položku uživatelského seznamu filtrů.</translation>
+    </message>
+    <message>
+        <source>Choose a file name as a filter</source>
+        <translation>Vyberte název souboru jako filtr</translation>
+    </message>
+    <message>
+        <source>Please, select items to delete in the user filter list.</source>
+        <translation>Vyberte prosím položky k odstranění v uživatelském seznamu filtrů.</translation>
+    </message>
+    <message>
+        <source>No filter in the exclude directory list.</source>
+        <translation>V seznamu vyloučených adresářů není žádný filtr.</translation>
+    </message>
+    <message>
+        <source>Please, select items to delete in the exclude directory list.</source>
+        <translation>Vyberte prosím položky k odstranění v seznamu vyloučených adresářů.</translation>
+    </message>
+    <message>
+        <source>No filter in the exclude file list.</source>
+        <translation>V seznamu vyloučených souborů není žádný filtr.</translation>
+    </message>
+    <message>
+        <source>Please select items to delete in the exclude file list.</source>
+        <translation>Vyberte prosím položky k odstranění v seznamu vyloučených souborů.</translation>
+    </message>
+    <message>
+        <source>Choose a directory name as a filter for exclude list.</source>
+        <translation>Vyberte název adresáře jako filtr pro seznam vyloučených.</translation>
+    </message>
+    <message>
+        <source>Choose a file name as a filter for exclude list.</source>
+        <translation>Vyberte název souboru jako filtr pro seznam vyloučených.</translation>
+    </message>
+    <message>
+        <source>Sorry, only one job in the current project.</source>
+        <translation>Bohužel, aktuální projekt má jen jednu úlohu.</translation>
+    </message>
+    <message>
+        <source>Please, select another job than the current one.</source>
+        <translation>Vyberte prosím jinou úlohu než aktuální.</translation>
+    </message>
+    <message>
+        <source>Do you want to copy filters of job #%1 to the current job ?</source>
+        <translation>Chcete zkopírovat filtry úlohy č. %1 do aktuální úlohy ?</translation>
+    </message>
+    <message>
+        <source>Unchecked : Job will be not performed.
+Partially checked : Log only for job testing.
+Checked : Job will be performed.</source>
+        <translation>Nezaškrtnuto : úloha se neprovede.
+Částečně zaškrtnuto : jen protokol, pro vyzkoušení úlohy.
+Zaškrtnuto : úloha se provede.</translation>
+    </message>
+    <message>
+        <source>Ready : Directories are mounted.
+Not ready : at least one directory not mounted.</source>
+        <translation>Připraveno : adresáře jsou připojeny.
+Nepřipraveno : alespoň jeden adresář nepřipojen.</translation>
+    </message>
+    <message>
+        <source>Source directory in case of mirror.</source>
+        <translation>Zdrojový adresář v případě zrcadlení.</translation>
+    </message>
+    <message>
+        <source>Destination directory in case of mirror.</source>
+        <translation>Cílový adresář v případě zrcadlení.</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Připraveno</translation>
+    </message>
+    <message>
+        <source>Not ready !</source>
+        <translation>Nepřipraveno !</translation>
+    </message>
+    <message>
+        <source>No job to delete.</source>
+        <translation>Žádná úloha ke smazání.</translation>
+    </message>
+    <message>
+        <source>Please, select a job to delete.</source>
+        <translation>Vyberte prosím úlohu ke smazání.</translation>
+    </message>
+    <message>
+        <source>Do you want to delete job number %1, else select another row job.</source>
+        <translation>Chcete smazat úlohu číslo %1 ? Jinak vyberte jiný řádek.</translation>
+    </message>
+    <message>
+        <source>Please, select a job to set up type of backup.</source>
+        <translation>Vyberte prosím úlohu, které chcete nastavit typ zálohy.</translation>
+    </message>
+    <message>
+        <source>Please, select a job to set up What to backup.</source>
+        <translation>Vyberte prosím úlohu, které chcete nastavit, Co zálohovat.</translation>
+    </message>
+    <message>
+        <source>Please, select a job to set up Where to backup.</source>
+        <translation>Vyberte prosím úlohu, které chcete nastavit, Kam zálohovat.</translation>
+    </message>
+    <message>
+        <source>No &quot;What&quot; source with the Clean option.
+The &quot;Where&quot; destination will be cleaned.</source>
+        <translation>U volby Čištění není zdroj &quot;Co&quot;.
+Cíl &quot;Kam&quot; bude vyčištěn.</translation>
+    </message>
+    <message>
+        <source>Open What Directory</source>
+        <translation>Otevřít adresář Co</translation>
+    </message>
+    <message>
+        <source>Open Where Directory</source>
+        <translation>Otevřít adresář Kam</translation>
+    </message>
+    <message>
+        <source>Swap is not available for jobs with &quot;clean&quot; option.</source>
+        <translation>Prohození není k dispozici u úloh s volbou &quot;Čištění&quot;.</translation>
+    </message>
+    <message>
+        <source>Do you want to swap &quot;What&quot; source and &quot;Where&quot; destination for all jobs, except the ones with the &quot;clean&quot; option ?</source>
+        <translation>Chcete prohodit zdroj &quot;Co&quot; a cíl &quot;Kam&quot; u všech úloh kromě úloh s volbou &quot;Čištění&quot; ?</translation>
+    </message>
+    <message>
+        <source>Do you want to delete all jobs ?</source>
+        <translation>Chcete smazat všechny úlohy ?</translation>
     </message>
 </context>
 <context>

@@ -138,6 +138,69 @@
         <source>Archiving : </source>
         <translation>Archivage : </translation>
     </message>
+    <message>
+        <source>Mirror</source>
+        <translation>Miroir</translation>
+    </message>
+    <message>
+        <source>Synchro</source>
+        <translation>Synchro</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>Nettoyage</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Déplacement</translation>
+    </message>
+    <message>
+        <source>Error : the &quot;What&quot; directory has been unmounted during the process of this job.</source>
+        <translation>Erreur : le répertoire &quot;Quoi&quot; a été démonté pendant le traitement de cette tâche.</translation>
+    </message>
+    <message>
+        <source>Error : the &quot;Where&quot;directory has been unmounted during the process of this job.</source>
+        <translation>Erreur : le répertoire &quot;Où&quot; a été démonté pendant le traitement de cette tâche.</translation>
+    </message>
+    <message>
+        <source>Error : the &quot;What&quot; and &quot;Where&quot; directories overlap, nothing has been done for this job.</source>
+        <translation>Erreur : les répertoires &quot;Quoi&quot; et &quot;Où&quot; se chevauchent, rien n&apos;a été fait pour cette tâche.</translation>
+    </message>
+    <message>
+        <source>Exploring where Dir</source>
+        <translation>Exploration du répertoire Où</translation>
+    </message>
+    <message>
+        <source>exploring what Dir</source>
+        <translation>exploration du répertoire Quoi</translation>
+    </message>
+    <message>
+        <source>Comparing Dirs</source>
+        <translation>Comparaison des répertoires</translation>
+    </message>
+    <message>
+        <source>Deleting</source>
+        <translation>Suppression</translation>
+    </message>
+    <message>
+        <source>Copying</source>
+        <translation>Copie</translation>
+    </message>
+    <message>
+        <source>Fixing</source>
+        <translation>Correction</translation>
+    </message>
+    <message>
+        <source>Error while exploring : </source>
+        <translation>Erreur lors de l&apos;exploration : </translation>
+    </message>
+</context>
+<context>
+    <name>Dialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>DialogAbout</name>
@@ -446,6 +509,238 @@ car une tâche est en cours de traitement.</translation>
     <message>
         <source>Unable to delete one or more log files.</source>
         <translation>Impossible de supprimer un ou plusieurs fichiers journaux.</translation>
+    </message>
+    <message>
+        <source>
+Help for file filters of Tallowmere.
+
+</source>
+        <translation>
+Aide pour les filtres de fichiers de Tallowmere.
+
+</translation>
+    </message>
+    <message>
+        <source>c	Any character represents itself apart from those mentioned below.
+	Thus c matches the character c.
+</source>
+        <translation>c	Tout caractère se représente lui-même, sauf ceux mentionnés ci-dessous.
+	Ainsi c correspond au caractère c.
+</translation>
+    </message>
+    <message>
+        <source>?	Matches any single character. It is the same as &quot;.&quot; in full regexps.
+</source>
+        <translation>?	Correspond à un seul caractère quelconque. Équivaut à &quot;.&quot; dans les expressions rationnelles complètes.
+</translation>
+    </message>
+    <message>
+        <source>*	Matches zero or more of any characters. It is the same as .* in full
+</source>
+        <translation>*	Correspond à zéro, un ou plusieurs caractères quelconques. Équivaut à .* dans les
+</translation>
+    </message>
+    <message>
+        <source>	regexps.
+</source>
+        <translation>	expressions rationnelles complètes.
+</translation>
+    </message>
+    <message>
+        <source>[...]	Sets of characters can be represented in square brackets, similar
+</source>
+        <translation>[...]	Des ensembles de caractères peuvent être écrits entre crochets, comme
+</translation>
+    </message>
+    <message>
+        <source>	to full regexps. Within the character class, like outside, backslash
+</source>
+        <translation>	dans les expressions rationnelles complètes. Dans la classe de caractères, comme en dehors, la barre oblique inverse
+</translation>
+    </message>
+    <message>
+        <source>	has no special meaning.
+
+</source>
+        <translation>	n&apos;a pas de signification particulière.
+
+</translation>
+    </message>
+    <message>
+        <source>1) Characters \ / : * ? &lt; &gt; and | are forbidden in file name.
+</source>
+        <translation>1) Les caractères \ / : * ? &lt; &gt; et | sont interdits dans un nom de fichier.
+</translation>
+    </message>
+    <message>
+        <source>2) Filters like *? or ?* or ??* or ** are equivalent to * and are replaced by *
+</source>
+        <translation>2) Les filtres comme *? ou ?* ou ??* ou ** équivalent à * et sont remplacés par *
+</translation>
+    </message>
+    <message>
+        <source>3) Filters are case insensitive.
+</source>
+        <translation>3) Les filtres ne distinguent pas les majuscules des minuscules.
+</translation>
+    </message>
+    <message>
+        <source>4) Examples of filters : *.pdf, 4DFV????.jpg, *.???, ._*.*, etc.
+
+
+</source>
+        <translation>4) Exemples de filtres : *.pdf, 4DFV????.jpg, *.???, ._*.*, etc.
+
+
+</translation>
+    </message>
+    <message>
+        <source>No filter in the user filter list.</source>
+        <translation>Aucun filtre dans la liste de filtres utilisateur.</translation>
+    </message>
+    <message>
+        <source>Please, select items in the user filter list.</source>
+        <translation>Veuillez sélectionner des éléments dans la liste de filtres utilisateur.</translation>
+    </message>
+    <message>
+        <source>Filter is not canonical. Please, consult the filter help.</source>
+        <translation>Le filtre n&apos;est pas valide. Veuillez consulter l&apos;aide sur les filtres.</translation>
+    </message>
+    <message>
+        <source>No filter in the line edit.</source>
+        <translation>Aucun filtre dans la zone de saisie.</translation>
+    </message>
+    <message>
+        <source>This filter is allready in the user list.</source>
+        <translation>Ce filtre est déjà dans la liste utilisateur.</translation>
+    </message>
+    <message>
+        <source>Please, select an item of the user filter list.</source>
+        <translation>Veuillez sélectionner un élément de la liste de filtres utilisateur.</translation>
+    </message>
+    <message>
+        <source>Choose a file name as a filter</source>
+        <translation>Choisissez un nom de fichier comme filtre</translation>
+    </message>
+    <message>
+        <source>Please, select items to delete in the user filter list.</source>
+        <translation>Veuillez sélectionner les éléments à supprimer dans la liste de filtres utilisateur.</translation>
+    </message>
+    <message>
+        <source>No filter in the exclude directory list.</source>
+        <translation>Aucun filtre dans la liste des répertoires exclus.</translation>
+    </message>
+    <message>
+        <source>Please, select items to delete in the exclude directory list.</source>
+        <translation>Veuillez sélectionner les éléments à supprimer dans la liste des répertoires exclus.</translation>
+    </message>
+    <message>
+        <source>No filter in the exclude file list.</source>
+        <translation>Aucun filtre dans la liste des fichiers exclus.</translation>
+    </message>
+    <message>
+        <source>Please select items to delete in the exclude file list.</source>
+        <translation>Veuillez sélectionner les éléments à supprimer dans la liste des fichiers exclus.</translation>
+    </message>
+    <message>
+        <source>Choose a directory name as a filter for exclude list.</source>
+        <translation>Choisissez un nom de répertoire comme filtre pour la liste d&apos;exclusion.</translation>
+    </message>
+    <message>
+        <source>Choose a file name as a filter for exclude list.</source>
+        <translation>Choisissez un nom de fichier comme filtre pour la liste d&apos;exclusion.</translation>
+    </message>
+    <message>
+        <source>Sorry, only one job in the current project.</source>
+        <translation>Désolé, il n&apos;y a qu&apos;une seule tâche dans le projet courant.</translation>
+    </message>
+    <message>
+        <source>Please, select another job than the current one.</source>
+        <translation>Veuillez sélectionner une autre tâche que la tâche courante.</translation>
+    </message>
+    <message>
+        <source>Do you want to copy filters of job #%1 to the current job ?</source>
+        <translation>Voulez-vous copier les filtres de la tâche n°%1 dans la tâche courante ?</translation>
+    </message>
+    <message>
+        <source>Unchecked : Job will be not performed.
+Partially checked : Log only for job testing.
+Checked : Job will be performed.</source>
+        <translation>Non cochée : la tâche ne sera pas exécutée.
+Partiellement cochée : journal seulement, pour tester la tâche.
+Cochée : la tâche sera exécutée.</translation>
+    </message>
+    <message>
+        <source>Ready : Directories are mounted.
+Not ready : at least one directory not mounted.</source>
+        <translation>Prêt : les répertoires sont montés.
+Pas prêt : au moins un répertoire non monté.</translation>
+    </message>
+    <message>
+        <source>Source directory in case of mirror.</source>
+        <translation>Répertoire source dans le cas d&apos;un miroir.</translation>
+    </message>
+    <message>
+        <source>Destination directory in case of mirror.</source>
+        <translation>Répertoire de destination dans le cas d&apos;un miroir.</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Prêt</translation>
+    </message>
+    <message>
+        <source>Not ready !</source>
+        <translation>Pas prêt !</translation>
+    </message>
+    <message>
+        <source>No job to delete.</source>
+        <translation>Aucune tâche à supprimer.</translation>
+    </message>
+    <message>
+        <source>Please, select a job to delete.</source>
+        <translation>Veuillez sélectionner une tâche à supprimer.</translation>
+    </message>
+    <message>
+        <source>Do you want to delete job number %1, else select another row job.</source>
+        <translation>Voulez-vous supprimer la tâche numéro %1 ? Sinon, sélectionnez une autre ligne.</translation>
+    </message>
+    <message>
+        <source>Please, select a job to set up type of backup.</source>
+        <translation>Veuillez sélectionner une tâche pour choisir le type de sauvegarde.</translation>
+    </message>
+    <message>
+        <source>Please, select a job to set up What to backup.</source>
+        <translation>Veuillez sélectionner une tâche pour choisir Quoi sauvegarder.</translation>
+    </message>
+    <message>
+        <source>Please, select a job to set up Where to backup.</source>
+        <translation>Veuillez sélectionner une tâche pour choisir Où sauvegarder.</translation>
+    </message>
+    <message>
+        <source>No &quot;What&quot; source with the Clean option.
+The &quot;Where&quot; destination will be cleaned.</source>
+        <translation>Pas de source &quot;Quoi&quot; avec l&apos;option Nettoyage.
+La destination &quot;Où&quot; sera nettoyée.</translation>
+    </message>
+    <message>
+        <source>Open What Directory</source>
+        <translation>Ouvrir le répertoire Quoi</translation>
+    </message>
+    <message>
+        <source>Open Where Directory</source>
+        <translation>Ouvrir le répertoire Où</translation>
+    </message>
+    <message>
+        <source>Swap is not available for jobs with &quot;clean&quot; option.</source>
+        <translation>L&apos;échange n&apos;est pas disponible pour les tâches avec l&apos;option &quot;Nettoyage&quot;.</translation>
+    </message>
+    <message>
+        <source>Do you want to swap &quot;What&quot; source and &quot;Where&quot; destination for all jobs, except the ones with the &quot;clean&quot; option ?</source>
+        <translation>Voulez-vous échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de toutes les tâches, sauf celles avec l&apos;option &quot;Nettoyage&quot; ?</translation>
+    </message>
+    <message>
+        <source>Do you want to delete all jobs ?</source>
+        <translation>Voulez-vous supprimer toutes les tâches ?</translation>
     </message>
 </context>
 <context>
