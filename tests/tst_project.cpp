@@ -66,6 +66,7 @@ private slots:
 
     void open_data();
     void open();
+    void openWithCtrlHeld();
 
     void recentList_data();
     void recentList();
@@ -400,6 +401,32 @@ void TestProject::open()
     w->on_action_Save_Project_triggered();
     QCOMPARE(contentOf(chosen), chosenBefore);
     QCOMPARE(wherePathsIn(w.project("Tallowmere.xml")), QStringList({"/saved", "/a/where2"}));
+}
+
+// Ctrl+O leaves Ctrl held while the project loads: its first row is made
+// current and selected once, not toggled again and again.
+void TestProject::openWithCtrlHeld()
+{
+    ProjectWindow w;
+    QVERIFY(writeProject(w.project("Tallowmere.xml"), ProjectB));
+    const QString chosen = w.project("A.xml");
+    QVERIFY(writeProject(chosen, ProjectA));
+    w.start();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w.seam.fileAnswers << chosen;
+
+    QTest::keyPress(w.get(), Qt::Key_Control, Qt::ControlModifier);
+    w->on_action_Open_Project_triggered();
+    QTest::keyRelease(w.get(), Qt::Key_Control, Qt::NoModifier);
+    QTest::keyClick(w.get(), Qt::Key_Shift, Qt::NoModifier);
+
+    QCOMPARE(wherePathsOf(w.get()), QStringList({"/a/where1", "/a/where2"}));
+    QTableWidget *table = w->form()->tableWidget_Jobs;
+    QCOMPARE(table->currentRow(), 0);
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(table->selectionModel()->selectedRows().first().row(), 0);
 }
 
 void TestProject::recentList_data()

@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QEvent>
 #include <QFileDialog>
 #include <QList>
@@ -101,11 +99,7 @@ public:
         MainWindow::setStartupWait(0);
         // The start-up loads the default project: let it find one without
         // jobs, so the table starts as a first start with no project would.
-        QDir().mkpath(home.path() + QStringLiteral("/tallowmere/projects"));
-        QFile empty(home.path() + QStringLiteral("/tallowmere/projects/Tallowmere.xml"));
-        if (empty.open(QIODevice::WriteOnly))
-            empty.write("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\"/>\n");
-        empty.close();
+        writeEmptyDefaultProject(home.path());
         window.reset(new MainWindow);
         QCoreApplication::processEvents();  // the start-up event
         seam.answers << QMessageBox::Yes;

@@ -144,13 +144,16 @@ bool MainWindow::isProjectModified()
 
 void MainWindow::updateProjectLabel()
 {
-    ui->label_ProjectName->setText(tr("Current project : ") + m_projectFile->fileName());
+    // Before the start-up there is no project to name yet.
+    if (m_projectFile)
+        ui->label_ProjectName->setText(tr("Current project : ") + m_projectFile->fileName());
     checkReadiness();
 }
 
 void MainWindow::updateRecentProjectMenu()
 {
-    m_recentFiles = ProjectRules::updatedRecentProjects(m_recentFiles, m_projectFile->absoluteFilePath());
+    const QString current = m_projectFile ? m_projectFile->absoluteFilePath() : QString();
+    m_recentFiles = ProjectRules::updatedRecentProjects(m_recentFiles, current);
 
     QAction *const actions[ProjectRules::MaxRecentProjects] = {
         ui->action_Recent0, ui->action_Recent1, ui->action_Recent2, ui->action_Recent3,
