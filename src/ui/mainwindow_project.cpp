@@ -120,7 +120,7 @@ bool MainWindow::isProjectModified()
 
     QVector<CJob *> saved;
     CParameterXML reader;
-    const bool read = reader.readProject(&saved, m_projectFile);
+    const bool read = m_projectFile && reader.readProject(&saved, m_projectFile);
 
     bool modified;
     if (!read)
