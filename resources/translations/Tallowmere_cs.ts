@@ -742,6 +742,98 @@ Cíl &quot;Kam&quot; bude vyčištěn.</translation>
         <source>Do you want to delete all jobs ?</source>
         <translation>Chcete smazat všechny úlohy ?</translation>
     </message>
+    <message>
+        <source>Unable to save the initialisation file.</source>
+        <translation>Inicializační soubor nelze uložit.</translation>
+    </message>
+    <message>
+        <source>Unable to save the current project.</source>
+        <translation>Aktuální projekt nelze uložit.</translation>
+    </message>
+    <message>
+        <source>Unable to open the project file :
+</source>
+        <translation>Soubor projektu nelze otevřít :
+</translation>
+    </message>
+    <message>
+        <source>Unable to save an empty project.</source>
+        <translation>Prázdný projekt nelze uložit.</translation>
+    </message>
+    <message>
+        <source>Current project : </source>
+        <translation>Aktuální projekt : </translation>
+    </message>
+    <message>
+        <source>Do you want to save the current project ?</source>
+        <translation>Chcete uložit aktuální projekt ?</translation>
+    </message>
+    <message>
+        <source>Unable to open file:
+%1</source>
+        <translation>Soubor nelze otevřít:
+%1</translation>
+    </message>
+    <message>
+        <source>Do you want to stop the backup of current project ?</source>
+        <translation>Chcete zastavit zálohování aktuálního projektu ?</translation>
+    </message>
+    <message>
+        <source>Do you want to save the current project before to close Tallowmere ?</source>
+        <translation>Chcete před zavřením Tallowmere uložit aktuální projekt ?</translation>
+    </message>
+    <message>
+        <source>Do you want to close Tallowmere ?</source>
+        <translation>Chcete zavřít Tallowmere ?</translation>
+    </message>
+    <message>
+        <source>Open a project</source>
+        <translation>Otevřít projekt</translation>
+    </message>
+    <message>
+        <source>Tallowmere file project Files (*.xml)</source>
+        <translation>Soubory projektu Tallowmere (*.xml)</translation>
+    </message>
+    <message>
+        <source>Save a project</source>
+        <translation>Uložit projekt</translation>
+    </message>
+    <message>
+        <source>No checked job in the Y/N column.
+Please, check at least one job.</source>
+        <translation>Ve sloupci A/N není zaškrtnutá žádná úloha.
+Zaškrtněte prosím alespoň jednu úlohu.</translation>
+    </message>
+    <message>
+        <source>Jobs with unavailable directories
+Please, check paths of What and Where directories,
+or uncheck the Y/N checkbox of the not ready jobs.</source>
+        <translation>Úlohy s nedostupnými adresáři
+Zkontrolujte prosím cesty adresářů Co a Kam,
+nebo u nepřipravených úloh zrušte zaškrtnutí A/N.</translation>
+    </message>
+    <message>
+        <source>This is a file log of Tallowmere backup</source>
+        <translation>Toto je soubor protokolu zálohování Tallowmere</translation>
+    </message>
+    <message>
+        <source>Name of this file log : </source>
+        <translation>Název tohoto souboru protokolu : </translation>
+    </message>
+    <message>
+        <source>Tallowmere project : 
+</source>
+        <translation>Projekt Tallowmere : 
+</translation>
+    </message>
+    <message>
+        <source>The backup has been stopped unfinished.</source>
+        <translation>Zálohování bylo zastaveno nedokončené.</translation>
+    </message>
+    <message>
+        <source>End of backup.</source>
+        <translation>Konec zálohování.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

@@ -742,6 +742,98 @@ La destination &quot;Où&quot; sera nettoyée.</translation>
         <source>Do you want to delete all jobs ?</source>
         <translation>Voulez-vous supprimer toutes les tâches ?</translation>
     </message>
+    <message>
+        <source>Unable to save the initialisation file.</source>
+        <translation>Impossible d&apos;enregistrer le fichier d&apos;initialisation.</translation>
+    </message>
+    <message>
+        <source>Unable to save the current project.</source>
+        <translation>Impossible d&apos;enregistrer le projet courant.</translation>
+    </message>
+    <message>
+        <source>Unable to open the project file :
+</source>
+        <translation>Impossible d&apos;ouvrir le fichier de projet :
+</translation>
+    </message>
+    <message>
+        <source>Unable to save an empty project.</source>
+        <translation>Impossible d&apos;enregistrer un projet vide.</translation>
+    </message>
+    <message>
+        <source>Current project : </source>
+        <translation>Projet courant : </translation>
+    </message>
+    <message>
+        <source>Do you want to save the current project ?</source>
+        <translation>Voulez-vous enregistrer le projet courant ?</translation>
+    </message>
+    <message>
+        <source>Unable to open file:
+%1</source>
+        <translation>Impossible d&apos;ouvrir le fichier :
+%1</translation>
+    </message>
+    <message>
+        <source>Do you want to stop the backup of current project ?</source>
+        <translation>Voulez-vous arrêter la sauvegarde du projet courant ?</translation>
+    </message>
+    <message>
+        <source>Do you want to save the current project before to close Tallowmere ?</source>
+        <translation>Voulez-vous enregistrer le projet courant avant de fermer Tallowmere ?</translation>
+    </message>
+    <message>
+        <source>Do you want to close Tallowmere ?</source>
+        <translation>Voulez-vous fermer Tallowmere ?</translation>
+    </message>
+    <message>
+        <source>Open a project</source>
+        <translation>Ouvrir un projet</translation>
+    </message>
+    <message>
+        <source>Tallowmere file project Files (*.xml)</source>
+        <translation>Fichiers de projet Tallowmere (*.xml)</translation>
+    </message>
+    <message>
+        <source>Save a project</source>
+        <translation>Enregistrer un projet</translation>
+    </message>
+    <message>
+        <source>No checked job in the Y/N column.
+Please, check at least one job.</source>
+        <translation>Aucune tâche cochée dans la colonne O/N.
+Veuillez cocher au moins une tâche.</translation>
+    </message>
+    <message>
+        <source>Jobs with unavailable directories
+Please, check paths of What and Where directories,
+or uncheck the Y/N checkbox of the not ready jobs.</source>
+        <translation>Tâches avec des répertoires indisponibles
+Veuillez vérifier les chemins des répertoires Quoi et Où,
+ou décocher la case O/N des tâches qui ne sont pas prêtes.</translation>
+    </message>
+    <message>
+        <source>This is a file log of Tallowmere backup</source>
+        <translation>Ceci est un fichier journal de sauvegarde Tallowmere</translation>
+    </message>
+    <message>
+        <source>Name of this file log : </source>
+        <translation>Nom de ce fichier journal : </translation>
+    </message>
+    <message>
+        <source>Tallowmere project : 
+</source>
+        <translation>Projet Tallowmere : 
+</translation>
+    </message>
+    <message>
+        <source>The backup has been stopped unfinished.</source>
+        <translation>La sauvegarde a été arrêtée avant la fin.</translation>
+    </message>
+    <message>
+        <source>End of backup.</source>
+        <translation>Fin de la sauvegarde.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
