@@ -11,9 +11,11 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 
+#include "cglobalparams.h"
 #include "cjob.h"
 #include "dialogabout.h"
 #include "mainwindow.h"
@@ -77,12 +79,17 @@ private slots:
     void noCurrentRowLeavesJobLabelsAlone();
     void englishAtStartKeepsTheConstructionTips();
     void switchDuringRunDoesNothing();
+    void runInEachLanguage_data();
+    void runInEachLanguage();
     void aboutFromBothActions_data();
     void aboutFromBothActions();
 
 private:
     void chooseLanguage(const QString &lang);
     void ensureJobs(int count);
+    // One checked Mirror job from `what` to `where`; the run is started and
+    // its end awaited. Returns the text of the run's log.
+    QString runMirror(const QString &what, const QString &where, const std::function<void()> &whileRunning);
 
     std::unique_ptr<WindowFixture> m_fixture;
     MainWindow *m_window = nullptr;
@@ -170,8 +177,10 @@ void TestLanguage::switchFrenchCzechEnglish()
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.button(QMessageBox::Yes)->text(), expectedToolkit(lang, "QPlatformTheme", "&Yes"));
 
-        // Shortcuts are set once, at construction.
+        // Shortcuts are set once, at construction; name and version never change.
         QCOMPARE(shortcutsOf(*m_window), shortcuts);
+        QCOMPARE(cglobalparams::getAppName(), QStringLiteral("Tallowmere"));
+        QCOMPARE(cglobalparams::getVersion(), QStringLiteral("V1.7"));
         Q_UNUSED(row);
     }
     // The samples are really translated, so the checks above are not vacuous.
@@ -284,29 +293,103 @@ void TestLanguage::englishAtStartKeepsTheConstructionTips()
     QCOMPARE(ui->tableWidget_Jobs->horizontalHeaderItem(0)->data(Qt::WhatsThisRole).toString(), afterChange);
 }
 
-void TestLanguage::switchDuringRunDoesNothing()
+QString TestLanguage::runMirror(const QString &what, const QString &where,
+                               const std::function<void()> &whileRunning)
 {
     Ui_MainWindowClass *ui = m_window->form();
-    chooseLanguage(QStringLiteral("fr"));
-    const QString french = ui->pushButton_NewJob->text();
-    QVERIFY(french != QLatin1String("New Job"));
+    ensureJobs(1);
+    CJob *job = m_window->jobs()->at(0);
+    job->m_comboBoxBackupType->setCurrentIndex(0);
+    job->m_checkBoxeYN->setCheckState(Qt::Checked);
+    job->m_labelWhatToBackup->setText(what);
+    job->m_labelWhereToBackup->setText(where);
+    ui->checkBox_ShowLog->setChecked(false);
+    m_window->checkReadiness();
 
-    // A run locks the language actions for its whole length.
-    for (QAction *a : {ui->action_Czech, ui->action_English, ui->action_French})
-        a->setEnabled(false);
-    m_window->on_action_Czech_triggered();
-    m_window->on_action_English_triggered();
-    QCoreApplication::processEvents();
-    QCOMPARE(ui->pushButton_NewJob->text(), french);
-    QVERIFY(ui->action_French->isChecked());
-    QVERIFY(!ui->action_Czech->isChecked());
-    QVERIFY(!ui->action_English->isChecked());
-    QCOMPARE(QCoreApplication::translate("MainWindowClass", "New Job"), french);
+    ui->action_Exec_Project->trigger();
+    if (ui->action_Exec_Project->isEnabled())
+        return QStringLiteral("<not started: %1>").arg(m_fixture->seam.messages.join('|'));
+    whileRunning();
+    // The run ends with its end message; the controls come back after it.
+    if (!QTest::qWaitFor([&] { return ui->action_Exec_Project->isEnabled(); }, 20000))
+        return QStringLiteral("<run did not end>");
 
-    for (QAction *a : {ui->action_Czech, ui->action_English, ui->action_French})
-        a->setEnabled(true);
-    chooseLanguage(QStringLiteral("en"));
+    const QDir logs(m_window->logDirectory());
+    const QStringList files = logs.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Time);
+    if (files.isEmpty())
+        return QStringLiteral("<no log>");
+    QFile log(logs.filePath(files.first()));
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("<log unreadable>");
+    return QString::fromLocal8Bit(log.readAll());
+}
+
+void TestLanguage::switchDuringRunDoesNothing()
+{
+    QTemporaryDir what, where;
+    QVERIFY(what.isValid() && where.isValid());
+    QFile file(what.filePath(QStringLiteral("a.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a");
+    file.close();
+
+    Ui_MainWindowClass *ui = m_window->form();
+    bool lockedActions = false;
+    QString duringRun;
+    const QString log = runMirror(what.path(), where.path(), [&] {
+        lockedActions = !ui->action_French->isEnabled() && !ui->action_Czech->isEnabled()
+                     && !ui->action_English->isEnabled();
+        // The preferences call the slots directly; a run ignores them too.
+        ui->action_French->trigger();
+        m_window->on_action_French_triggered();
+        m_window->on_action_Czech_triggered();
+        duringRun = ui->pushButton_NewJob->text();
+        QVERIFY(ui->action_English->isChecked());
+        QVERIFY(!ui->action_French->isChecked());
+        QVERIFY(!ui->action_Czech->isChecked());
+    });
+    QVERIFY2(!log.startsWith('<'), qPrintable(log));
+    QVERIFY(lockedActions);
+    QCOMPARE(duringRun, QStringLiteral("New Job"));
     QCOMPARE(ui->pushButton_NewJob->text(), QStringLiteral("New Job"));
+    QCOMPARE(QCoreApplication::translate("MainWindowClass", "New Job"), QStringLiteral("New Job"));
+    QVERIFY(log.contains(QStringLiteral("Begin of Job #1")));
+
+    // Once the run has ended, the language can change again.
+    chooseLanguage(QStringLiteral("fr"));
+    QCOMPARE(ui->pushButton_NewJob->text(), expected("fr", "MainWindowClass", "New Job"));
+    QVERIFY(ui->action_French->isChecked());
+}
+
+void TestLanguage::runInEachLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("fr") << "fr";
+    QTest::newRow("cs") << "cs";
+}
+
+void TestLanguage::runInEachLanguage()
+{
+    // The engine recognises the type box's translated word: a Mirror job run
+    // in French or Czech copies, and its log is in that language.
+    QFETCH(QString, lang);
+    QTemporaryDir what, where;
+    QVERIFY(what.isValid() && where.isValid());
+    QFile file(what.filePath(QStringLiteral("b.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("bb");
+    file.close();
+
+    chooseLanguage(lang);
+    const QString log = runMirror(what.path(), where.path(), [] {});
+    QVERIFY2(!log.startsWith('<'), qPrintable(log));
+    QVERIFY(QFile::exists(where.filePath(QStringLiteral("b.txt"))));
+    const QString begin = expected(lang, "CProcess", "Begin of Job #%1").arg(1);
+    QVERIFY(begin != QLatin1String("Begin of Job #1"));
+    QVERIFY2(log.contains(begin), qPrintable(log));
+    QVERIFY2(log.contains(expected(lang, "CProcess", "Backup type : ") + expected(lang, "CJob", "Mirror")), qPrintable(log));
+    QVERIFY2(log.contains(expected(lang, "CUtil", "Copying : ")), qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("Error")), qPrintable(log));
 }
 
 void TestLanguage::aboutFromBothActions_data()

@@ -744,7 +744,7 @@ Cíl &quot;Kam&quot; bude vyčištěn.</translation>
     </message>
     <message>
         <source>Unable to save the initialisation file.</source>
-        <translation>Inicializační soubor nelze uložit.</translation>
+        <translation>Soubor předvoleb nelze uložit.</translation>
     </message>
     <message>
         <source>Unable to save the current project.</source>
@@ -780,7 +780,7 @@ Cíl &quot;Kam&quot; bude vyčištěn.</translation>
     </message>
     <message>
         <source>Do you want to save the current project before to close Tallowmere ?</source>
-        <translation>Chcete před zavřením Tallowmere uložit aktuální projekt ?</translation>
+        <translation>Chcete před zavřením programu Tallowmere uložit aktuální projekt ?</translation>
     </message>
     <message>
         <source>Do you want to close Tallowmere ?</source>
@@ -792,7 +792,7 @@ Cíl &quot;Kam&quot; bude vyčištěn.</translation>
     </message>
     <message>
         <source>Tallowmere file project Files (*.xml)</source>
-        <translation>Soubory projektu Tallowmere (*.xml)</translation>
+        <translation>Soubory projektů Tallowmere (*.xml)</translation>
     </message>
     <message>
         <source>Save a project</source>
@@ -801,7 +801,7 @@ Cíl &quot;Kam&quot; bude vyčištěn.</translation>
     <message>
         <source>No checked job in the Y/N column.
 Please, check at least one job.</source>
-        <translation>Ve sloupci A/N není zaškrtnutá žádná úloha.
+        <translation>Ve sloupci A/N není zaškrtnuta žádná úloha.
 Zaškrtněte prosím alespoň jednu úlohu.</translation>
     </message>
     <message>
@@ -810,11 +810,11 @@ Please, check paths of What and Where directories,
 or uncheck the Y/N checkbox of the not ready jobs.</source>
         <translation>Úlohy s nedostupnými adresáři
 Zkontrolujte prosím cesty adresářů Co a Kam,
-nebo u nepřipravených úloh zrušte zaškrtnutí A/N.</translation>
+nebo zrušte zaškrtnutí pole A/N u nepřipravených úloh.</translation>
     </message>
     <message>
         <source>This is a file log of Tallowmere backup</source>
-        <translation>Toto je soubor protokolu zálohování Tallowmere</translation>
+        <translation>Toto je soubor protokolu zálohy Tallowmere</translation>
     </message>
     <message>
         <source>Name of this file log : </source>
@@ -1009,7 +1009,7 @@ hodnotě &quot;rozdíl v sekundách&quot;, soubor se neaktualizuje.</translation
     </message>
     <message>
         <source>Delta second</source>
-        <translation>Rozdíl v sekundách</translation>
+        <translation>Rozdíl (s)</translation>
     </message>
     <message>
         <source>Job number.</source>
@@ -1327,7 +1327,7 @@ Tallowmere v něm vytvoří adresář &quot;/tallowmere/log&quot;.</translation>
     </message>
     <message>
         <source>Show log at backup end</source>
-        <translation>Zobrazit protokol po skončení zálohy</translation>
+        <translation>Zobrazit protokol na konci</translation>
     </message>
     <message>
         <source>Backup priority : 6 is the highest priority.</source>

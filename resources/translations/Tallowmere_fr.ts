@@ -744,7 +744,7 @@ La destination &quot;Où&quot; sera nettoyée.</translation>
     </message>
     <message>
         <source>Unable to save the initialisation file.</source>
-        <translation>Impossible d&apos;enregistrer le fichier d&apos;initialisation.</translation>
+        <translation>Impossible d&apos;enregistrer le fichier des préférences.</translation>
     </message>
     <message>
         <source>Unable to save the current project.</source>
@@ -885,7 +885,7 @@ le projet est exécuté tâche par tâche.</translation>
     </message>
     <message>
         <source>Project Save</source>
-        <translation>Enregistrer le projet</translation>
+        <translation>Enregistrer</translation>
     </message>
     <message>
         <source>Change the position of a job in the job list of the current backup project.</source>
@@ -893,7 +893,7 @@ le projet est exécuté tâche par tâche.</translation>
     </message>
     <message>
         <source>Job Up</source>
-        <translation>Monter la tâche</translation>
+        <translation>Monter</translation>
     </message>
     <message>
         <source>To create a new job in the current backup project.</source>
@@ -909,11 +909,11 @@ le projet est exécuté tâche par tâche.</translation>
     </message>
     <message>
         <source>Delete Job</source>
-        <translation>Supprimer la tâche</translation>
+        <translation>Supprimer</translation>
     </message>
     <message>
         <source>Job Down</source>
-        <translation>Descendre la tâche</translation>
+        <translation>Descendre</translation>
     </message>
     <message>
         <source>Progress of current backup project. </source>
@@ -1049,7 +1049,7 @@ au &quot;delta seconde&quot;, pas de mise à jour.</translation>
     </message>
     <message>
         <source>Change Job</source>
-        <translation>Changer de tâche</translation>
+        <translation>Autre tâche</translation>
     </message>
     <message>
         <source>To parse the jobs down.</source>
@@ -1107,7 +1107,7 @@ Disponible seulement pour une sauvegarde miroir.</translation>
     </message>
     <message>
         <source>Update missing</source>
-        <translation>Compléter les manquants</translation>
+        <translation>Compléter</translation>
     </message>
     <message>
         <source>Update missing files of &quot;where&quot; destination.
@@ -1267,7 +1267,7 @@ Disponible seulement pour une sauvegarde miroir.</translation>
     </message>
     <message>
         <source>Location of project files</source>
-        <translation>Emplacement des fichiers de projet</translation>
+        <translation>Répertoire des projets</translation>
     </message>
     <message>
         <source>Project files are stored in the Tallowmere.app bundle.</source>
@@ -1293,7 +1293,7 @@ Tallowmere ajoute un répertoire &quot;/tallowmere&quot; à votre répertoire pe
     </message>
     <message>
         <source>Location of log file</source>
-        <translation>Emplacement des fichiers journaux</translation>
+        <translation>Répertoire des journaux</translation>
     </message>
     <message>
         <source>Log files are stored in the Tallowmere.app bundle.</source>
@@ -1311,7 +1311,7 @@ Tallowmere ajoute un répertoire &quot;/tallowmere/log&quot; à votre répertoir
     </message>
     <message>
         <source>Delete log files</source>
-        <translation>Supprimer les journaux</translation>
+        <translation>Effacer journaux</translation>
     </message>
     <message>
         <source>To view a log file in text mode.</source>
@@ -1327,7 +1327,7 @@ Tallowmere ajoute un répertoire &quot;/tallowmere/log&quot; à votre répertoir
     </message>
     <message>
         <source>Show log at backup end</source>
-        <translation>Afficher le journal en fin de sauvegarde</translation>
+        <translation>Afficher le journal à la fin</translation>
     </message>
     <message>
         <source>Backup priority : 6 is the highest priority.</source>
@@ -1335,7 +1335,7 @@ Tallowmere ajoute un répertoire &quot;/tallowmere/log&quot; à votre répertoir
     </message>
     <message>
         <source>Backup priority</source>
-        <translation>Priorité de la sauvegarde</translation>
+        <translation>Priorité</translation>
     </message>
     <message>
         <source>To view a log file in text mode with Console.app</source>
