@@ -2,6 +2,8 @@
 #define TESTSUPPORT_H
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -23,5 +25,16 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
 };
+
+// Gives a home a default project without jobs, so that a main window built
+// there starts with an empty table instead of the example project.
+inline bool writeEmptyDefaultProject(const QString &home)
+{
+    const QString projects = home + QStringLiteral("/tallowmere/projects");
+    QDir().mkpath(projects);
+    QFile file(projects + QStringLiteral("/Tallowmere.xml"));
+    const QByteArray text("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\"/>\n");
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
 
 #endif

@@ -44,7 +44,7 @@ QByteArray expectedExample()
         + jobLines(1, 2, 0, "/Volumes/Volume1/Images", "/Volumes/Volume2/Images", "11111011", 4)
         + jobLines(2, 2, 1, "/Volumes/Volume1/_EMail", "/Volumes/Volume2/_EMail", "01100001", 4)
         + jobLines(3, 2, 2, "", "/Volumes/Volume3/Musique", "00000000", 4)
-        + jobLines(4, 1, 3, "/Users/mbertin/_temp", "/Volumes/Volume3/Musique", "11100011", 0)
+        + jobLines(4, 1, 3, "/Users/jdoe/_temp", "/Volumes/Volume3/Musique", "11100011", 0)
         + "</TallowmereProject>\n";
 }
 
@@ -106,7 +106,7 @@ void TestExampleProject::readsBackIntoFourJobs()
          {false, true, true, false, false, false, false, true}, 4},
         {Qt::Checked, 2, QString(), QStringLiteral("/Volumes/Volume3/Musique"),
          {false, false, false, false, false, false, false, false}, 4},
-        {Qt::PartiallyChecked, 3, QStringLiteral("/Users/mbertin/_temp"), QStringLiteral("/Volumes/Volume3/Musique"),
+        {Qt::PartiallyChecked, 3, QStringLiteral("/Users/jdoe/_temp"), QStringLiteral("/Volumes/Volume3/Musique"),
          {true, true, true, false, false, false, true, true}, 0},
     };
     for (int i = 0; i < 4; ++i) {

@@ -789,6 +789,7 @@ void TestMainWindow::tabRules()
     QFETCH(int, shown);
 
     TemporaryHome home;
+    writeEmptyDefaultProject(home.path());
     ScriptedSeam seam;
     ScopedUiSeam guard(&seam);
     MainWindow window;
@@ -834,6 +835,7 @@ void TestMainWindow::tabRules()
 void TestMainWindow::copyBoxKeepsFirstJob()
 {
     TemporaryHome home;
+    writeEmptyDefaultProject(home.path());
     ScriptedSeam seam;
     ScopedUiSeam guard(&seam);
     MainWindow window;
@@ -863,6 +865,7 @@ void TestMainWindow::copyBoxKeepsFirstJob()
 void TestMainWindow::staleTabRecord()
 {
     TemporaryHome home;
+    writeEmptyDefaultProject(home.path());
     ScriptedSeam seam;
     ScopedUiSeam guard(&seam);
     MainWindow window;
@@ -1112,6 +1115,8 @@ void TestMainWindow::radioClickCreatesNothing()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The start-up has made the folders of the default project: start bare.
+    QVERIFY(QDir(home.path() + "/tallowmere").removeRecursively());
     window.setCurrentTab(3);
     QTest::mouseClick(window.form()->radioButton_LogFileHome, Qt::LeftButton);
     QTest::mouseClick(window.form()->radioButton_IniFileHome, Qt::LeftButton);

@@ -97,6 +97,9 @@ public:
         : guard(&seam)
     {
         MainWindow::setStartupWait(0);
+        // The start-up loads the default project: let it find one without
+        // jobs, so the table starts as a first start with no project would.
+        writeEmptyDefaultProject(home.path());
         window.reset(new MainWindow);
         QCoreApplication::processEvents();  // the start-up event
         seam.answers << QMessageBox::Yes;

@@ -198,7 +198,13 @@ public:
     // Project handling (mainwindow_project.cpp).
     void handleStartup();
     void openRecentProject(int index);
-    void loadProject(QFileInfo *file);
+    // Reads a project file into the window; true when it was read. A file
+    // that cannot be read changes nothing but tells the user.
+    bool loadProject(QFileInfo *file);
+    // Save: writes the jobs to the current project file, with the messages
+    // of a failure, then refreshes the label and the recent menu; true when
+    // the file was written.
+    bool saveProjectFile();
     bool isProjectModified();
     void updateProjectLabel();
     void updateRecentProjectMenu();
@@ -219,6 +225,9 @@ public:
     // Preferences (mainwindow_prefs.cpp).
     bool savePreferences();
     bool loadPreferences();
+    // The preferences file: fixed at its first use (the start-up), so later
+    // changes of the project location never move it.
+    QString preferencesFilePath();
 
     // Log viewer and log files (mainwindow_log.cpp).
     void openRecentLog(int index);
@@ -232,6 +241,12 @@ public:
 
     // Languages (mainwindow_language.cpp).
     void retranslateDynamicTexts();
+    // True while a run is going: the language cannot change then.
+    bool isLanguageLocked() const;
+    void installLanguage(const QString &programCatalogue, const QString &toolkitCatalogue);
+
+    // About and Help (mainwindow_about.cpp).
+    void showAboutDialog();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -260,6 +275,7 @@ private:
     QStringList m_recentLogFiles;
     int m_currentTab = 0;
     QVector<CJob *> *m_jobs = nullptr;
+    QString m_preferencesFile;
     // The jobs the Job Options and Job Filters widgets were last filled
     // from: their stores write into no other job.
     QPointer<CJob> m_optionsJob;
@@ -268,6 +284,8 @@ private:
     static int s_startupWait;
 
     friend class TestLogFiles;
+    friend class TestProject;
+    friend class TestPreferences;
 };
 
 #endif

@@ -84,8 +84,11 @@ void MainWindow::checkReadiness()
 void MainWindow::selectJobRow(int row)
 {
     QTableWidget *table = ui->tableWidget_Jobs;
+    // The selection is given explicitly: left to the view, a held Ctrl key
+    // would toggle it, and every toggle comes back here through the
+    // selection-change slot, without end.
     if (table->rowCount() > 0 && row < table->rowCount())
-        table->setCurrentCell(row, 0);
+        table->setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     checkReadiness();
 }
 

@@ -2,62 +2,316 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+
+#include "cjob.h"
+#include "cparameterxml.h"
+#include "cprocess.h"
+#include "cprojectfile.h"
+#include "logfiles.h"
+#include "projectrules.h"
+#include "uiseam.h"
+
+namespace {
+
+// Edits still shown on the Job Options tab reach the current job only when
+// the tab is left through the tab bar. Operations that save or replace the
+// project store them first; on any other tab the widgets may show another
+// job and must not be stored.
+void storeShownJobOptions(MainWindow *window)
+{
+    if (window->currentTab() == MainWindow::OptionsTab)
+        window->storeJobOptions();
+}
+
+// Writes the jobs to the file, or says that it could not.
+bool writeProject(MainWindow *window, QVector<CJob *> *jobs, QFileInfo *file)
+{
+    CParameterXML writer;
+    if (writer.saveProject(jobs, file))
+        return true;
+    window->showMessage(MainWindow::tr("Unable to save the current project."), QMessageBox::Ok,
+                        QMessageBox::Ok);
+    return false;
+}
+
+} // namespace
 
 void MainWindow::handleStartup()
 {
+    loadPreferences();
+
+    const QString name = ProjectRules::defaultProjectFileName(ui->lineEdit_IniFileName->text());
+    const QString defaultProject = projectDirectory() + QLatin1Char('/') + name;
+    delete m_projectFile;
+    m_projectFile = new QFileInfo(defaultProject);
+    delete m_currentLogFile;
+    m_currentLogFile = new QFileInfo(logDirectory() + QStringLiteral("/null"));
+
+    if (!QFile::exists(defaultProject)) {
+        cprojectfile example(defaultProject);
+    }
+
+    loadProject(m_projectFile);
+
+    updateProjectLabel();
+    updateRecentProjectMenu();
+    updateRecentLogMenu();
+    checkReadiness();
 }
 
-void MainWindow::openRecentProject(int index)
+bool MainWindow::loadProject(QFileInfo *file)
 {
-    Q_UNUSED(index);
+    loadPreferences();
+
+    CParameterXML reader;
+    if (!reader.readProject(m_jobs, file)) {
+        showMessage(tr("Unable to open the project file :\n") + file->absoluteFilePath(),
+                    QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+
+    QTableWidget *table = ui->tableWidget_Jobs;
+    for (int row = table->rowCount() - 1; row >= 0; --row)
+        table->removeRow(row);
+
+    for (CJob *job : std::as_const(*m_jobs)) {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        adjustStateColumnWidth();
+        // Placing the box in the table may disturb its state: set it again.
+        const Qt::CheckState state = job->m_checkBoxeYN->checkState();
+        table->setCellWidget(row, 0, job->m_checkBoxeYN);
+        job->m_checkBoxeYN->setCheckState(state);
+        table->setCellWidget(row, 1, job->m_comboBoxBackupType);
+        table->setCellWidget(row, 2, job->m_labelWhatToBackup);
+        table->setCellWidget(row, 3, job->m_labelWhereToBackup);
+        table->setCellWidget(row, 4, job->m_labelState);
+    }
+
+    selectJobRow(0);
+    checkReadiness();
+    fillUserFilterList();
+
+    for (CJob *job : std::as_const(*m_jobs))
+        connect(job, &CJob::typeChanged, this, &MainWindow::typeSynchroChanged);
+    return true;
 }
 
-void MainWindow::loadProject(QFileInfo *file)
+bool MainWindow::saveProjectFile()
 {
-    Q_UNUSED(file);
+    if (m_jobs->isEmpty()) {
+        showMessage(tr("Unable to save an empty project."), QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    const bool saved = writeProject(this, m_jobs, m_projectFile);
+    updateProjectLabel();
+    updateRecentProjectMenu();
+    checkReadiness();
+    return saved;
 }
 
 bool MainWindow::isProjectModified()
 {
-    return false;
+    const QStringList userFilters = CJob::m_userFilterList;
+
+    QVector<CJob *> saved;
+    CParameterXML reader;
+    const bool read = m_projectFile && reader.readProject(&saved, m_projectFile);
+
+    bool modified;
+    if (!read)
+        modified = !m_jobs->isEmpty();
+    else if (CJob::m_userFilterList != userFilters)
+        modified = true;
+    else if (saved.size() != m_jobs->size())
+        modified = true;
+    else {
+        modified = false;
+        for (int i = 0; i < saved.size() && !modified; ++i)
+            modified = !CJob::isEqual(saved.at(i), m_jobs->at(i));
+    }
+
+    CJob::m_userFilterList = userFilters;
+    // The jobs read for the comparison were never shown: their widgets
+    // have no parent and go with them.
+    qDeleteAll(saved);
+    return modified;
 }
 
 void MainWindow::updateProjectLabel()
 {
+    // Before the start-up there is no project to name yet.
+    if (m_projectFile)
+        ui->label_ProjectName->setText(tr("Current project : ") + m_projectFile->fileName());
+    checkReadiness();
 }
 
 void MainWindow::updateRecentProjectMenu()
 {
+    const QString current = m_projectFile ? m_projectFile->absoluteFilePath() : QString();
+    m_recentFiles = ProjectRules::updatedRecentProjects(m_recentFiles, current);
+
+    QAction *const actions[ProjectRules::MaxRecentProjects] = {
+        ui->action_Recent0, ui->action_Recent1, ui->action_Recent2, ui->action_Recent3,
+        ui->action_Recent4};
+    for (int k = 0; k < ProjectRules::MaxRecentProjects; ++k) {
+        if (k < m_recentFiles.size()) {
+            // Same entry text as the recent logs: number, then file name.
+            actions[k]->setText(recentLogMenuText(k, m_recentFiles.at(k)));
+            actions[k]->setVisible(true);
+        } else {
+            actions[k]->setVisible(false);
+        }
+    }
+}
+
+void MainWindow::openRecentProject(int index)
+{
+    if (index < 0 || index >= m_recentFiles.size())
+        return;
+    // Saving rebuilds the recent list: take the entry first.
+    const QString path = m_recentFiles.at(index);
+
+    storeShownJobOptions(this);
+    setCurrentTab(MainTab);
+
+    const int answer = showMessage(tr("Do you want to save the current project ?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes && !saveProjectFile())
+        return;  // the project stays open; it could not be kept
+
+    if (QFileInfo::exists(path)) {
+        QFileInfo file(path);
+        if (loadProject(&file))
+            m_projectFile->setFile(path);
+    } else {
+        showMessage(tr("Unable to open file:\n%1").arg(path), QMessageBox::Ok, QMessageBox::Ok);
+    }
+
+    updateProjectLabel();
+    updateRecentProjectMenu();
+    checkReadiness();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    QMainWindow::closeEvent(event);
+    storeShownJobOptions(this);
+    setCurrentTab(MainTab);
+
+    if (m_process && m_process->isRunning()) {
+        const int answer = showMessage(tr("Do you want to stop the backup of current project ?"),
+                                       QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer == QMessageBox::Yes)
+            stopRunningWorker();
+        event->ignore();
+        return;
+    }
+
+    if (isProjectModified()) {
+        const int answer = showMessage(tr("Do you want to save the current project before to close Tallowmere ?"),
+                                       QMessageBox::Save | QMessageBox::No | QMessageBox::Cancel,
+                                       QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel) {
+            event->ignore();
+            return;
+        }
+        // A project that could not be saved is not closed: the user is told
+        // why and may try again, or close without saving.
+        if (answer == QMessageBox::Save && !saveProjectFile()) {
+            event->ignore();
+            return;
+        }
+    } else {
+        const int answer = showMessage(tr("Do you want to close Tallowmere ?"),
+                                       QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+
+    savePreferences();
+    event->accept();
 }
 
 void MainWindow::on_action_New_Project_triggered()
 {
+    setCurrentTab(MainTab);
+
+    QTableWidget *table = ui->tableWidget_Jobs;
+    for (int row = table->rowCount() - 1; row >= 0; --row)
+        table->removeRow(row);
+    for (CJob *job : std::as_const(*m_jobs))
+        job->deleteLater();
+    m_jobs->clear();
+    CJob::m_userFilterList.clear();
+
+    m_projectFile->setFile(projectDirectory() + QStringLiteral("/NewTallowmere.xml"));
+
+    updateProjectLabel();
+    checkReadiness();
 }
 
 void MainWindow::on_action_Open_Project_triggered()
 {
-}
-
-void MainWindow::on_action_Save_Project_triggered()
-{
-}
-
-void MainWindow::on_action_Save_Project_as_triggered()
-{
+    storeShownJobOptions(this);
+    setCurrentTab(MainTab);
+    on_pushButton_OpenProject_clicked();
+    checkReadiness();
 }
 
 void MainWindow::on_pushButton_OpenProject_clicked()
 {
+    const QString answer = UiSeam::current()->getOpenFileName(
+        this, tr("Open a project"), projectDirectory(), tr("Tallowmere file project Files (*.xml)"));
+    if (!answer.isEmpty()) {
+        // Only a project that was read becomes the current one: the next
+        // save must never write the old jobs over a file that failed to load.
+        QFileInfo chosen(answer);
+        if (loadProject(&chosen))
+            m_projectFile->setFile(answer);
+    }
+    updateProjectLabel();
+    updateRecentProjectMenu();
+    checkReadiness();
+}
+
+void MainWindow::on_action_Save_Project_triggered()
+{
+    storeShownJobOptions(this);
+    saveProjectFile();
+}
+
+void MainWindow::on_action_Save_Project_as_triggered()
+{
+    storeShownJobOptions(this);
+    setCurrentTab(MainTab);
+    on_pushButton_ProjectSave_clicked();
+    checkReadiness();
 }
 
 void MainWindow::on_pushButton_ProjectSave_clicked()
 {
+    if (m_jobs->isEmpty()) {
+        showMessage(tr("Unable to save an empty project."), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    const QString answer = UiSeam::current()->getSaveFileName(
+        this, tr("Save a project"), m_projectFile->absoluteFilePath(), tr("Tallowmere file project Files (*.xml)"));
+    // A cancelled dialog saves under the current name.
+    const QString previous = m_projectFile->absoluteFilePath();
+    if (!answer.isEmpty())
+        m_projectFile->setFile(ProjectRules::withProjectSuffix(answer));
+    // A name that could not be written does not become the project's.
+    if (!writeProject(this, m_jobs, m_projectFile))
+        m_projectFile->setFile(previous);
+
+    updateProjectLabel();
+    checkReadiness();
 }
 
 void MainWindow::on_action_Recent0_triggered()

@@ -1,0 +1,798 @@
+// Project handling of the main window: start-up, New, Open, Save, Save As,
+// the recent projects, the test for unsaved changes and closing.
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include "cjobstatic.h"
+#include "clogfile.h"
+#include "cprocess.h"
+#include "cutil.h"
+#include "jobtabsupport.h"
+#include "projectrules.h"
+#include "projectsupport.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+const QString EmptyProjectMessage = QStringLiteral("Unable to save an empty project.");
+const QString SaveFailedMessage = QStringLiteral("Unable to save the current project.");
+const QString OpenFailedMessage = QStringLiteral("Unable to open the project file :\n");
+const QString RecentQuestion = QStringLiteral("Do you want to save the current project ?");
+const QString StopQuestion = QStringLiteral("Do you want to stop the backup of current project ?");
+const QString SaveQuestion = QStringLiteral("Do you want to save the current project before to close Tallowmere ?");
+const QString CloseQuestion = QStringLiteral("Do you want to close Tallowmere ?");
+
+const QList<JobSpec> ProjectA = {{0, "/a/what1", "/a/where1"}, {1, "/a/what2", "/a/where2"}};
+const QList<JobSpec> ProjectB = {{0, "/b/what", "/b/where"}};
+
+// Writes the preferences file of a test home from its element lines, after
+// the default project name the program writes first.
+bool writePreferences(const QString &path, const QStringList &elements,
+                      const QString &defaultName = QStringLiteral("Tallowmere.xml"))
+{
+    QByteArray text = "<!DOCTYPE Tallowmere_Preferences>\n<TallowmerePreferences>\n";
+    if (!defaultName.isNull())
+        text += " <defaultProjectName text=\"" + defaultName.toUtf8() + "\"/>\n";
+    for (const QString &e : elements)
+        text += " " + e.toUtf8() + "\n";
+    text += "</TallowmerePreferences>\n";
+    return writeText(path, text);
+}
+
+} // namespace
+
+class TestProject : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStart();
+    void startWithDefaultProject();
+    void defaultProjectName_data();
+    void defaultProjectName();
+
+    void newProject();
+    void saveEmptyProject();
+    void saveFailure();
+    void saveRoundTrip();
+    void saveStoresShownOptions();
+    void saveAs_data();
+    void saveAs();
+
+    void open_data();
+    void open();
+    void openWithCtrlHeld();
+
+    void recentList_data();
+    void recentList();
+    void recentMenu();
+    void openRecent_data();
+    void openRecent();
+
+    void modified_data();
+    void modified();
+
+    void closing_data();
+    void closing();
+    void closingStoresShownOptions();
+    void closingDuringRun_data();
+    void closingDuringRun();
+};
+
+// An empty home: the example project is written where the default project
+// belongs, loaded and shown at once.
+void TestProject::firstStart()
+{
+    ProjectWindow w;
+    w.start();
+
+    const QString path = w.project("Tallowmere.xml");
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(contentOf(path).count('\n'), 63);
+    QCOMPARE(w.rows(), 4);
+    QCOMPARE(w->form()->tableWidget_Jobs->rowCount(), 4);
+    QCOMPARE(w->form()->tableWidget_Jobs->currentRow(), 0);
+    QCOMPARE(w->jobs()->at(3)->m_checkBoxeYN->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(w->jobs()->at(1)->m_comboBoxBackupType->currentIndex(), 1);
+    QCOMPARE(w.label(), QString("Current project : Tallowmere.xml"));
+    QCOMPARE(w.recentMenu(), QStringList{"&1 Tallowmere.xml"});
+    QCOMPARE(w->m_projectFile->absoluteFilePath(), path);
+    QCOMPARE(w->m_currentLogFile->absoluteFilePath(), w.tallowmere() + "/log/null");
+    QVERIFY(w.seam.messages.isEmpty());
+    // The jobs' type boxes reach the window.
+    QCOMPARE(w->jobs()->at(0)->m_checkBox_DeleteFiles, true);
+    w->jobs()->at(0)->m_comboBoxBackupType->setCurrentIndex(1);
+    QCOMPARE(w->jobs()->at(0)->m_checkBox_DeleteFiles, false);
+}
+
+// An existing default project is loaded as it stands and never rewritten.
+void TestProject::startWithDefaultProject()
+{
+    ProjectWindow w;
+    const QString path = w.project("Tallowmere.xml");
+    QVERIFY(writeProject(path, ProjectA, {"*.tmp", "cache"}));
+    const QByteArray before = contentOf(path);
+
+    w.start();
+
+    QCOMPARE(contentOf(path), before);
+    QCOMPARE(wherePathsOf(w.get()), QStringList({"/a/where1", "/a/where2"}));
+    QCOMPARE(CJob::m_userFilterList, QStringList({"*.tmp", "cache"}));
+    QCOMPARE(w->form()->listWidget_UserFilterList->count(), 2);
+    QCOMPARE(w.label(), QString("Current project : Tallowmere.xml"));
+    QVERIFY(w.seam.messages.isEmpty());
+}
+
+void TestProject::defaultProjectName_data()
+{
+    QTest::addColumn<QString>("name");        // defaultProjectName in the preferences
+    QTest::addColumn<QString>("used");        // the file name loaded; empty: none
+    QTest::addColumn<QString>("lineEdit");    // what the Preferences tab shows
+
+    QTest::newRow("other name") << "Mine.xml" << "Mine.xml" << "Mine.xml";
+    QTest::newRow("parent folder") << "../Escape.xml" << "Tallowmere.xml" << "Tallowmere.xml";
+    QTest::newRow("absolute path") << "HOME/Escape.xml" << "Tallowmere.xml" << "Tallowmere.xml";
+    QTest::newRow("sub folder") << "sub/Escape.xml" << "Tallowmere.xml" << "Tallowmere.xml";
+    QTest::newRow("dots alone") << ".." << "Tallowmere.xml" << "Tallowmere.xml";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+// The name from the preferences: a bare file name is used as it is; one that
+// could lead out of the projects folder falls back to the default name; an
+// empty one names the projects folder itself, which is no project.
+void TestProject::defaultProjectName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, used);
+    QFETCH(QString, lineEdit);
+
+    ProjectWindow w;
+    name.replace("HOME", w.home.path());
+    QVERIFY(writePreferences(w.preferences(), {}, name));
+    w.start();
+
+    QCOMPARE(w->form()->lineEdit_IniFileName->text(), lineEdit);
+    QVERIFY(!QFile::exists(w.tallowmere() + "/Escape.xml"));
+    QVERIFY(!QFile::exists(w.home.path() + "/Escape.xml"));
+    QVERIFY(!QFile::exists(w.projects() + "/sub"));
+    if (used.isEmpty()) {
+        QCOMPARE(QDir(w.projects()).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.rows(), 0);
+        QCOMPARE(w.seam.messages.size(), 1);
+        QVERIFY(w.seam.messages.first().startsWith(OpenFailedMessage + w.projects()));
+    } else {
+        QCOMPARE(QDir(w.projects()).entryList(QDir::Files), QStringList{used});
+        QCOMPARE(w.rows(), 4);
+        QCOMPARE(w.label(), "Current project : " + used);
+        QVERIFY(w.seam.messages.isEmpty());
+    }
+}
+
+// New asks nothing, empties the project and names "NewTallowmere.xml", which
+// stays out of the recent menu until it exists.
+void TestProject::newProject()
+{
+    ProjectWindow w;
+    QVERIFY(writeProject(w.project("Tallowmere.xml"), ProjectA, {"*.tmp"}));
+    w.start();
+    w->jobs()->at(0)->m_checkBox_Archive = true;  // an unsaved change
+    w->setCurrentTab(MainWindow::PreferencesTab);
+
+    w->on_action_New_Project_triggered();
+
+    QVERIFY(w.seam.messages.isEmpty());
+    QCOMPARE(w->currentTab(), int(MainWindow::MainTab));
+    QCOMPARE(w.rows(), 0);
+    QCOMPARE(w->form()->tableWidget_Jobs->rowCount(), 0);
+    QVERIFY(CJob::m_userFilterList.isEmpty());
+    QCOMPARE(w.label(), QString("Current project : NewTallowmere.xml"));
+    QVERIFY(!QFile::exists(w.project("NewTallowmere.xml")));
+    QCOMPARE(w.recentMenu(), QStringList{"&1 Tallowmere.xml"});
+}
+
+// Saving a project without jobs writes nothing, by either way of saving.
+void TestProject::saveEmptyProject()
+{
+    ProjectWindow w;
+    w.start();
+    w->on_action_New_Project_triggered();
+
+    w->on_action_Save_Project_triggered();
+    QCOMPARE(w.seam.messages, QStringList{EmptyProjectMessage});
+
+    w.seam.saveAnswers << w.project("Chosen.xml");
+    w->on_action_Save_Project_as_triggered();
+    QCOMPARE(w.seam.messages, QStringList({EmptyProjectMessage, EmptyProjectMessage}));
+    QVERIFY(w.seam.saveDialogs.isEmpty());
+
+    QCOMPARE(QDir(w.projects()).entryList(QDir::Files), QStringList{"Tallowmere.xml"});
+    QCOMPARE(w.label(), QString("Current project : NewTallowmere.xml"));
+}
+
+// A file that cannot be written gives the message; Save As keeps the
+// current name when the chosen one could not be written.
+void TestProject::saveFailure()
+{
+    ProjectWindow w;
+    w.start();
+    const QString unwritable = w.home.path() + "/missing/folder/Project.xml";
+
+    w->m_projectFile->setFile(unwritable);
+    w->on_action_Save_Project_triggered();
+    QCOMPARE(w.seam.messages, QStringList{SaveFailedMessage});
+    QVERIFY(!QFile::exists(unwritable));
+
+    w->m_projectFile->setFile(w.project("Tallowmere.xml"));
+    w.seam.clear();
+    w.seam.saveAnswers << unwritable;
+    w->on_action_Save_Project_as_triggered();
+    QCOMPARE(w.seam.messages, QStringList{SaveFailedMessage});
+    QCOMPARE(w->m_projectFile->absoluteFilePath(), w.project("Tallowmere.xml"));
+    QCOMPARE(w.label(), QString("Current project : Tallowmere.xml"));
+}
+
+// What is saved reads back as the same project, and then counts as unchanged.
+void TestProject::saveRoundTrip()
+{
+    ProjectWindow w;
+    w.start();
+    CJob *job = w->jobs()->at(0);
+    job->m_checkBox_Archive = true;
+    job->m_spinBox_DeltaSecond = 12;
+    job->m_excludeDir = QStringList{"Caches", "*.tmp"};
+    job->m_labelWhereToBackup->setText(QString::fromUtf8("/Volumes/Sauvegarde/Été"));
+    w->jobs()->at(1)->m_checkBoxeYN->setCheckState(Qt::Unchecked);
+    CJob::m_userFilterList = QStringList{"b", "a"};
+    QVERIFY(w->isProjectModified());
+
+    w->on_action_Save_Project_triggered();
+    QVERIFY(w.seam.messages.isEmpty());
+    QVERIFY(!w->isProjectModified());
+
+    QVector<CJob *> read;
+    QFileInfo file(w.project("Tallowmere.xml"));
+    CParameterXML reader;
+    QVERIFY(reader.readProject(&read, &file));
+    QCOMPARE(read.size(), 4);
+    QCOMPARE(CJob::m_userFilterList, QStringList({"b", "a"}));
+    QCOMPARE(read.at(0)->m_labelWhereToBackup->text(), QString::fromUtf8("/Volumes/Sauvegarde/Été"));
+    QCOMPARE(read.at(0)->m_spinBox_DeltaSecond, 12);
+    QCOMPARE(read.at(1)->m_checkBoxeYN->checkState(), Qt::Unchecked);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(CJob::isEqual(read.at(i), w->jobs()->at(i)));
+    qDeleteAll(read);
+}
+
+// An option changed on the Job Options tab, which is still shown, goes into
+// the saved file, by Save and by Save As.
+void TestProject::saveStoresShownOptions()
+{
+    ProjectWindow w;
+    w.start();
+    Ui_MainWindowClass *ui = w->form();
+    const QString path = w.project("Tallowmere.xml");
+
+    w->selectJobRow(0);
+    clickTab(w.get(), MainWindow::OptionsTab);
+    QVERIFY(!ui->checkBox_Archive->isChecked());
+    ui->checkBox_Archive->click();
+    w->on_action_Save_Project_triggered();
+    QVERIFY(w.seam.messages.isEmpty());
+    QCOMPARE(w->jobs()->at(0)->m_checkBox_Archive, true);
+    QVERIFY(contentOf(path).contains("<m_checkBox_Archive bool=\"1\"/>"));
+
+    ui->checkBox_Archive->click();
+    w->on_action_Save_Project_as_triggered();  // the dialog is cancelled
+    QCOMPARE(w->currentTab(), int(MainWindow::MainTab));
+    QCOMPARE(w->jobs()->at(0)->m_checkBox_Archive, false);
+    QVERIFY(!contentOf(path).contains("<m_checkBox_Archive bool=\"1\"/>"));
+}
+
+void TestProject::saveAs_data()
+{
+    QTest::addColumn<QString>("answer");  // relative to the home; empty: cancelled
+    QTest::addColumn<QString>("written"); // relative to the home
+
+    QTest::newRow("cancelled") << "" << "tallowmere/projects/Tallowmere.xml";
+    QTest::newRow("suffix added") << "mine" << "mine.xml";
+    QTest::newRow("suffix kept") << "mine.prj" << "mine.prj";
+    QTest::newRow("xml kept") << "mine.xml" << "mine.xml";
+}
+
+void TestProject::saveAs()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, written);
+
+    ProjectWindow w;
+    w.start();
+    const QString current = w.project("Tallowmere.xml");
+    w->jobs()->at(0)->m_labelWhereToBackup->setText("/changed");
+    if (!answer.isEmpty())
+        w.seam.saveAnswers << w.home.path() + "/" + answer;
+
+    w->on_action_Save_Project_as_triggered();
+
+    QCOMPARE(w.seam.saveDialogs.size(), 1);
+    QCOMPARE(w.seam.saveDialogs.first(),
+             QStringList({"Save a project", current, "Tallowmere file project Files (*.xml)"}));
+    QVERIFY(w.seam.messages.isEmpty());
+    const QString path = w.home.path() + "/" + written;
+    QCOMPARE(wherePathsIn(path).value(0), QString("/changed"));
+    QCOMPARE(w->m_projectFile->absoluteFilePath(), path);
+    QCOMPARE(w.label(), "Current project : " + QFileInfo(path).fileName());
+    if (!answer.isEmpty())
+        QCOMPARE(wherePathsIn(current).value(0), QString("/Volumes/Volume2/Images"));
+    // Save As leaves the recent menu alone.
+    QCOMPARE(w.recentMenu(), QStringList{"&1 Tallowmere.xml"});
+}
+
+void TestProject::open_data()
+{
+    QTest::addColumn<QByteArray>("content");  // of the chosen file; empty: dialog cancelled
+    QTest::addColumn<bool>("loads");
+
+    QTest::newRow("cancelled") << QByteArray() << false;
+    QTest::newRow("a project") << QByteArray("project") << true;
+    QTest::newRow("other root") << QByteArray("<!DOCTYPE x>\n<Something version=\"1.0\"/>\n") << false;
+    QTest::newRow("other version")
+        << QByteArray("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.00\"/>\n") << false;
+    QTest::newRow("preferences file")
+        << QByteArray("<!DOCTYPE Tallowmere_Preferences>\n<TallowmerePreferences/>\n") << false;
+    QTest::newRow("not well-formed")
+        << QByteArray("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\">\n <Job1>\n") << false;
+}
+
+// Open loads a project and makes it current; a file that is not a project
+// changes nothing, and a later save never touches it.
+void TestProject::open()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, loads);
+
+    ProjectWindow w;
+    QVERIFY(writeProject(w.project("Tallowmere.xml"), ProjectA, {"keep"}));
+    w.start();
+    const QString chosen = w.home.path() + "/chosen.xml";
+    if (content == "project")
+        QVERIFY(writeProject(chosen, ProjectB, {"other"}));
+    else if (!content.isEmpty())
+        QVERIFY(writeText(chosen, content));
+    const QByteArray chosenBefore = contentOf(chosen);
+    if (!content.isEmpty())
+        w.seam.fileAnswers << chosen;
+    w->selectJobRow(1);
+    w->setCurrentTab(MainWindow::PreferencesTab);
+
+    w->on_action_Open_Project_triggered();
+
+    QCOMPARE(w->currentTab(), int(MainWindow::MainTab));
+    QCOMPARE(w.seam.openDialogs.size(), 1);
+    QCOMPARE(w.seam.openDialogs.first(), QStringList({"Open a project", w.projects(),
+                                                      "Tallowmere file project Files (*.xml)"}));
+    if (loads) {
+        QVERIFY(w.seam.messages.isEmpty());
+        QCOMPARE(wherePathsOf(w.get()), QStringList{"/b/where"});
+        QCOMPARE(CJob::m_userFilterList, QStringList{"other"});
+        QCOMPARE(w->form()->tableWidget_Jobs->rowCount(), 1);
+        QCOMPARE(w.label(), QString("Current project : chosen.xml"));
+        QCOMPARE(w.recentMenu(), QStringList({"&1 chosen.xml", "&2 Tallowmere.xml"}));
+        return;
+    }
+
+    if (content.isEmpty())
+        QVERIFY(w.seam.messages.isEmpty());
+    else
+        QCOMPARE(w.seam.messages, QStringList{OpenFailedMessage + chosen});
+    QCOMPARE(wherePathsOf(w.get()), QStringList({"/a/where1", "/a/where2"}));
+    QCOMPARE(w->form()->tableWidget_Jobs->rowCount(), 2);
+    QCOMPARE(w->form()->tableWidget_Jobs->cellWidget(1, 3), w->jobs()->at(1)->m_labelWhereToBackup.data());
+    QCOMPARE(CJob::m_userFilterList, QStringList{"keep"});
+    QCOMPARE(w.label(), QString("Current project : Tallowmere.xml"));
+    QCOMPARE(w.recentMenu(), QStringList{"&1 Tallowmere.xml"});
+
+    // The next save writes the current project to its own file only.
+    w->jobs()->at(0)->m_labelWhereToBackup->setText("/saved");
+    w->on_action_Save_Project_triggered();
+    QCOMPARE(contentOf(chosen), chosenBefore);
+    QCOMPARE(wherePathsIn(w.project("Tallowmere.xml")), QStringList({"/saved", "/a/where2"}));
+}
+
+// Ctrl+O leaves Ctrl held while the project loads: its first row is made
+// current and selected once, not toggled again and again.
+void TestProject::openWithCtrlHeld()
+{
+    ProjectWindow w;
+    QVERIFY(writeProject(w.project("Tallowmere.xml"), ProjectB));
+    const QString chosen = w.project("A.xml");
+    QVERIFY(writeProject(chosen, ProjectA));
+    w.start();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w.seam.fileAnswers << chosen;
+
+    QTest::keyPress(w.get(), Qt::Key_Control, Qt::ControlModifier);
+    w->on_action_Open_Project_triggered();
+    QTest::keyRelease(w.get(), Qt::Key_Control, Qt::NoModifier);
+    QTest::keyClick(w.get(), Qt::Key_Shift, Qt::NoModifier);
+
+    QCOMPARE(wherePathsOf(w.get()), QStringList({"/a/where1", "/a/where2"}));
+    QTableWidget *table = w->form()->tableWidget_Jobs;
+    QCOMPARE(table->currentRow(), 0);
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(table->selectionModel()->selectedRows().first().row(), 0);
+}
+
+void TestProject::recentList_data()
+{
+    QTest::addColumn<QStringList>("recent");   // names in a folder; "-" marks a missing file
+    QTest::addColumn<QString>("current");      // empty: none
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("current first") << QStringList{"b", "c"} << "a" << QStringList{"a", "b", "c"};
+    QTest::newRow("current moved up") << QStringList{"b", "a", "c"} << "a" << QStringList{"a", "b", "c"};
+    QTest::newRow("duplicates") << QStringList{"b", "b", "a", "c", "b"} << "a" << QStringList{"a", "b", "c"};
+    QTest::newRow("missing dropped") << QStringList{"-x", "b", "-y"} << "a" << QStringList{"a", "b"};
+    QTest::newRow("current missing") << QStringList{"b", "c"} << "-new" << QStringList{"b", "c"};
+    QTest::newRow("at most five") << QStringList{"b", "c", "d", "e", "f", "g"} << "a"
+                                  << QStringList{"a", "b", "c", "d", "e"};
+    QTest::newRow("five after drops") << QStringList{"-x", "b", "b", "c", "-y", "d", "e", "f"} << "a"
+                                      << QStringList{"a", "b", "c", "d", "e"};
+    QTest::newRow("no current") << QStringList{"b", "a"} << "" << QStringList{"b", "a"};
+}
+
+void TestProject::recentList()
+{
+    QFETCH(QStringList, recent);
+    QFETCH(QString, current);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    auto path = [&](QString name) {
+        if (name.isEmpty())
+            return QString();
+        const bool missing = name.startsWith('-');
+        if (missing)
+            name.remove(0, 1);
+        const QString p = dir.path() + "/" + name + ".xml";
+        if (!missing)
+            writeText(p, "x");
+        return p;
+    };
+    QStringList recentPaths;
+    for (const QString &name : recent)
+        recentPaths << path(name);
+    const QString currentPath = path(current);
+    QStringList expectedPaths;
+    for (const QString &name : expected)
+        expectedPaths << dir.path() + "/" + name + ".xml";
+
+    QCOMPARE(ProjectRules::updatedRecentProjects(recentPaths, currentPath), expectedPaths);
+}
+
+// The stored entries and the current project, each once however often the
+// preferences are applied again; a file deleted meanwhile leaves at the
+// next update.
+void TestProject::recentMenu()
+{
+    ProjectWindow w;
+    const QString a = w.project("Tallowmere.xml");
+    const QString b = w.project("B.xml");
+    const QString c = w.home.path() + "/C&D.xml";
+    QVERIFY(writeProject(a, ProjectA));
+    QVERIFY(writeProject(b, ProjectB));
+    QVERIFY(writeProject(c, ProjectB));
+    QVERIFY(writePreferences(w.preferences(), {"<recentFile text=\"" + b + "\"/>",
+                                               "<recentFile text=\"" + a + "\"/>",
+                                               "<recentFile text=\"" + c.toHtmlEscaped() + "\"/>",
+                                               "<recentFile text=\"" + w.home.path() + "/gone.xml\"/>"}));
+    w.start();
+    QCOMPARE(w.recentMenu(), QStringList({"&1 Tallowmere.xml", "&2 B.xml", "&3 C&&D.xml"}));
+
+    w->on_pushButton_OpenProject_clicked();  // cancelled: the stored entries come again
+    w.seam.fileAnswers << a;
+    w->on_pushButton_OpenProject_clicked();
+    QCOMPARE(w.recentMenu(), QStringList({"&1 Tallowmere.xml", "&2 B.xml", "&3 C&&D.xml"}));
+    QCOMPARE(w->m_recentFiles, QStringList({a, b, c}));
+
+    QVERIFY(QFile::remove(b));
+    w->on_action_Save_Project_triggered();
+    QCOMPARE(w.recentMenu(), QStringList({"&1 Tallowmere.xml", "&2 C&&D.xml"}));
+}
+
+void TestProject::openRecent_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("answer");         // to the save question
+
+    QTest::newRow("no") << "" << int(QMessageBox::No);
+    QTest::newRow("yes") << "" << int(QMessageBox::Yes);
+    QTest::newRow("yes, save fails") << "unwritable" << int(QMessageBox::Yes);
+    QTest::newRow("yes, new project saved first") << "new project" << int(QMessageBox::Yes);
+    QTest::newRow("file gone") << "gone" << int(QMessageBox::No);
+}
+
+// The save question comes first, whatever the changes, and the entry chosen
+// is the one opened, also when saving reorders the list. A failed save keeps
+// the project open.
+void TestProject::openRecent()
+{
+    QFETCH(QString, situation);
+    QFETCH(int, answer);
+
+    ProjectWindow w;
+    const QString a = w.project("Tallowmere.xml");
+    const QString b = w.project("B.xml");
+    const QString unwritable = w.home.path() + "/missing/A.xml";
+    QVERIFY(writeProject(a, ProjectA));
+    QVERIFY(writeProject(b, ProjectB));
+    QVERIFY(writePreferences(w.preferences(), {"<recentFile text=\"" + b + "\"/>"}));
+    w.start();
+    QCOMPARE(w->m_recentFiles, QStringList({a, b}));
+
+    w->openRecentProject(2);  // no entry: nothing happens
+    QVERIFY(w.seam.messages.isEmpty());
+
+    w->jobs()->at(0)->m_labelWhereToBackup->setText("/edited");
+    if (situation == "unwritable") {
+        w->m_projectFile->setFile(unwritable);
+    } else if (situation == "new project") {
+        w->on_action_New_Project_triggered();
+        placeJob(w.get(), 0, "/new/what", "/new/where");
+    } else if (situation == "gone") {
+        QVERIFY(QFile::remove(b));
+    }
+    w->selectJobRow(0);
+    clickTab(w.get(), MainWindow::OptionsTab);
+    w.seam.answers << answer;
+
+    w->on_action_Recent1_triggered();
+
+    QCOMPARE(w->currentTab(), int(MainWindow::MainTab));
+    QCOMPARE(w.seam.messages.value(0), RecentQuestion);
+    QCOMPARE(w.seam.buttons.value(0), int(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(wherePathsIn(a).value(0),
+             QString(answer == QMessageBox::Yes && situation.isEmpty() ? "/edited" : "/a/where1"));
+
+    if (situation == "unwritable") {
+        QCOMPARE(w.seam.messages, QStringList({RecentQuestion, SaveFailedMessage}));
+        QCOMPARE(wherePathsOf(w.get()), QStringList({"/edited", "/a/where2"}));
+        QCOMPARE(w->m_projectFile->absoluteFilePath(), unwritable);
+    } else if (situation == "gone") {
+        QCOMPARE(w.seam.messages, QStringList({RecentQuestion, "Unable to open file:\n" + b}));
+        QCOMPARE(wherePathsOf(w.get()), QStringList({"/edited", "/a/where2"}));
+        QCOMPARE(w->m_projectFile->absoluteFilePath(), a);
+        QCOMPARE(w.recentMenu(), QStringList{"&1 Tallowmere.xml"});
+    } else {
+        QCOMPARE(w.seam.messages.size(), 1);
+        QCOMPARE(wherePathsOf(w.get()), QStringList{"/b/where"});
+        QCOMPARE(w->m_projectFile->absoluteFilePath(), b);
+        QCOMPARE(w.label(), QString("Current project : B.xml"));
+        if (situation == "new project") {
+            QCOMPARE(wherePathsIn(w.project("NewTallowmere.xml")), QStringList{"/new/where"});
+            QCOMPARE(w.recentMenu(), QStringList({"&1 B.xml", "&2 NewTallowmere.xml", "&3 Tallowmere.xml"}));
+        } else {
+            QCOMPARE(w.recentMenu(), QStringList({"&1 B.xml", "&2 Tallowmere.xml"}));
+        }
+    }
+}
+
+void TestProject::modified_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("modified");
+
+    QTest::newRow("unchanged") << "none" << false;
+    QTest::newRow("Mirror option") << "mirror option" << true;
+    QTest::newRow("Mirror tolerance") << "mirror tolerance" << true;
+    QTest::newRow("Synchro flag") << "synchro flag" << false;
+    QTest::newRow("Y/N state") << "check state" << true;
+    QTest::newRow("What path") << "what" << true;
+    QTest::newRow("exclude pattern") << "exclude" << true;
+    QTest::newRow("filters reordered") << "filters reordered" << true;
+    QTest::newRow("filter added") << "filter added" << true;
+    QTest::newRow("job added") << "job added" << true;
+    QTest::newRow("never saved, jobs") << "never saved" << true;
+    QTest::newRow("never saved, no jobs") << "never saved, empty" << false;
+    QTest::newRow("file not a project, jobs") << "not a project" << true;
+}
+
+void TestProject::modified()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, modified);
+
+    ProjectWindow w;
+    QVERIFY(writeProject(w.project("Tallowmere.xml"), ProjectA, {"a", "b"}));
+    w.start();
+    QVector<CJob *> &jobs = *w->jobs();
+
+    if (change == "mirror option")
+        jobs[0]->m_checkBox_DeleteFiles = true;
+    else if (change == "mirror tolerance")
+        jobs[0]->m_spinBox_DeltaSecond = 5;
+    else if (change == "synchro flag")
+        jobs[1]->m_checkBox_DeleteDirectories = !jobs[1]->m_checkBox_DeleteDirectories;
+    else if (change == "check state")
+        jobs[1]->m_checkBoxeYN->setCheckState(Qt::PartiallyChecked);
+    else if (change == "what")
+        jobs[1]->m_labelWhatToBackup->setText("/elsewhere");
+    else if (change == "exclude")
+        jobs[1]->m_excludeFiles << "*.bak";
+    else if (change == "filters reordered")
+        CJob::m_userFilterList = QStringList{"b", "a"};
+    else if (change == "filter added")
+        CJob::m_userFilterList << "c";
+    else if (change == "job added")
+        placeJob(w.get(), 0);
+    else if (change == "never saved")
+        w->m_projectFile->setFile(w.project("Never.xml"));
+    else if (change == "never saved, empty")
+        w->on_action_New_Project_triggered();
+    else if (change == "not a project")
+        QVERIFY(writeText(w.project("Tallowmere.xml"), "<!DOCTYPE x>\n<x/>\n"));
+
+    const QStringList filters = CJob::m_userFilterList;
+    QCOMPARE(w->isProjectModified(), modified);
+    // The test leaves the project as it found it.
+    QCOMPARE(CJob::m_userFilterList, filters);
+    QCOMPARE(w->jobs()->size(), jobs.size());
+    QVERIFY(w.seam.messages.isEmpty());
+}
+
+void TestProject::closing_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("savedWhere");  // first Where of the file afterwards
+
+    const int Yes = QMessageBox::Yes, No = QMessageBox::No, Save = QMessageBox::Save,
+              Cancel = QMessageBox::Cancel;
+    QTest::newRow("unchanged, yes") << false << "" << Yes << true << QStringList{CloseQuestion} << "/a/where1";
+    QTest::newRow("unchanged, cancel") << false << "" << Cancel << false << QStringList{CloseQuestion} << "/a/where1";
+    QTest::newRow("changed, save") << true << "" << Save << true << QStringList{SaveQuestion} << "/edited";
+    QTest::newRow("changed, no") << true << "" << No << true << QStringList{SaveQuestion} << "/a/where1";
+    QTest::newRow("changed, cancel") << true << "" << Cancel << false << QStringList{SaveQuestion} << "/a/where1";
+    QTest::newRow("changed, save fails") << true << "unwritable" << Save << false
+                                         << QStringList({SaveQuestion, SaveFailedMessage}) << "/a/where1";
+    QTest::newRow("emptied, save") << true << "empty" << Save << false
+                                   << QStringList({SaveQuestion, EmptyProjectMessage}) << "/a/where1";
+    QTest::newRow("emptied, no") << true << "empty" << No << true << QStringList{SaveQuestion} << "/a/where1";
+}
+
+// The questions of closing, and the preferences written exactly when the
+// window closes.
+void TestProject::closing()
+{
+    QFETCH(bool, changed);
+    QFETCH(QString, situation);
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, savedWhere);
+
+    ProjectWindow w;
+    const QString a = w.project("Tallowmere.xml");
+    QVERIFY(writeProject(a, ProjectA));
+    w.start();
+    QVERIFY(!QFile::exists(w.preferences()));
+    w->form()->spinBox_Priority->setValue(5);
+    w->form()->lineEdit_IniFileName->setText("Tallowmere.xml");
+
+    if (changed)
+        w->jobs()->at(0)->m_labelWhereToBackup->setText("/edited");
+    if (situation == "unwritable")
+        w->m_projectFile->setFile(w.home.path() + "/missing/A.xml");
+    else if (situation == "empty") {
+        w.seam.answers << QMessageBox::Yes;
+        w->on_action_Delete_All_triggered();
+        w.seam.clear();
+    }
+    w->setCurrentTab(MainWindow::PreferencesTab);
+    w.seam.answers << answer;
+
+    QCOMPARE(w->close(), closes);
+
+    QCOMPARE(w.seam.messages, messages);
+    QCOMPARE(w->currentTab(), int(MainWindow::MainTab));
+    QCOMPARE(wherePathsIn(a).value(0), savedWhere);
+    QCOMPARE(QFile::exists(w.preferences()), closes);
+    if (closes) {
+        QVERIFY(contentOf(w.preferences()).contains("<spinBox_Priority int=\"5\"/>"));
+        QVERIFY(contentOf(w.preferences()).contains("<recentFile text=\"" + a.toUtf8() + "\"/>"));
+    }
+}
+
+// Options changed on the Job Options tab count as changes when closing, and
+// Save writes them.
+void TestProject::closingStoresShownOptions()
+{
+    ProjectWindow w;
+    const QString a = w.project("Tallowmere.xml");
+    QVERIFY(writeProject(a, ProjectA));
+    w.start();
+    w->selectJobRow(0);
+    clickTab(w.get(), MainWindow::OptionsTab);
+    w->form()->checkBox_UpdatePermissions->click();
+    const bool value = w->form()->checkBox_UpdatePermissions->isChecked();
+    w.seam.answers << QMessageBox::Save;
+
+    QVERIFY(w->close());
+
+    QCOMPARE(w.seam.messages, QStringList{SaveQuestion});
+    QVERIFY(contentOf(a).contains(QByteArray("<m_checkBox_UpdatePermissions bool=\"")
+                                  + (value ? "1" : "0") + "\"/>"));
+}
+
+void TestProject::closingDuringRun_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << int(QMessageBox::Yes);
+    QTest::newRow("cancel") << int(QMessageBox::Cancel);
+}
+
+// Closing while a run is going asks to stop it: Yes stops the run and waits
+// for it, and the window stays open either way.
+void TestProject::closingDuringRun()
+{
+    QFETCH(int, answer);
+
+    QTemporaryDir trees;
+    QDir().mkpath(trees.path() + "/what");
+    QDir().mkpath(trees.path() + "/where");
+    CJobStatic snapshot;
+    snapshot.m_checkState = 2;
+    snapshot.m_backupType = "Mirror";
+    snapshot.m_whatToBackup = trees.path() + "/what";
+    snapshot.m_whereToBackup = trees.path() + "/where";
+    QVector<CJobStatic *> snapshots{&snapshot};
+    CLogFile log;
+    QVERIFY(log.openFile(trees.path() + "/run.log", QIODevice::WriteOnly | QIODevice::Text));
+
+    ProjectWindow w;
+    w.start();
+    // A run that holds its job until it is cancelled (at most ten seconds).
+    auto *process = new CProcess(&snapshots, &log, w.get());
+    process->setTestHook([](int, CUtil *engine) {
+        QElapsedTimer held;
+        held.start();
+        while (engine && !engine->isCanceled() && !held.hasExpired(10000))
+            QThread::msleep(5);
+    });
+    w->m_process = process;
+    process->start();
+    w.seam.answers << answer;
+
+    QVERIFY(!w->close());
+
+    QCOMPARE(w.seam.messages, QStringList{StopQuestion});
+    QCOMPARE(w.seam.buttons.value(0), int(QMessageBox::Yes | QMessageBox::Cancel));
+    QVERIFY(!QFile::exists(w.preferences()));
+    if (answer == QMessageBox::Yes) {
+        QVERIFY(process->isFinished());
+    } else {
+        QVERIFY(process->isRunning());
+        w->stopRunningWorker();
+    }
+    // The end of the run is shown once its event arrives.
+    QTRY_VERIFY(w.seam.messages.contains("The backup has been stopped unfinished."));
+    w.seam.clear();
+
+    // With the run over, closing asks the usual question.
+    w.seam.answers << QMessageBox::Yes;
+    QVERIFY(w->close());
+    QCOMPARE(w.seam.messages, QStringList{CloseQuestion});
+    QVERIFY(contentOf(trees.path() + "/run.log").contains("canceled by the user"));
+}
+
+QTEST_MAIN(TestProject)
+#include "tst_project.moc"
