@@ -1,8 +1,7 @@
 #include "cinifile.h"
 
-#include <QSaveFile>
-#include <QStringConverter>
-#include <QTextStream>
+#include "xmlfile.h"
+
 
 namespace {
 
@@ -49,26 +48,7 @@ QDomElement CIniFile::addElement(const QString &tag, const QString &attributeNam
 
 bool CIniFile::saveFile()
 {
-    m_errorString.clear();
-    QSaveFile out(m_file->fileName());
-    if (!out.open(QIODevice::WriteOnly)) {
-        m_errorString = out.errorString();
-        return false;
-    }
-    QTextStream stream(&out);
-    stream.setEncoding(QStringConverter::Utf8);
-    stream << m_document->toString(1);
-    stream.flush();
-    if (stream.status() != QTextStream::Ok) {
-        m_errorString = out.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        m_errorString = out.errorString();
-        return false;
-    }
-    return true;
+    return saveXmlDocument(m_file->fileName(), *m_document, &m_errorString);
 }
 
 bool CIniFile::save(QFileInfo *file)

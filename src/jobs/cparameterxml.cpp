@@ -1,10 +1,9 @@
 #include "cparameterxml.h"
 
+#include "xmlfile.h"
+
 #include "cjob.h"
 
-#include <QSaveFile>
-#include <QStringConverter>
-#include <QTextStream>
 
 namespace {
 
@@ -113,26 +112,7 @@ void CParameterXML::setFileName(const QString &path)
 
 bool CParameterXML::saveFile()
 {
-    m_errorString.clear();
-    QSaveFile out(m_file->fileName());
-    if (!out.open(QIODevice::WriteOnly)) {
-        m_errorString = out.errorString();
-        return false;
-    }
-    QTextStream stream(&out);
-    stream.setEncoding(QStringConverter::Utf8);
-    stream << m_document->toString(1);
-    stream.flush();
-    if (stream.status() != QTextStream::Ok) {
-        m_errorString = out.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        m_errorString = out.errorString();
-        return false;
-    }
-    return true;
+    return saveXmlDocument(m_file->fileName(), *m_document, &m_errorString);
 }
 
 bool CParameterXML::openFile()
