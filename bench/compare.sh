@@ -63,8 +63,9 @@ SMALL="$WORK/small"
 LARGE="$WORK/large"
 TOOLS=(tallowmere rsync cp)
 
-# run_tool TOOL SOURCE DESTINATION: one timed run; appends "seconds peak_kb"
-# to $WORK/results/<case>.<tool>.
+# run_tool TOOL SOURCE DESTINATION CASE: one timed run; appends "seconds
+# peak_kb" (and, for Tallowmere, the job's own seconds) to
+# $WORK/results/<case>.<tool>. A tool that fails ends the script.
 run_tool() {
   local tool=$1 src=$2 dst=$3 case=$4
   local timefile="$WORK/time.out" out="$WORK/tool.out"
@@ -100,8 +101,8 @@ median() { # column of $WORK/results/<case>.<tool>
     if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# change_one_percent REPEAT: every hundredth file (in name order) gets
-# REPEAT more bytes at its end and a new modification time.
+# change_one_percent REPEAT: every hundredth file (in name order) gets one
+# more line at its end and a new modification time, later for every REPEAT.
 change_one_percent() {
   local rep=$1
   find "$SMALL" -type f -print0 | sort -z | awk -v RS='\0' -v ORS='\0' 'NR % 100 == 1' >"$WORK/changed.list"

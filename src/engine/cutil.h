@@ -135,6 +135,8 @@ public:
     QString m_archivesDirName;
     QString m_archivesRoot;
     QString m_currentStep;    // under m_lock
+    // The explored trees and the comparison's lists, as compact entries
+    // (engineentry.h) that answer as QFileInfo does.
     QList<EngineEntry> *m_whatList;
     QList<EngineEntry> *m_whereList;
     QList<EngineEntry> *m_whereOnlyList;
