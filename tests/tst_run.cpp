@@ -409,11 +409,23 @@ void TestRun::workerPriority()
     Trees trees;
     addJob(w, trees.what, trees.where, Qt::PartiallyChecked);
     w.child<QSpinBox>("spinBox_Priority")->setValue(value);
-    w->on_pushButton_ProjectExec_clicked();
-    CProcess *worker = w->findChild<CProcess *>();
-    QVERIFY(worker);
-    QCOMPARE(int(worker->priority()), priority);
-    QVERIFY(waitForMessage(w, EndText));
+    // A thread reports its priority only while it runs, and this small job
+    // may end before the test looks on a loaded machine: run it again until
+    // the worker is seen running (a few tries at most).
+    bool seenRunning = false;
+    for (int attempt = 0; attempt < 5 && !seenRunning; ++attempt) {
+        w.seam.messages.clear();
+        w->on_pushButton_ProjectExec_clicked();
+        CProcess *worker = w->findChild<CProcess *>();
+        QVERIFY(worker);
+        const int seen = int(worker->priority());
+        if (worker->isRunning()) {
+            seenRunning = true;
+            QCOMPARE(seen, priority);
+        }
+        QVERIFY(waitForMessage(w, EndText));
+    }
+    QVERIFY2(seenRunning, "the worker always ended before its priority could be read");
 }
 
 QTEST_MAIN(TestRun)
