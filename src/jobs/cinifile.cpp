@@ -59,20 +59,8 @@ bool CIniFile::save(QFileInfo *file)
 
 bool CIniFile::openFile()
 {
-    m_errorString.clear();
-    if (!m_file->open(QIODevice::ReadOnly)) {
-        m_errorString = m_file->errorString();
-        return false;
-    }
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!m_document->setContent(m_file, false, &message, &line, &column)) {
-        m_errorString = tr("Parse Error at line %1, column %2:\n%3").arg(line).arg(column).arg(message);
-        m_file->close();
-        return false;
-    }
-    return true;
+    return loadXmlDocument(m_file, m_document, tr("Parse Error at line %1, column %2:\n%3"),
+                           &m_errorString);
 }
 
 bool CIniFile::load(QFileInfo *file)

@@ -1,6 +1,7 @@
 #include "xmlfile.h"
 
 #include <QDomDocument>
+#include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -23,6 +24,25 @@ bool saveXmlDocument(const QString &path, const QDomDocument &document, QString 
     }
     if (!out.commit()) {
         *errorString = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool loadXmlDocument(QFile *file, QDomDocument *document, const QString &parseErrorFormat,
+                     QString *errorString)
+{
+    errorString->clear();
+    if (!file->open(QIODevice::ReadOnly)) {
+        *errorString = file->errorString();
+        return false;
+    }
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document->setContent(file, false, &message, &line, &column)) {
+        *errorString = parseErrorFormat.arg(line).arg(column).arg(message);
+        file->close();
         return false;
     }
     return true;
