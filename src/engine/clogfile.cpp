@@ -83,17 +83,7 @@ void CLogFile::addLine(const QString &s1, const QString &s2, const QString &s3, 
 
 QString CLogFile::timeStampText(const QDateTime &moment)
 {
-    const QDate d = moment.date();
-    const QTime t = moment.time();
-    const QLatin1Char zero('0');
-    return tr("Time stamp : %1_%2_%3 %4h %5mn %6s %7ms")
-        .arg(d.year())
-        .arg(d.month(), 2, 10, zero)
-        .arg(d.day(), 2, 10, zero)
-        .arg(t.hour(), 2, 10, zero)
-        .arg(t.minute(), 2, 10, zero)
-        .arg(t.second(), 2, 10, zero)
-        .arg(t.msec(), 2, 10, zero);
+    return EngineClock::fillMoment(tr("Time stamp : %1_%2_%3 %4h %5mn %6s %7ms"), moment, true);
 }
 
 void CLogFile::addTimeStamp()

@@ -80,17 +80,8 @@ CUtil::CUtil(CJobStatic *job, CLogFile *log)
     m_whatRootValid = !m_whatToBackup.isEmpty();
     m_whereRootValid = !m_whereToBackup.isEmpty();
 
-    const QDateTime now = EngineClock::now();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    const QLatin1Char zero('0');
-    m_archiveName = QStringLiteral("Archive_%1_%2_%3_%4H_%5'_%6")
-                        .arg(d.year())
-                        .arg(d.month(), 2, 10, zero)
-                        .arg(d.day(), 2, 10, zero)
-                        .arg(t.hour(), 2, 10, zero)
-                        .arg(t.minute(), 2, 10, zero)
-                        .arg(t.second(), 2, 10, zero);
+    m_archiveName = EngineClock::fillMoment(QStringLiteral("Archive_%1_%2_%3_%4H_%5'_%6"),
+                                            EngineClock::now(), false);
     m_archivesRoot = prefixOf(m_whereToBackup) + QLatin1Char('/') + m_archivesDirName;
     m_archivePath = m_archivesRoot + QLatin1Char('/') + m_archiveName;
 

@@ -19,4 +19,18 @@ void setSource(const std::function<QDateTime()> &s)
     source() = s;
 }
 
+QString fillMoment(const QString &pattern, const QDateTime &moment, bool milliseconds)
+{
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    const QLatin1Char zero('0');
+    const QString filled = pattern.arg(d.year())
+                               .arg(d.month(), 2, 10, zero)
+                               .arg(d.day(), 2, 10, zero)
+                               .arg(t.hour(), 2, 10, zero)
+                               .arg(t.minute(), 2, 10, zero)
+                               .arg(t.second(), 2, 10, zero);
+    return milliseconds ? filled.arg(t.msec(), 2, 10, zero) : filled;
+}
+
 } // namespace EngineClock

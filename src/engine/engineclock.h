@@ -2,6 +2,7 @@
 #define ENGINECLOCK_H
 
 #include <QDateTime>
+#include <QString>
 
 #include <functional>
 
@@ -15,6 +16,12 @@ QDateTime now();
 
 // Replaces the clock; an empty function brings back the system clock.
 void setSource(const std::function<QDateTime()> &source);
+
+// Fills pattern's markers %1 to %6 with the year and the two-digit month,
+// day, hour, minute and second of moment, and with milliseconds also %7 with
+// its milliseconds (at least two digits). Names archive folders and log
+// files and writes the log's time stamps.
+QString fillMoment(const QString &pattern, const QDateTime &moment, bool milliseconds);
 
 } // namespace EngineClock
 

@@ -1,5 +1,7 @@
 #include "storage.h"
 
+#include "engineclock.h"
+
 #include <QCoreApplication>
 
 namespace Storage {
@@ -34,17 +36,7 @@ QString logDirectory(bool inBundle)
 
 QString logFileName(const QDateTime &when)
 {
-    const QDate d = when.date();
-    const QTime t = when.time();
-    const QLatin1Char zero('0');
-    return QStringLiteral("tallowmereLog_%1%2%3_%4%5%6%7.log")
-        .arg(d.year())
-        .arg(d.month(), 2, 10, zero)
-        .arg(d.day(), 2, 10, zero)
-        .arg(t.hour(), 2, 10, zero)
-        .arg(t.minute(), 2, 10, zero)
-        .arg(t.second(), 2, 10, zero)
-        .arg(t.msec(), 2, 10, zero);
+    return EngineClock::fillMoment(QStringLiteral("tallowmereLog_%1%2%3_%4%5%6%7.log"), when, true);
 }
 
 QString logFilePath(const QString &logDir, const QDateTime &when)
