@@ -166,13 +166,8 @@ void addChosenName(MainWindow *window, QListWidget *target, const QString &name)
 void stepJob(MainWindow *window, int step)
 {
     window->storeFilterLists();
-    QTableWidget *table = window->form()->tableWidget_Jobs;
-    const int rows = table->rowCount();
-    const int row = table->currentRow();
-    const int target = row + step;
-    if (rows <= 1 || row < 0 || target < 0 || target >= rows)
+    if (!selectNeighbourJob(window, step))
         return;
-    window->selectJobRow(target);
     window->showJobFilters();
     window->showJobOptions();
 }

@@ -119,6 +119,18 @@ CJob *currentTableJob(const MainWindow *window)
     return jobs->at(row);
 }
 
+bool selectNeighbourJob(MainWindow *window, int step)
+{
+    QTableWidget *table = window->form()->tableWidget_Jobs;
+    const int rows = table->rowCount();
+    const int row = table->currentRow();
+    const int target = row + step;
+    if (rows <= 1 || row < 0 || target < 0 || target >= rows)
+        return false;
+    window->selectJobRow(target);
+    return true;
+}
+
 namespace {
 
 // Steps shared by showing a job and loading a newly added one: the flags, the
@@ -143,13 +155,8 @@ void loadOptionWidgets(Ui_MainWindowClass *ui, CJob *job)
 void stepJob(MainWindow *window, int step)
 {
     window->storeJobOptions();
-    QTableWidget *table = window->form()->tableWidget_Jobs;
-    const int rows = table->rowCount();
-    const int row = table->currentRow();
-    const int target = row + step;
-    if (rows <= 1 || row < 0 || target < 0 || target >= rows)
+    if (!selectNeighbourJob(window, step))
         return;
-    window->selectJobRow(target);
     window->showJobOptions();
     window->showJobFilters();
 }
