@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "engineentry.h"
+#include "fstree.h"
 #include "wildcard.h"
 
 class CJobStatic;
@@ -37,6 +38,14 @@ class CLogFile;
 // uses them, never the snapshot's texts: relative paths, the root mapping
 // between the trees (mapPath), the archive paths and isInArchives. A root that
 // is empty or relative is refused: the first stop test writes its unmount line.
+//
+// Held roots. The first stop test opens both roots (fstree.h) and the job
+// keeps them open to its end: every read and every change below a root goes
+// through the held descriptor, one directory level at a time and never
+// through a link, and every stop test checks that the root paths still name
+// the directories first opened. An unmounted volume, a root swapped for
+// another directory or a link put in a tree during the job therefore stops
+// the job or fails the one entry, and never carries a change elsewhere.
 class CUtil : public QObject
 {
     Q_OBJECT
@@ -58,9 +67,14 @@ public:
     // ---- Control flow, exploring and comparing (cutil.cpp) ---------------
     // The stop test: the cancel flag first, then both roots (checkDirectories).
     bool isStopped();
-    // Whether the roots still exist as directories (the What root is not
-    // looked at for Clean). The first one found missing writes its unmount
-    // line, once for the life of the object.
+    // The stop test made inside one entry (between the patterns of a name,
+    // between the chunks of a copy): the cancel flag and the roots already
+    // found lost, without looking at the disk.
+    bool isStoppedQuick();
+    // Whether the roots still name the directories held since the job's
+    // start (the What root is not looked at for Clean). The first one found
+    // missing or changed writes its unmount line, once for the life of the
+    // object.
     bool checkDirectories();
     void synchronize(QString whatDir, QString whereDir);
     // Appends to out, in pre-order, the accepted entries below and including
@@ -117,6 +131,10 @@ public:
     void addDone(qint64 amount);
     void setCounters(qint64 done, qint64 total);
 
+    // The held tree whose root holds path (the deeper one when both do),
+    // with path's bytes relative to that root; null when neither does.
+    FsTree *treeOf(const QString &path, QByteArray *relative);
+
     // True when the job is only a test run (check state not 2).
     bool isTestRun() const;
     // Tests only: called at the start of every stop test with its number,
@@ -147,9 +165,14 @@ public:
     // The roots in their one form (see above).
     QString m_whatToBackup;
     QString m_whereToBackup;
-    // The same roots encoded for the system, for the stop test's fresh look.
-    QByteArray m_whatNative;
-    QByteArray m_whereNative;
+    // The roots, held open from the first stop test to the end of the job.
+    FsTree m_whatTree;
+    FsTree m_whereTree;
+    // The engine's own hidden files found while exploring, by tree.
+    QHash<FsTree *, QList<QByteArray>> m_hiddenFound;
+    // False when a Move job's copies could not be made durable: it then
+    // removes nothing.
+    bool m_copiesDurable = true;
     // Source paths whose copy failed in this job (file operations).
     QSet<QString> m_failedCopies;
     // Source paths copied in this job (a test run's copies included).
@@ -161,10 +184,11 @@ private:
     enum Type { Unknown, Mirror, Synchro, Clean, Move };
     Type type() const { return m_type; }
     Type typeOfText() const;
-    // The stop test made between the patterns of one entry: the cancel flag
-    // and the directories already found lost, without looking at the disk.
-    bool isStoppedQuick();
     void callStopTestHook();
+    void openRoots();
+    // Removes, in a real run, the hidden files found in a tree the job
+    // changes.
+    void removeHiddenFiles(FsTree *tree);
     bool rootsOverlap() const;
     bool exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool isRoot,
                       const QVector<QRegExp> &dirPatterns, const QVector<QRegExp> &filePatterns);
@@ -181,6 +205,7 @@ private:
     Type m_type; // the snapshot's type text, recognised once
     bool m_whatRootValid;
     bool m_whereRootValid;
+    bool m_rootsOpened = false;
     int m_stopTests;
     std::function<void(int)> m_stopTestHook;
     // Directories that could not be listed, by the list they were explored into.
