@@ -118,7 +118,12 @@ QString CLogFile::escaped(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const QChar::Category cat = c.category();
-        if (cat != QChar::Other_Control && cat != QChar::Separator_Line
+        // A surrogate that is not half of a pair stands for a byte of a name
+        // that is not valid UTF-8 (fstree.h).
+        const bool loneSurrogate = c.isSurrogate()
+            && !(c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            && !(c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate());
+        if (!loneSurrogate && cat != QChar::Other_Control && cat != QChar::Separator_Line
             && cat != QChar::Separator_Paragraph) {
             if (changed)
                 result += c;
@@ -135,7 +140,9 @@ QString CLogFile::escaped(const QString &text)
             result += QLatin1String("\\r");
         else if (u == '\t')
             result += QLatin1String("\\t");
-        else if (u < 0x100)
+        else if (u >= 0xDC80 && u <= 0xDCFF && loneSurrogate)
+            result += QStringLiteral("\\x%1").arg(u & 0xFF, 2, 16, QLatin1Char('0'));
+        else if (u < 0x80)
             result += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
         else
             result += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));

@@ -45,8 +45,10 @@ public:
     QString getText();
 
     // The text with its control characters written as escapes: \n, \r, \t,
-    // and \xHH or \uHHHH for the others (line and paragraph separators
-    // included). A backslash is left as it is.
+    // \xHH for the other ASCII controls and \uHHHH for the rest (line and
+    // paragraph separators included). A byte of a name that is not valid
+    // UTF-8 (kept as a lone surrogate, fstree.h) is written \xHH. A
+    // backslash is left as it is.
     static QString escaped(const QString &text);
 
     QString m_fileName;

@@ -126,6 +126,7 @@ void CUtil::progressCounters(qint64 *done, qint64 *total) const
 
 void CUtil::setCurrentStep(const QString &step)
 {
+    m_recheckDue = true; // a new phase
     QMutexLocker locker(&m_lock);
     m_currentStep = step;
 }
@@ -275,8 +276,13 @@ bool CUtil::checkDirectories()
         return false;
     }
     // The directories below them are checked again at their next use.
-    m_whatTree.recheck();
-    m_whereTree.recheck();
+    const qint64 now = EngineClock::steadyMs();
+    if (m_recheckDue || now - m_lastRecheck >= recheckIntervalMs || now < m_lastRecheck) {
+        m_whatTree.recheck();
+        m_whereTree.recheck();
+        m_lastRecheck = now;
+        m_recheckDue = false;
+    }
     return true;
 }
 
@@ -313,6 +319,8 @@ void CUtil::execute()
             return;
         }
         synchronize(m_whatToBackup, m_whereToBackup);
+        if (m_rootInsideOther)
+            return;
     }
     if (isStopped())
         return;
@@ -376,6 +384,10 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
 
     if (isStopped())
         return;
+    if (m_rootInsideOther) {
+        m_logFile->addLine(tr("Error : the \"What\" and \"Where\" directories overlap, nothing has been done for this job."));
+        return;
+    }
     // An unmounted volume leaves its mount point behind, empty. A Mirror job
     // would then take the whole backup for Where-only entries.
     if (t == Mirror && m_whatList->size() == 1
@@ -513,6 +525,9 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
             noteUnlistable(out, path);
             return true;
         }
+        FsTree *other = tree == &m_whatTree ? &m_whereTree : &m_whatTree;
+        if (!rel.isEmpty() && other->isOpen() && tree->identityOf(rel) == other->identity())
+            m_rootInsideOther = true;
         // The children in the order the file system lists them, each looked
         // at once, before any of them is explored (so no directory stays
         // open for reading while the walk goes deeper).

@@ -137,6 +137,10 @@ public:
 
     // True when the job is only a test run (check state not 2).
     bool isTestRun() const;
+    // How often, at most, the open directories below the roots are checked
+    // again against their names within one phase (and always when a phase
+    // begins): a link put in place of a directory is seen within this time.
+    static constexpr qint64 recheckIntervalMs = 20;
     // Tests only: called at the start of every stop test with its number,
     // counting from 1; may cancel or change the disk. Empty in the program.
     void setStopTestHook(const std::function<void(int)> &hook) { m_stopTestHook = hook; }
@@ -206,6 +210,14 @@ private:
     bool m_whatRootValid;
     bool m_whereRootValid;
     bool m_rootsOpened = false;
+    // When the directories held below the roots were last checked against
+    // their names (EngineClock::steadyMs), and whether a new phase asks for
+    // that check at once.
+    qint64 m_lastRecheck = 0;
+    bool m_recheckDue = true;
+    // Set while exploring when one tree holds the other's root (a bind
+    // mount): the job then does nothing.
+    bool m_rootInsideOther = false;
     int m_stopTests;
     std::function<void(int)> m_stopTestHook;
     // Directories that could not be listed, by the list they were explored into.

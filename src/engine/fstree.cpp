@@ -479,7 +479,7 @@ Result copyContent(int in, int out, qint64 expected, const std::function<bool()>
         const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(chunkSize), 0);
         if (n > 0) {
             copied += n;
-            if (stopped && stopped())
+            if (copied < expected && stopped && stopped())
                 return Result::Stopped;
             continue;
         }

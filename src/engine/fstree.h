@@ -91,6 +91,11 @@ public:
     // A new descriptor of the directory at rel open for reading its
     // entries (the caller closes it), or -1.
     int openForReading(const QByteArray &rel);
+    // The identity of the directory at rel, as dirFd() last opened it.
+    FsIdentity identityOf(const QByteArray &rel) const
+    {
+        return rel.isEmpty() ? m_identity : m_cache.value(rel).identity;
+    }
     // Drops rel and everything below it from the cache (after it was
     // removed).
     void forget(const QByteArray &rel);
