@@ -384,12 +384,15 @@ void TestHeldRoots::undecodableNames_data()
     QTest::addColumn<QStringList>("lines"); // relative to Where, escaped as logged
     const QByteArray good("x\xef\xbf\xbd");   // "x" and U+FFFD, valid UTF-8
     const QByteArray bad("x\xfe");            // not UTF-8
+    const QByteArray dir("d\xff");            // a directory, holding "f"
     QTest::newRow("Mirror") << "Mirror" << Names{{good, "good"}} << Names{{good, "good"}}
-                            << QStringList{"Deleting : /x\\xfe", QString::fromUtf8("Copying : /x\xef\xbf\xbd")};
-    QTest::newRow("Synchro") << "Synchro" << Names{{good, "good"}, {bad, "other"}}
-                             << Names{{good, "good"}, {bad, "other"}}
-                             << QStringList{QString::fromUtf8("Copying : /x\xef\xbf\xbd"), "Copying : <what>/x\\xfe"};
-    QTest::newRow("Move") << "Move" << Names{} << Names{{good, "good"}, {bad, "other"}}
+                            << QStringList{"Deleting : /x\\xfe", "Deleting : /d\\xff/f", "Deleting : /d\\xff",
+                                           QString::fromUtf8("Copying : /x\xef\xbf\xbd")};
+    QTest::newRow("Synchro") << "Synchro" << Names{{good, "good"}, {bad, "other"}, {dir, ""}}
+                             << Names{{good, "good"}, {bad, "other"}, {dir, ""}}
+                             << QStringList{QString::fromUtf8("Copying : /x\xef\xbf\xbd"), "Creating : <what>/d\\xff",
+                                            "Copying : <what>/d\\xff/f", "Copying : <what>/x\\xfe"};
+    QTest::newRow("Move") << "Move" << Names{} << Names{{good, "good"}, {bad, "other"}, {dir, ""}}
                           << QStringList{QString::fromUtf8("Copying : /x\xef\xbf\xbd")};
 }
 
@@ -415,13 +418,18 @@ void TestHeldRoots::undecodableNames()
     };
     put(job.what, "x\xef\xbf\xbd", "good");
     put(job.where, "x\xfe", "other");
-    // The temporary folder cannot remove such a name itself.
+    QVERIFY(::mkdir((native(job.where) + "/d\xff").constData(), 0755) == 0);
+    put(job.where, "d\xff/f", "in dir");
+    // The temporary folder cannot remove such names itself.
     struct Remover {
         QStringList dirs;
         ~Remover()
         {
-            for (const QString &d : dirs)
+            for (const QString &d : dirs) {
                 ::unlink((native(d) + "/x\xfe").constData());
+                ::unlink((native(d) + "/d\xff/f").constData());
+                ::rmdir((native(d) + "/d\xff").constData());
+            }
         }
     } remover{{job.what, job.where}};
 

@@ -198,13 +198,14 @@ int FsTree::openBelow(int fromFd, const QByteArray &path)
         std::memset(&how, 0, sizeof how);
         how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        for (;;) {
+        for (int attempt = 0;; ++attempt) {
             const long fd = ::syscall(SYS_openat2, fromFd, path.constData(), &how, sizeof how);
             if (fd >= 0) {
                 openat2Available = 1;
                 return int(fd);
             }
-            if (errno == EAGAIN || errno == EINTR)
+            // EAGAIN: a rename raced with the lookup.
+            if ((errno == EAGAIN || errno == EINTR) && attempt < 16)
                 continue;
             if (errno != ENOSYS && errno != EPERM) {
                 openat2Available = 1;
