@@ -834,6 +834,14 @@ nebo zrušte zaškrtnutí pole A/N u nepřipravených úloh.</translation>
         <source>End of backup.</source>
         <translation>Konec zálohování.</translation>
     </message>
+    <message>
+        <source>The log file could not be written:
+%1
+The backup has been stopped unfinished.</source>
+        <translation>Soubor protokolu nebylo možné zapsat:
+%1
+Zálohování bylo zastaveno nedokončené.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
