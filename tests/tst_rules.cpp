@@ -52,12 +52,14 @@ private slots:
 
     void moveComparesContent_data();
     void moveComparesContent();
+    void moveTwinUnreadable();
     void kindPairs_data();
     void kindPairs();
     void archivesKept_data();
     void archivesKept();
     void directoryStepOnlyWhereChanged();
     void directoryStepLinkTwin();
+    void permissionsThroughLinkTwin();
     void contentCompare_data();
     void contentCompare();
 };
@@ -123,6 +125,20 @@ void TestRules::moveComparesContent()
         QCOMPARE(contentOf(job.what + "/f"), whatContent);
     else
         QVERIFY(!exists(job.what + "/f"));
+}
+
+// A twin that cannot be read proves nothing: the What file stays.
+void TestRules::moveTwinUnreadable()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads every file; run as an unprivileged user");
+    Job job(QStringLiteral("Move"));
+    writeFile(job.what + "/f", "same", T0);
+    writeFile(job.where + "/f", "same", T0);
+    QVERIFY(::chmod(native(job.where + "/f").constData(), 0) == 0);
+    const QStringList lines = job.run();
+    QVERIFY(lines.contains(keptLine + job.what + "/f"));
+    QCOMPARE(contentOf(job.what + "/f"), QByteArray("same"));
 }
 
 // A directory against a file, either way: one copy error naming the Where
@@ -268,6 +284,27 @@ void TestRules::directoryStepLinkTwin()
     QVERIFY(realLines.contains("Error while copying : " + job.where + "/d"));
     QCOMPARE(treeState(job.outside), outsideBefore);
     QCOMPARE(modeOf(job.outside + "/target"), 0755);
+}
+
+// A file whose Where twin is a link to a file with other permissions: no
+// permission goes through the link, and the test run says what the real run
+// says.
+void TestRules::permissionsThroughLinkTwin()
+{
+    Job job(QStringLiteral("Mirror"), 1);
+    job.snapshot.m_checkBox_UpdatePermissions = true;
+    writeFile(job.what + "/p", "p", T0);
+    writeFile(job.outside + "/p", "p", T0);
+    QVERIFY(::chmod(native(job.what + "/p").constData(), 0600) == 0);
+    QVERIFY(::chmod(native(job.outside + "/p").constData(), 0644) == 0);
+    QVERIFY(QFile::link(job.outside + "/p", job.where + "/p"));
+
+    const QStringList testLines = job.run();
+    job.snapshot.m_checkState = 2;
+    const QStringList realLines = job.run();
+    QCOMPARE(testLines, realLines);
+    QVERIFY(realLines.contains("Error while fixing permissions : " + job.where + "/p"));
+    QCOMPARE(modeOf(job.outside + "/p"), 0644);
 }
 
 // The content comparison itself: byte for byte, never through a link, and it

@@ -691,8 +691,15 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
         const QString path = list->at(i).absoluteFilePath();
         if (isInArchives(path))
             continue;
-        setPermissions(mapPath(path, m_whatToBackup, m_whereToBackup),
-                       QFileInfo(path).permissions());
+        const QString target = mapPath(path, m_whatToBackup, m_whereToBackup);
+        // Permissions are never set through a link: a test run says so as
+        // the real run does.
+        if (kindAt(target) == Kind::Link) {
+            if (!logFailed())
+                m_logFile->addLine(tr("Error while fixing permissions : "), target);
+            continue;
+        }
+        setPermissions(target, QFileInfo(path).permissions());
     }
 }
 
