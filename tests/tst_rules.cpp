@@ -147,15 +147,14 @@ void TestRules::moveTwinUnreadable()
 void TestRules::kindPairs_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::addColumn<bool>("whatIsFile"); // else What has the directory
+    QTest::addColumn<QString>("whatKind"); // against a Where directory for a file, else a Where file
     QTest::addColumn<int>("checkState");
 
     for (const char *type : {"Mirror", "Synchro", "Move"}) {
-        for (bool whatIsFile : {true, false}) {
+        for (const char *kind : {"file", "directory", "link to a directory"}) {
             for (int state : {2, 1}) {
-                QTest::addRow("%s, What %s, %s", type, whatIsFile ? "file" : "directory",
-                              state == 2 ? "real run" : "test run")
-                    << QString::fromLatin1(type) << whatIsFile << state;
+                QTest::addRow("%s, What %s, %s", type, kind, state == 2 ? "real run" : "test run")
+                    << QString::fromLatin1(type) << QString::fromLatin1(kind) << state;
             }
         }
     }
@@ -164,14 +163,14 @@ void TestRules::kindPairs_data()
 void TestRules::kindPairs()
 {
     QFETCH(QString, type);
-    QFETCH(bool, whatIsFile);
+    QFETCH(QString, whatKind);
     QFETCH(int, checkState);
 
     Job job(type, checkState);
     job.snapshot.m_checkBox_UpdatePermissions = true;
     writeFile(job.what + "/same", "same", T0);
     writeFile(job.where + "/same", "same", T0);
-    if (whatIsFile) {
+    if (whatKind == "file") {
         // An older file against a newer directory with content.
         writeFile(job.what + "/doc", "the only copy", T0);
         writeFile(job.where + "/doc/inner/x", "in where", T0 + 500);
@@ -179,7 +178,12 @@ void TestRules::kindPairs()
         setTime(job.where + "/doc", T0 + 500);
         QVERIFY(::chmod(native(job.what + "/doc").constData(), 0600) == 0);
     } else {
-        writeFile(job.what + "/doc/f", "in what", T0 + 500);
+        if (whatKind == "directory") {
+            writeFile(job.what + "/doc/f", "in what", T0 + 500);
+        } else {
+            writeFile(job.outside + "/dir/f", "outside", T0 + 500);
+            QVERIFY(QFile::link(job.outside + "/dir", job.what + "/doc"));
+        }
         writeFile(job.where + "/doc", "a data file", T0);
         QVERIFY(::chmod(native(job.where + "/doc").constData(), 0600) == 0);
     }
@@ -198,8 +202,10 @@ void TestRules::kindPairs()
         }
         QCOMPARE(subtreeState(job.where, "/doc"), whereDocBefore);
         QCOMPARE(subtreeState(job.what, "/doc"), whatDocBefore);
-        if (type == "Move" && whatIsFile)
+        if (type == "Move" && whatKind == "file")
             QVERIFY(lines.contains(keptLine + job.what + "/doc"));
+        if (type == "Move" && whatKind == "link to a directory")
+            QVERIFY(lines.contains("Error while deleting : " + job.what + "/doc"));
     }
 }
 

@@ -42,6 +42,13 @@ bool isRealDirectory(const EngineEntry &entry)
     return entry.isDir() && !entry.isSymLink();
 }
 
+// Whether one side of a pair is a directory (itself, or where a link leads)
+// and the other is not: neither can stand for the other.
+bool kindsDiffer(const EngineEntry &a, const EngineEntry &b)
+{
+    return a.isDir() != b.isDir() || isRealDirectory(a) != isRealDirectory(b);
+}
+
 // Whether key is one of paths or lies below one of them. Keys are relative
 // paths: "" for the root, otherwise beginning with "/".
 bool atOrBelowAny(const QString &key, const QSet<QString> &paths)
@@ -600,7 +607,7 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         // A directory against anything else: neither side can stand for
         // the other. The copy step names the pair; nothing is replaced,
         // fixed or removed for it.
-        if (!key.isEmpty() && isRealDirectory(entry) != isRealDirectory(twin)) {
+        if (!key.isEmpty() && kindsDiffer(entry, twin)) {
             m_kindMismatches.insert(path);
             if (isRealDirectory(twin))
                 whereMismatchedDirs.append(key.toString());

@@ -112,6 +112,8 @@ public:
     void fixDirectories(QStringList directories, QString fromRoot, QString toRoot);
     void removeAll(QList<EngineEntry> *list);
     void removeEntries(QList<EngineEntry> *list);
+    // removeDir for a listed directory; a link to one is never removed.
+    void removeDirectoryEntry(const EngineEntry &entry);
 
     // ---- Step text and counters, under m_lock ----------------------------
     void setCurrentStep(const QString &step);

@@ -528,6 +528,20 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     guard.restore();
 }
 
+// A directory, or a link to one, of a removal list. Removing a directory
+// never removes a link, so a link stays, with the line the real run writes,
+// in a test run too.
+void CUtil::removeDirectoryEntry(const EngineEntry &entry)
+{
+    const QString path = entry.absoluteFilePath();
+    if (entry.isSymLink()) {
+        if (!logFailed())
+            m_logFile->addLine(tr("Error while deleting : "), path);
+        return;
+    }
+    removeDir(QDir(parentOf(path)), nameOf(path));
+}
+
 // Drops the explored root, which therefore stays, and removes the rest.
 void CUtil::removeAll(QList<EngineEntry> *list)
 {
@@ -595,7 +609,7 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
         const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
         if (entry.isDir()) {
-            removeDir(QDir(parentOf(path)), nameOf(path));
+            removeDirectoryEntry(entry);
             continue;
         }
         if (m_failedCopies.contains(path) || (move && twinOf.at(i) < 0)) {
@@ -632,7 +646,7 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
             continue;
         if (entry.isDir()) {
             if (m_job->m_checkBox_DeleteDirectories)
-                removeDir(QDir(parentOf(path)), nameOf(path));
+                removeDirectoryEntry(entry);
             continue;
         }
         if (!m_job->m_checkBox_DeleteFiles)
