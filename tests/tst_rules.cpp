@@ -60,6 +60,7 @@ private slots:
     void directoryStepOnlyWhereChanged();
     void directoryStepLinkTwin();
     void permissionsThroughLinkTwin();
+    void linkToDirectoryNotRemoved();
     void contentCompare_data();
     void contentCompare();
 };
@@ -151,7 +152,7 @@ void TestRules::kindPairs_data()
     QTest::addColumn<int>("checkState");
 
     for (const char *type : {"Mirror", "Synchro", "Move"}) {
-        for (const char *kind : {"file", "directory", "link to a directory"}) {
+        for (const char *kind : {"file", "directory", "empty directory", "link to a directory"}) {
             for (int state : {2, 1}) {
                 QTest::addRow("%s, What %s, %s", type, kind, state == 2 ? "real run" : "test run")
                     << QString::fromLatin1(type) << QString::fromLatin1(kind) << state;
@@ -180,6 +181,8 @@ void TestRules::kindPairs()
     } else {
         if (whatKind == "directory") {
             writeFile(job.what + "/doc/f", "in what", T0 + 500);
+        } else if (whatKind == "empty directory") {
+            QVERIFY(QDir().mkpath(job.what + "/doc"));
         } else {
             writeFile(job.outside + "/dir/f", "outside", T0 + 500);
             QVERIFY(QFile::link(job.outside + "/dir", job.what + "/doc"));
@@ -202,10 +205,8 @@ void TestRules::kindPairs()
         }
         QCOMPARE(subtreeState(job.where, "/doc"), whereDocBefore);
         QCOMPARE(subtreeState(job.what, "/doc"), whatDocBefore);
-        if (type == "Move" && whatKind == "file")
+        if (type == "Move")
             QVERIFY(lines.contains(keptLine + job.what + "/doc"));
-        if (type == "Move" && whatKind == "link to a directory")
-            QVERIFY(lines.contains("Error while deleting : " + job.what + "/doc"));
     }
 }
 
@@ -311,6 +312,22 @@ void TestRules::permissionsThroughLinkTwin()
     QCOMPARE(testLines, realLines);
     QVERIFY(realLines.contains("Error while fixing permissions : " + job.where + "/p"));
     QCOMPARE(modeOf(job.outside + "/p"), 0644);
+}
+
+// Removing never removes a link to a directory: a Clean test run names the
+// failure the real run meets.
+void TestRules::linkToDirectoryNotRemoved()
+{
+    Job job(QStringLiteral("Clean"), 1);
+    writeFile(job.outside + "/o", "outside", T0);
+    QVERIFY(QFile::link(job.outside, job.where + "/L"));
+    const QStringList testLines = job.run();
+    job.snapshot.m_checkState = 2;
+    const QStringList realLines = job.run();
+    QCOMPARE(testLines, realLines);
+    QCOMPARE(realLines, QStringList{"Error while deleting : " + job.where + "/L"});
+    QVERIFY(isLink(job.where + "/L"));
+    QCOMPARE(contentOf(job.outside + "/o"), QByteArray("outside"));
 }
 
 // The content comparison itself: byte for byte, never through a link, and it

@@ -608,6 +608,11 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             return;
         const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
+        // One side of a pair of two kinds: neither side is touched.
+        if (m_kindMismatches.contains(path)) {
+            m_logFile->addLine(kept, path);
+            continue;
+        }
         if (entry.isDir()) {
             removeDirectoryEntry(entry);
             continue;
