@@ -535,8 +535,7 @@ void CUtil::removeDirectoryEntry(const EngineEntry &entry)
 {
     const QString path = entry.absoluteFilePath();
     if (entry.isSymLink()) {
-        if (!logFailed())
-            m_logFile->addLine(tr("Error while deleting : "), path);
+        m_logFile->addLine(tr("Error while deleting : "), path);
         return;
     }
     removeDir(QDir(parentOf(path)), nameOf(path));
@@ -714,8 +713,7 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
         // Permissions are never set through a link: a test run says so as
         // the real run does.
         if (kindAt(target) == Kind::Link) {
-            if (!logFailed())
-                m_logFile->addLine(tr("Error while fixing permissions : "), target);
+            m_logFile->addLine(tr("Error while fixing permissions : "), target);
             continue;
         }
         setPermissions(target, QFileInfo(path).permissions());
