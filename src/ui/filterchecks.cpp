@@ -29,9 +29,26 @@ bool containsIgnoringCase(const QStringList &list, const QString &text)
     return false;
 }
 
-bool isUsableChosenName(const QString &name)
+QString chosenNamePattern(const QString &name)
 {
-    return !name.isEmpty() && Wildcard::matches(name, name);
+    QString pattern;
+    pattern.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[')
+            || c == QLatin1Char(']') || c == QLatin1Char('\\')) {
+            pattern += QLatin1Char('[');
+            pattern += c;
+            pattern += QLatin1Char(']');
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
+bool isUsableChosenName(const QString &pattern, const QString &name)
+{
+    return !name.isEmpty() && Wildcard::matches(pattern, name);
 }
 
 } // namespace FilterChecks
