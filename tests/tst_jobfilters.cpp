@@ -118,6 +118,8 @@ void TestJobFilters::typedFilter_data()
     for (const char *bad : {"a\\b", "a/b", "a:b", "a<b", "a>b", "a|b", "[abc"})
         QTest::newRow(qPrintable(QStringLiteral("not canonical %1").arg(bad)))
             << pdf << bad << kNotCanonical << pdf;
+    QTest::newRow("a tab") << pdf << "a\tb" << kNotCanonical << pdf;
+    QTest::newRow("a control character") << pdf << "a\x01" "b" << kNotCanonical << pdf;
     QTest::newRow("simplified") << pdf << "a??*b*?" << "" << QStringList{"*.pdf", "a*b*"};
     QTest::newRow("stars and marks only") << QStringList{} << "?**?" << "" << QStringList{"*"};
     QTest::newRow("marks kept") << pdf << "4DFV????.jpg" << "" << QStringList{"*.pdf", "4DFV????.jpg"};

@@ -1,6 +1,7 @@
 #include "filterchecks.h"
 
 #include "cfilter.h"
+#include "pathform.h"
 #include "wildcard.h"
 
 namespace FilterChecks {
@@ -10,7 +11,8 @@ TypedVerdict checkTyped(const QString &typed, const QStringList &listed, QString
     CFilter filter(typed);
     if (typed.isEmpty())
         return TypedVerdict::Empty;
-    if (!filter.isValid())
+    // A control character could not be stored in the project file.
+    if (!filter.isValid() || PathForm::hasControlCharacter(typed))
         return TypedVerdict::NotCanonical;
     const QString pattern = filter.simplified();
     if (containsIgnoringCase(listed, pattern))

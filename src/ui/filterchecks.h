@@ -9,7 +9,7 @@ namespace FilterChecks {
 
 enum class TypedVerdict {
     Empty,          // nothing typed
-    NotCanonical,   // forbidden character or not a wildcard pattern
+    NotCanonical,   // forbidden or control character, or not a wildcard pattern
     AlreadyListed,  // the simplified pattern is in the list, in any letter case
     Accepted        // add *simplified to the list
 };

@@ -37,8 +37,8 @@ MainWindow::MainWindow(QWidget *parent)
 
 #ifndef Q_OS_MACOS
     // Storing beside the executable and the Console viewer are macOS
-    // choices; elsewhere only Home is offered. The preferences file may
-    // still select the hidden Bundle buttons.
+    // choices; elsewhere only Home is offered, and a preferences file that
+    // asks for Bundle is read as Home.
     ui->radioButton_IniFileBundle->setChecked(false);
     ui->radioButton_IniFileHome->setChecked(true);
     ui->radioButton_LogFileBundle->setChecked(false);
