@@ -1064,6 +1064,14 @@ void TestMainWindow::storageFoldersUnderHome()
     QCOMPARE(projects, home.path() + "/tallowmere/projects");
     QVERIFY(QFileInfo(projects).isDir());
     QVERIFY(!projects.endsWith('/'));
+
+    // The logs name every backed-up path: their folder is private; one that
+    // exists already keeps the mode its user gave it.
+    const QFile::Permissions ownerGroupOther(0x7077);
+    QCOMPARE(QFileInfo(log).permissions() & ownerGroupOther, QFile::Permissions(0x7000));
+    QVERIFY(QFile::setPermissions(log, QFile::Permissions(0x7050)));
+    Storage::logDirectory(false);
+    QCOMPARE(QFileInfo(log).permissions() & ownerGroupOther, QFile::Permissions(0x7050));
 }
 
 // When "tallowmere" cannot be made, the path stays where it belongs and the

@@ -843,6 +843,14 @@ nebo zrušte zaškrtnutí pole A/N u nepřipravených úloh.</translation>
         <translation>Konec zálohování.</translation>
     </message>
     <message>
+        <source>The log file could not be written:
+%1
+The backup has been stopped unfinished.</source>
+        <translation>Soubor protokolu nebylo možné zapsat:
+%1
+Zálohování bylo zastaveno nedokončené.</translation>
+    </message>
+    <message>
         <source>This name holds a control character, which Tallowmere cannot store:
 %1
 Please, rename it or choose another one.</source>

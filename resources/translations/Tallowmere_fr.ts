@@ -843,6 +843,14 @@ ou décocher la case O/N des tâches qui ne sont pas prêtes.</translation>
         <translation>Fin de la sauvegarde.</translation>
     </message>
     <message>
+        <source>The log file could not be written:
+%1
+The backup has been stopped unfinished.</source>
+        <translation>Le fichier journal n&apos;a pas pu être écrit :
+%1
+La sauvegarde a été arrêtée avant la fin.</translation>
+    </message>
+    <message>
         <source>This name holds a control character, which Tallowmere cannot store:
 %1
 Please, rename it or choose another one.</source>

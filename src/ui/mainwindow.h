@@ -80,6 +80,7 @@ public:
     Ui_MainWindowClass *form() const { return ui; }
     int currentTab() const { return m_currentTab; }
     QVector<CJob *> *jobs() const { return m_jobs; }
+    CLogFile *runLog() const { return m_logFile; }
 
 public slots:
     // Frame.
