@@ -834,6 +834,14 @@ nebo zrušte zaškrtnutí pole A/N u nepřipravených úloh.</translation>
         <source>End of backup.</source>
         <translation>Konec zálohování.</translation>
     </message>
+    <message>
+        <source>Job #%1 : %2</source>
+        <translation>Úloha č. %1 : %2</translation>
+    </message>
+    <message>
+        <source>Log files (*.log)</source>
+        <translation>Soubory protokolu (*.log)</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -1596,16 +1604,8 @@ Každá úloha je záloha se zdrojem (Co), cílem (Kam) a volbami.</translation>
         <translation>O programu Tallowmere.</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>Angličtina</translation>
-    </message>
-    <message>
         <source>English language</source>
         <translation>Anglický jazyk</translation>
-    </message>
-    <message>
-        <source>French</source>
-        <translation>Francouzština</translation>
     </message>
     <message>
         <source>French language</source>
@@ -1642,10 +1642,6 @@ Každá úloha je záloha se zdrojem (Co), cílem (Kam) a volbami.</translation>
     <message>
         <source>Move : move files from What dir to Where dir.</source>
         <translation>Přesun : přesun souborů z adresáře Co do adresáře Kam.</translation>
-    </message>
-    <message>
-        <source>Czech</source>
-        <translation>Čeština</translation>
     </message>
     <message>
         <source>Czech language</source>

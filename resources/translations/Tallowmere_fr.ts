@@ -26,7 +26,7 @@
     </message>
     <message>
         <source>Move</source>
-        <translation>Déplacement</translation>
+        <translation>Transfert</translation>
     </message>
 </context>
 <context>
@@ -152,7 +152,7 @@
     </message>
     <message>
         <source>Move</source>
-        <translation>Déplacement</translation>
+        <translation>Transfert</translation>
     </message>
     <message>
         <source>Error : the &quot;What&quot; directory has been unmounted during the process of this job.</source>
@@ -428,15 +428,15 @@ Move : move files from What dir to Where dir.</source>
 Miroir : du répertoire Quoi vers le répertoire Où.
 Synchro : le plus récent entre les répertoires Quoi et Où.
 Nettoyage : nettoyage du répertoire Où selon les filtres.
-Déplacement : déplace les fichiers du répertoire Quoi vers le répertoire Où.</translation>
+Transfert : déplace les fichiers du répertoire Quoi vers le répertoire Où.</translation>
     </message>
     <message>
         <source>Source directory in case of Mirror, Synchro or Move job.</source>
-        <translation>Répertoire source pour une tâche Miroir, Synchro ou Déplacement.</translation>
+        <translation>Répertoire source pour une tâche Miroir, Synchro ou Transfert.</translation>
     </message>
     <message>
         <source>Destination directory in case of Mirror, Synchro, Clean or Move job.</source>
-        <translation>Répertoire de destination pour une tâche Miroir, Synchro, Nettoyage ou Déplacement.</translation>
+        <translation>Répertoire de destination pour une tâche Miroir, Synchro, Nettoyage ou Transfert.</translation>
     </message>
     <message>
         <source>Ready : Directories are mounted.
@@ -478,7 +478,7 @@ Pas prêt : au moins un répertoire n&apos;est pas monté.</translation>
     </message>
     <message>
         <source>Move</source>
-        <translation>Déplacement</translation>
+        <translation>Transfert</translation>
     </message>
     <message>
         <source>Unable to open log file:
@@ -833,6 +833,14 @@ ou décocher la case O/N des tâches qui ne sont pas prêtes.</translation>
     <message>
         <source>End of backup.</source>
         <translation>Fin de la sauvegarde.</translation>
+    </message>
+    <message>
+        <source>Job #%1 : %2</source>
+        <translation>Tâche n°%1 : %2</translation>
+    </message>
+    <message>
+        <source>Log files (*.log)</source>
+        <translation>Fichiers journaux (*.log)</translation>
     </message>
 </context>
 <context>
@@ -1596,16 +1604,8 @@ Chaque tâche est une sauvegarde avec une source (Quoi), une destination (Où) e
         <translation>À propos de Tallowmere.</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>Anglais</translation>
-    </message>
-    <message>
         <source>English language</source>
         <translation>Langue anglaise</translation>
-    </message>
-    <message>
-        <source>French</source>
-        <translation>Français</translation>
     </message>
     <message>
         <source>French language</source>
@@ -1625,7 +1625,7 @@ Chaque tâche est une sauvegarde avec une source (Quoi), une destination (Où) e
     </message>
     <message>
         <source>Swap source &quot;What&quot; and destination &quot;Where&quot; of all Mirror, Synchro and Move jobs of the current project.</source>
-        <translation>Échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de toutes les tâches Miroir, Synchro et Déplacement du projet courant.</translation>
+        <translation>Échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de toutes les tâches Miroir, Synchro et Transfert du projet courant.</translation>
     </message>
     <message>
         <source>Swap current</source>
@@ -1633,19 +1633,15 @@ Chaque tâche est une sauvegarde avec une source (Quoi), une destination (Où) e
     </message>
     <message>
         <source>To swap source &quot;What&quot; and destination &quot;Where&quot; of the current job for Mirror, Synchro and Move options.</source>
-        <translation>Pour échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de la tâche courante, pour les options Miroir, Synchro et Déplacement.</translation>
+        <translation>Pour échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de la tâche courante, pour les options Miroir, Synchro et Transfert.</translation>
     </message>
     <message>
         <source>Move job</source>
-        <translation>Tâche Déplacement</translation>
+        <translation>Tâche Transfert</translation>
     </message>
     <message>
         <source>Move : move files from What dir to Where dir.</source>
-        <translation>Déplacement : déplace les fichiers du répertoire Quoi vers le répertoire Où.</translation>
-    </message>
-    <message>
-        <source>Czech</source>
-        <translation>Tchèque</translation>
+        <translation>Transfert : déplace les fichiers du répertoire Quoi vers le répertoire Où.</translation>
     </message>
     <message>
         <source>Czech language</source>
