@@ -157,7 +157,10 @@ void TestLanguage::switchFrenchCzechEnglish()
         QCOMPARE(ui->pushButton_NewJob->text(), expected(lang, "MainWindowClass", "New Job"));
         QCOMPARE(ui->tabWidget_Main->tabText(1), expected(lang, "MainWindowClass", "Job Options"));
         QCOMPARE(ui->menuLanguage->title(), expected(lang, "MainWindowClass", "Language"));
-        QCOMPARE(ui->action_French->text(), expected(lang, "MainWindowClass", "French"));
+        // Each language is named in its own language, whatever is shown.
+        QCOMPARE(ui->action_English->text(), QStringLiteral("English"));
+        QCOMPARE(ui->action_French->text(), QStringLiteral("Français"));
+        QCOMPARE(ui->action_Czech->text(), QStringLiteral("Čeština"));
 
         // Texts set by code: headers, their tips, the type boxes.
         QTableWidgetItem *type = ui->tableWidget_Jobs->horizontalHeaderItem(1);
@@ -243,7 +246,8 @@ void TestLanguage::jobLabelsFollowTheCurrentJob()
     for (const QString lang : {"fr", "cs"}) {
         chooseLanguage(lang);
         QCOMPARE(m_window->currentTab(), int(MainWindow::MainTab));
-        const QString label = QStringLiteral("Job #2 : ") + expected(lang, "MainWindow", "Synchro");
+        const QString label = expected(lang, "MainWindow", "Job #%1 : %2").arg(2).arg(expected(lang, "MainWindow", "Synchro"));
+        QVERIFY(!label.startsWith(QLatin1String("Job #")));
         QCOMPARE(ui->labelJobNumber->text(), label);
         QCOMPARE(ui->labelJobNumberFilter->text(), label);
         QCOMPARE(ui->labelWhatDir->text(), QStringLiteral("/srv/what-one"));

@@ -939,7 +939,8 @@ void TestMainWindow::showMessageRealBox()
     QCOMPARE(picture, QPixmap(":/images/tallowmere.jpg").toImage());
     QCOMPARE(defaultButton, QMessageBox::Yes);
     QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
-    QVERIFY(title.isEmpty());
+    // Titled with the program's name, not the executable's.
+    QCOMPARE(title, QStringLiteral("Tallowmere"));
 }
 
 void TestMainWindow::showMessageThroughSeam_data()

@@ -531,38 +531,39 @@ Nápověda k souborovým filtrům programu Tallowmere.
     <message>
         <source>?	Matches any single character. It is the same as &quot;.&quot; in full regexps.
 </source>
-        <translation>?	Odpovídá libovolnému jednomu znaku. Totéž co &quot;.&quot; v úplných regulárních výrazech.
+        <translation>?	Odpovídá libovolnému jednomu znaku. Totéž co &quot;.&quot; v úplných
+	regulárních výrazech.
 </translation>
     </message>
     <message>
         <source>*	Matches zero or more of any characters. It is the same as .* in full
 </source>
-        <translation>*	Odpovídá žádnému, jednomu či více libovolným znakům. Totéž co .* v úplných
+        <translation>*	Odpovídá žádnému, jednomu či více libovolným znakům. Totéž co .*
 </translation>
     </message>
     <message>
         <source>	regexps.
 </source>
-        <translation>	regulárních výrazech.
+        <translation>	v úplných regulárních výrazech.
 </translation>
     </message>
     <message>
         <source>[...]	Sets of characters can be represented in square brackets, similar
 </source>
-        <translation>[...]	Množiny znaků lze zapsat do hranatých závorek, podobně
+        <translation>[...]	Množiny znaků lze zapsat do hranatých závorek, podobně jako
 </translation>
     </message>
     <message>
         <source>	to full regexps. Within the character class, like outside, backslash
 </source>
-        <translation>	jako v úplných regulárních výrazech. Uvnitř třídy znaků, stejně jako mimo ni, nemá zpětné lomítko
+        <translation>	v úplných regulárních výrazech. Uvnitř třídy znaků, stejně jako
 </translation>
     </message>
     <message>
         <source>	has no special meaning.
 
 </source>
-        <translation>	žádný zvláštní význam.
+        <translation>	mimo ni, nemá zpětné lomítko žádný zvláštní význam.
 
 </translation>
     </message>

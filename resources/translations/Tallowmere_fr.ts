@@ -524,45 +524,46 @@ Aide pour les filtres de fichiers de Tallowmere.
         <source>c	Any character represents itself apart from those mentioned below.
 	Thus c matches the character c.
 </source>
-        <translation>c	Tout caractère se représente lui-même, sauf ceux mentionnés ci-dessous.
+        <translation>c	Tout caractère se représente lui-même, sauf ceux cités ci-dessous.
 	Ainsi c correspond au caractère c.
 </translation>
     </message>
     <message>
         <source>?	Matches any single character. It is the same as &quot;.&quot; in full regexps.
 </source>
-        <translation>?	Correspond à un seul caractère quelconque. Équivaut à &quot;.&quot; dans les expressions rationnelles complètes.
+        <translation>?	Correspond à un seul caractère quelconque. Comme &quot;.&quot; dans les
+	expressions rationnelles complètes.
 </translation>
     </message>
     <message>
         <source>*	Matches zero or more of any characters. It is the same as .* in full
 </source>
-        <translation>*	Correspond à zéro, un ou plusieurs caractères quelconques. Équivaut à .* dans les
+        <translation>*	Correspond à zéro, un ou plusieurs caractères quelconques. Comme .*
 </translation>
     </message>
     <message>
         <source>	regexps.
 </source>
-        <translation>	expressions rationnelles complètes.
+        <translation>	dans les expressions rationnelles complètes.
 </translation>
     </message>
     <message>
         <source>[...]	Sets of characters can be represented in square brackets, similar
 </source>
-        <translation>[...]	Des ensembles de caractères peuvent être écrits entre crochets, comme
+        <translation>[...]	Des ensembles de caractères s&apos;écrivent entre crochets, comme dans les
 </translation>
     </message>
     <message>
         <source>	to full regexps. Within the character class, like outside, backslash
 </source>
-        <translation>	dans les expressions rationnelles complètes. Dans la classe de caractères, comme en dehors, la barre oblique inverse
+        <translation>	expressions rationnelles complètes. Dans la classe de caractères,
 </translation>
     </message>
     <message>
         <source>	has no special meaning.
 
 </source>
-        <translation>	n&apos;a pas de signification particulière.
+        <translation>	comme en dehors, la barre oblique inverse n&apos;a pas de sens particulier.
 
 </translation>
     </message>
@@ -877,7 +878,7 @@ le projet est exécuté tâche par tâche.</translation>
     </message>
     <message>
         <source>Project Exec</source>
-        <translation>Exécuter le projet</translation>
+        <translation>Lancer le projet</translation>
     </message>
     <message>
         <source>To open and load a Tallowmere project.</source>
@@ -1049,7 +1050,7 @@ au &quot;delta seconde&quot;, pas de mise à jour.</translation>
     </message>
     <message>
         <source>Previous</source>
-        <translation>Précédente</translation>
+        <translation>Précédent</translation>
     </message>
     <message>
         <source>Change of Job (down or up)</source>
@@ -1065,7 +1066,7 @@ au &quot;delta seconde&quot;, pas de mise à jour.</translation>
     </message>
     <message>
         <source>Next</source>
-        <translation>Suivante</translation>
+        <translation>Suivant</translation>
     </message>
     <message>
         <source>Delete files and directories &quot;in excess&quot; in Destination &quot;Where&quot;.
@@ -1443,7 +1444,7 @@ Tallowmere ajoute un répertoire &quot;/tallowmere/log&quot; à votre répertoir
     </message>
     <message>
         <source>Exec Project</source>
-        <translation>Exécuter le projet</translation>
+        <translation>Lancer le projet</translation>
     </message>
     <message>
         <source>New Job ...</source>
