@@ -257,7 +257,8 @@ QStringList TestTextFit::stateFaults(const QString &where)
         return {QStringLiteral("the State label cannot shorten its text")};
     for (const QString &text : {MainWindow::tr("Ready"), MainWindow::tr("Not ready !")}) {
         state->setText(text);
-        const QRect room = state->contentsRect();
+        const int m = state->margin();
+        const QRect room = state->contentsRect().adjusted(m, m, -m, -m);
         const QString at = QStringLiteral("%1, State %2 px wide: \"%3\"").arg(where).arg(state->width()).arg(text);
         if (state->fontMetrics().height() > room.height())
             faults << at + QStringLiteral(" is cut at the bottom");
