@@ -145,6 +145,7 @@ private slots:
     void showMessageThroughSeam();
     void closeFromMenuAndButton();
     void otherEventsAreIgnored();
+    void changeEventsReachTheBaseClass();
 
     void logFileNames_data();
     void logFileNames();
@@ -1024,6 +1025,19 @@ void TestMainWindow::otherEventsAreIgnored()
     QCOMPARE(int(BackupProgressEvent), 1001);
     QCOMPARE(int(StartupEvent), 1002);
     QCOMPARE(int(BackupStoppedEvent), 1003);
+}
+
+void TestMainWindow::changeEventsReachTheBaseClass()
+{
+    TemporaryHome home;
+    ScriptedSeam seam;
+    ScopedUiSeam guard(&seam);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(baseClassActsOn(&window, QEvent::FontChange, QEvent::LayoutRequest));
+    // A window of fixed size offers no grip to resize it.
+    QVERIFY(!window.statusBar()->isSizeGripEnabled());
 }
 
 void TestMainWindow::logFileNames_data()
