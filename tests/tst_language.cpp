@@ -119,12 +119,7 @@ void TestLanguage::cleanup()
 
 void TestLanguage::chooseLanguage(const QString &lang)
 {
-    Ui_MainWindowClass *ui = m_window->form();
-    QAction *action = lang == QLatin1String("fr") ? ui->action_French
-                    : lang == QLatin1String("cs") ? ui->action_Czech
-                                                  : ui->action_English;
-    action->trigger();
-    QCoreApplication::processEvents();
+    m_fixture->chooseLanguage(lang);
 }
 
 void TestLanguage::ensureJobs(int count)

@@ -191,7 +191,6 @@ private slots:
     void textsFit();
 
 private:
-    void chooseLanguage(const QString &lang);
     void setRows(int rows);
     QStringList jobsTableFaults();
     QStringList stateFaults(const QString &where);
@@ -226,16 +225,6 @@ void TestTextFit::cleanup()
     m_window = nullptr;
     m_fixture.reset();
     QApplication::setFont(QFont(DesktopFamily, DesktopPointSize));
-}
-
-void TestTextFit::chooseLanguage(const QString &lang)
-{
-    Ui_MainWindowClass *ui = m_window->form();
-    QAction *action = lang == QLatin1String("fr") ? ui->action_French
-                    : lang == QLatin1String("cs") ? ui->action_Czech
-                                                  : ui->action_English;
-    action->trigger();
-    QCoreApplication::processEvents();
 }
 
 void TestTextFit::setRows(int rows)
@@ -335,7 +324,7 @@ void TestTextFit::textsFit()
 {
     QFETCH(QString, lang);
     QFETCH(int, surface);
-    chooseLanguage(lang);
+    m_fixture->chooseLanguage(lang);
     if (lang != QLatin1String("en"))
         QVERIFY(m_window->form()->pushButton_NewJob->text() != QLatin1String("New Job"));
     Ui_MainWindowClass *ui = m_window->form();
