@@ -447,6 +447,13 @@ void TestJobsTable::chooser_data()
                                                << "Please, select a job to set up Where to backup." << QString() << QString();
     QTest::newRow("no jobs") << 0 << -1 << 0 << true << "/x"
                              << "No job in the current project. Please, add a job." << QString() << QString();
+    const QString control = QStringLiteral("This name holds a control character, which Tallowmere cannot store:\n%1\n"
+                                           "Please, rename it or choose another one.");
+    QTest::newRow("what with a control character kept out")
+        << 2 << 1 << 0 << true << "/data/a\x01" "b" << control.arg(QString("/data/a") + QChar(0xFFFD) + "b")
+        << "/w1" << "Open What Directory";
+    QTest::newRow("where with a line feed kept out")
+        << 2 << 1 << 0 << false << "/data/a\nb" << control.arg("/data/a\nb") << "/d1" << "Open Where Directory";
 }
 
 void TestJobsTable::chooser()
@@ -476,7 +483,7 @@ void TestJobsTable::chooser()
     if (current >= 0 && !caption.isEmpty()) {
         QLabel *label = what ? job(w, current)->m_labelWhatToBackup : job(w, current)->m_labelWhereToBackup;
         QCOMPARE(label->text(), expected);
-        if (!answer.isEmpty())
+        if (!answer.isEmpty() && message.isEmpty())
             QCOMPARE(label->toolTip(), expected);
     }
     // The other job is never touched.

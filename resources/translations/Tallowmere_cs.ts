@@ -9,6 +9,10 @@
         <translation>Chyba při čtení na řádku %1, ve sloupci %2:
 %3</translation>
     </message>
+    <message>
+        <source>This is not a Tallowmere preferences file.</source>
+        <translation>Toto není soubor předvoleb programu Tallowmere.</translation>
+    </message>
 </context>
 <context>
     <name>CJob</name>
@@ -43,6 +47,10 @@
 %3</source>
         <translation>Chyba při čtení na řádku %1, ve sloupci %2:
 %3</translation>
+    </message>
+    <message>
+        <source>This is not a Tallowmere project file.</source>
+        <translation>Toto není soubor projektu programu Tallowmere.</translation>
     </message>
 </context>
 <context>
@@ -842,6 +850,24 @@ nebo zrušte zaškrtnutí pole A/N u nepřipravených úloh.</translation>
     <message>
         <source>Log files (*.log)</source>
         <translation>Soubory protokolu (*.log)</translation>
+    </message>
+    <message>
+        <source>This name holds a control character, which Tallowmere cannot store:
+%1
+Please, rename it or choose another one.</source>
+        <translation>Tento název obsahuje řídicí znak, který Tallowmere nedokáže uložit:
+%1
+Přejmenujte jej, nebo zvolte jiný.</translation>
+    </message>
+    <message>
+        <source>Unable to read the preferences file :
+%1
+%2
+The default preferences are used. The file will be replaced with the preferences shown when Tallowmere is closed.</source>
+        <translation>Soubor předvoleb nelze přečíst :
+%1
+%2
+Použijí se výchozí předvolby. Soubor bude při zavření programu Tallowmere nahrazen zobrazenými předvolbami.</translation>
     </message>
 </context>
 <context>
@@ -1647,6 +1673,21 @@ Každá úloha je záloha se zdrojem (Co), cílem (Kam) a volbami.</translation>
     <message>
         <source>Czech language</source>
         <translation>Český jazyk</translation>
+    </message>
+</context>
+<context>
+    <name>XmlFile</name>
+    <message>
+        <source>Line %1 of the text to be written would not read back:
+%2
+A name or a filter probably holds a character that the file cannot keep. The previous file is kept.</source>
+        <translation>Řádek %1 zapisovaného textu by nešlo znovu načíst:
+%2
+Některý název nebo filtr nejspíš obsahuje znak, který soubor nedokáže uchovat. Předchozí soubor zůstává zachován.</translation>
+    </message>
+    <message>
+        <source>Elements are nested more than %1 levels deep.</source>
+        <translation>Prvky jsou vnořeny hlouběji než do %1 úrovní.</translation>
     </message>
 </context>
 </TS>

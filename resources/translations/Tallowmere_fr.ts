@@ -9,6 +9,10 @@
         <translation>Erreur d&apos;analyse à la ligne %1, colonne %2 :
 %3</translation>
     </message>
+    <message>
+        <source>This is not a Tallowmere preferences file.</source>
+        <translation>Ce n&apos;est pas un fichier de préférences de Tallowmere.</translation>
+    </message>
 </context>
 <context>
     <name>CJob</name>
@@ -43,6 +47,10 @@
 %3</source>
         <translation>Erreur d&apos;analyse à la ligne %1, colonne %2 :
 %3</translation>
+    </message>
+    <message>
+        <source>This is not a Tallowmere project file.</source>
+        <translation>Ce n&apos;est pas un fichier de projet de Tallowmere.</translation>
     </message>
 </context>
 <context>
@@ -842,6 +850,24 @@ ou décocher la case O/N des tâches qui ne sont pas prêtes.</translation>
     <message>
         <source>Log files (*.log)</source>
         <translation>Fichiers journaux (*.log)</translation>
+    </message>
+    <message>
+        <source>This name holds a control character, which Tallowmere cannot store:
+%1
+Please, rename it or choose another one.</source>
+        <translation>Ce nom contient un caractère de contrôle, que Tallowmere ne peut pas enregistrer :
+%1
+Veuillez le renommer ou en choisir un autre.</translation>
+    </message>
+    <message>
+        <source>Unable to read the preferences file :
+%1
+%2
+The default preferences are used. The file will be replaced with the preferences shown when Tallowmere is closed.</source>
+        <translation>Impossible de lire le fichier de préférences :
+%1
+%2
+Les préférences par défaut sont utilisées. Le fichier sera remplacé par les préférences affichées à la fermeture de Tallowmere.</translation>
     </message>
 </context>
 <context>
@@ -1647,6 +1673,21 @@ Chaque tâche est une sauvegarde avec une source (Quoi), une destination (Où) e
     <message>
         <source>Czech language</source>
         <translation>Langue tchèque</translation>
+    </message>
+</context>
+<context>
+    <name>XmlFile</name>
+    <message>
+        <source>Line %1 of the text to be written would not read back:
+%2
+A name or a filter probably holds a character that the file cannot keep. The previous file is kept.</source>
+        <translation>La ligne %1 du texte à écrire ne pourrait pas être relue :
+%2
+Un nom ou un filtre contient sans doute un caractère que le fichier ne peut pas conserver. Le fichier précédent est conservé.</translation>
+    </message>
+    <message>
+        <source>Elements are nested more than %1 levels deep.</source>
+        <translation>Les éléments sont imbriqués sur plus de %1 niveaux.</translation>
     </message>
 </context>
 </TS>

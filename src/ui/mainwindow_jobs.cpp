@@ -228,6 +228,8 @@ static void chooseDirectory(MainWindow *window, bool what)
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!label)  // the job left the project while the chooser was open
         return;
+    if (!window->acceptChosenPath(answer))
+        return;
     const QString path = JobsTableRules::chosenDirectory(answer, old);
     label->setText(path);
     label->setToolTip(path);
