@@ -317,7 +317,8 @@ void TestTextFit::textsFit_data()
     };
     for (const char *lang : {"en", "fr", "cs"})
         for (const auto &s : surfaces)
-            QTest::addRow("%s: %s", lang, s.name) << QString::fromLatin1(lang) << int(s.surface);
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(lang), QLatin1String(s.name))))
+                << QString::fromLatin1(lang) << int(s.surface);
 }
 
 void TestTextFit::textsFit()
@@ -343,9 +344,12 @@ void TestTextFit::textsFit()
             QCOMPARE(tabs->currentIndex(), page);
             faults << windowFaults(tabs->widget(page), DynamicLabels, ui->tableWidget_Jobs);
         }
+        // The tab widget reaches past the window's edge: the window's width
+        // is what shows.
+        const int shown = qMin(tabs->width(), m_window->width() - tabs->mapTo(m_window, QPoint()).x());
         const int tabBar = tabs->tabBar()->sizeHint().width();
-        if (tabBar > tabs->width())
-            faults << QStringLiteral("tab titles need %1 px, have %2").arg(tabBar).arg(tabs->width());
+        if (tabBar > shown)
+            faults << QStringLiteral("tab titles need %1 px, have %2").arg(tabBar).arg(shown);
         break;
     }
     case JobsTable:
