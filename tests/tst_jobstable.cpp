@@ -149,7 +149,10 @@ void TestJobsTable::readinessLabels()
     QCOMPARE(job(w, 1)->m_labelWhatToBackup->text(), QString());
     QCOMPARE(job(w, 1)->m_labelWhatToBackup->toolTip(), what);
     QCOMPARE(job(w, 2)->m_labelState->text(), QString("Ready"));
-    QCOMPARE(job(w, 2)->m_labelState->margin(), 8);
+    // Side room only: a vertical margin would cut the text in a row of 30 px.
+    QCOMPARE(job(w, 2)->m_labelState->margin(), 0);
+    QCOMPARE(job(w, 2)->m_labelState->contentsMargins().top(), 0);
+    QVERIFY(job(w, 2)->m_labelState->contentsMargins().left() > 0);
 
     // The 400 ms timer notices a folder that goes away.
     QVERIFY(QDir(where).removeRecursively());

@@ -539,38 +539,39 @@ Nápověda k souborovým filtrům programu Tallowmere.
     <message>
         <source>?	Matches any single character. It is the same as &quot;.&quot; in full regexps.
 </source>
-        <translation>?	Odpovídá libovolnému jednomu znaku. Totéž co &quot;.&quot; v úplných regulárních výrazech.
+        <translation>?	Odpovídá libovolnému jednomu znaku. Totéž co &quot;.&quot; v úplných
+	regulárních výrazech.
 </translation>
     </message>
     <message>
         <source>*	Matches zero or more of any characters. It is the same as .* in full
 </source>
-        <translation>*	Odpovídá žádnému, jednomu či více libovolným znakům. Totéž co .* v úplných
+        <translation>*	Odpovídá žádnému, jednomu či více libovolným znakům. Totéž co .*
 </translation>
     </message>
     <message>
         <source>	regexps.
 </source>
-        <translation>	regulárních výrazech.
+        <translation>	v úplných regulárních výrazech.
 </translation>
     </message>
     <message>
         <source>[...]	Sets of characters can be represented in square brackets, similar
 </source>
-        <translation>[...]	Množiny znaků lze zapsat do hranatých závorek, podobně
+        <translation>[...]	Množiny znaků lze zapsat do hranatých závorek, podobně jako
 </translation>
     </message>
     <message>
         <source>	to full regexps. Within the character class, like outside, backslash
 </source>
-        <translation>	jako v úplných regulárních výrazech. Uvnitř třídy znaků, stejně jako mimo ni, nemá zpětné lomítko
+        <translation>	v úplných regulárních výrazech. Uvnitř třídy znaků, stejně jako
 </translation>
     </message>
     <message>
         <source>	has no special meaning.
 
 </source>
-        <translation>	žádný zvláštní význam.
+        <translation>	mimo ni, nemá zpětné lomítko žádný zvláštní význam.
 
 </translation>
     </message>
@@ -849,6 +850,14 @@ The backup has been stopped unfinished.</source>
         <translation>Soubor protokolu nebylo možné zapsat:
 %1
 Zálohování bylo zastaveno nedokončené.</translation>
+    </message>
+    <message>
+        <source>Job #%1 : %2</source>
+        <translation>Úloha č. %1 : %2</translation>
+    </message>
+    <message>
+        <source>Log files (*.log)</source>
+        <translation>Soubory protokolu (*.log)</translation>
     </message>
     <message>
         <source>This name holds a control character, which Tallowmere cannot store:
@@ -1630,16 +1639,8 @@ Každá úloha je záloha se zdrojem (Co), cílem (Kam) a volbami.</translation>
         <translation>O programu Tallowmere.</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>Angličtina</translation>
-    </message>
-    <message>
         <source>English language</source>
         <translation>Anglický jazyk</translation>
-    </message>
-    <message>
-        <source>French</source>
-        <translation>Francouzština</translation>
     </message>
     <message>
         <source>French language</source>
@@ -1676,10 +1677,6 @@ Každá úloha je záloha se zdrojem (Co), cílem (Kam) a volbami.</translation>
     <message>
         <source>Move : move files from What dir to Where dir.</source>
         <translation>Přesun : přesun souborů z adresáře Co do adresáře Kam.</translation>
-    </message>
-    <message>
-        <source>Czech</source>
-        <translation>Čeština</translation>
     </message>
     <message>
         <source>Czech language</source>

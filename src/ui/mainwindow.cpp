@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 #include <QTranslator>
 
+#include "cglobalparams.h"
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "customevents.h"
@@ -122,6 +123,7 @@ int MainWindow::showMessage(const QString &text, QMessageBox::StandardButtons bu
                             QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(this);
+    box.setWindowTitle(cglobalparams::getAppName());
     box.setText(QStringLiteral("Tallowmere"));
     box.setInformativeText(text);
     box.setStandardButtons(buttons);

@@ -71,7 +71,7 @@ void MainWindow::showJobFilters()
     fillList(ui->listWidget_UserFilterList, CJob::m_userFilterList);
     fillList(ui->listWidget_directoriesExclude, job->m_excludeDir);
     fillList(ui->listWidget_FilesExcludes, job->m_excludeFiles);
-    ui->labelJobNumberFilter->setText(QStringLiteral("Job #%1 : %2")
+    ui->labelJobNumberFilter->setText(tr("Job #%1 : %2")
                                           .arg(ui->tableWidget_Jobs->currentRow() + 1)
                                           .arg(typeText(job)));
     // Paths are shown as they are, never read as rich text.
