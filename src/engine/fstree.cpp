@@ -429,14 +429,16 @@ bool FsTree::setModificationTime(const QByteArray &rel, const struct timespec &m
     return ::utimensat(fd, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-int FsTree::openRead(const QByteArray &rel, struct stat *st)
+int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
 {
     QByteArray name;
     const int dir = parentFd(rel, &name);
     // Look before opening.
-    if (dir < 0 || ::fstatat(dir, name.constData(), st, 0) != 0 || !S_ISREG(st->st_mode))
+    if (dir < 0 || ::fstatat(dir, name.constData(), st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(st->st_mode))
         return -1;
-    const int fd = ::openat(dir, name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::openat(dir, name.constData(),
+                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return -1;
     if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {

@@ -112,10 +112,11 @@ public:
     // Never through a link: a link at rel makes these fail.
     bool setMode(const QByteArray &rel, mode_t mode);
     bool setModificationTime(const QByteArray &rel, const struct timespec &mtime);
-    // Opens a regular file (a link at the last level followed) for reading;
-    // -1 for anything else, which is never opened (a FIFO would block, a
-    // device might act). st receives what was opened.
-    int openRead(const QByteArray &rel, struct stat *st);
+    // Opens a regular file for reading, a link at the last level followed
+    // or, without follow, refused; -1 for anything else, which is never
+    // opened (a FIFO would block, a device might act). st receives what was
+    // opened.
+    int openRead(const QByteArray &rel, struct stat *st, bool follow = true);
 
     // Largest number of directory descriptors kept open.
     static constexpr int cacheSize = 192;

@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+#include "elidedlabel.h"
+
 QStringList CJob::m_userFilterList;
 bool CJob::m_swapInProgress = false;
 
@@ -12,7 +14,8 @@ CJob::CJob()
     m_comboBoxBackupType = new QComboBox();
     m_labelWhatToBackup = new QLabel();
     m_labelWhereToBackup = new QLabel();
-    m_labelState = new QLabel();
+    // A narrow State column shows the state cut short, whole in its tool tip.
+    m_labelState = new ElidedLabel();
 
     m_checkBoxeYN->setTristate(true);
 

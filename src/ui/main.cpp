@@ -3,11 +3,14 @@
 #include <QPixmap>
 #include <QSplashScreen>
 
+#include "cglobalparams.h"
 #include "mainwindow.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Titles of message boxes and windows name the program, not its executable.
+    QGuiApplication::setApplicationDisplayName(cglobalparams::getAppName());
     QCoreApplication::processEvents();
 
     const QPixmap pixmap(QStringLiteral(":/images/tallowmere.jpg"));

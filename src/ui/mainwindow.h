@@ -56,6 +56,11 @@ public:
                     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                     QMessageBox::StandardButton defaultButton = QMessageBox::Ok);
 
+    // A path or name taken from a chooser is kept only when the project and
+    // preferences files can store it: one holding a control character is
+    // refused with a message, and false is returned.
+    bool acceptChosenPath(const QString &path);
+
     // Switches tabs from code: records `index` first, so the tab-change
     // handler stores nothing from the tab left.
     int setCurrentTab(int index);
@@ -75,6 +80,7 @@ public:
     Ui_MainWindowClass *form() const { return ui; }
     int currentTab() const { return m_currentTab; }
     QVector<CJob *> *jobs() const { return m_jobs; }
+    CLogFile *runLog() const { return m_logFile; }
 
 public slots:
     // Frame.
@@ -222,7 +228,8 @@ public:
     void fillUserFilterList();
     bool listContains(const QString &text, QListWidget *list);
 
-    // Preferences (mainwindow_prefs.cpp).
+    // Preferences (mainwindow_prefs.cpp). The start-up applies the file;
+    // closing writes it.
     bool savePreferences();
     bool loadPreferences();
     // The preferences file: fixed at its first use (the start-up), so later
