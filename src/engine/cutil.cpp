@@ -545,11 +545,11 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         if (!isAcceptedCompiled(entry, dirPatterns))
             return true;
         out->append(entry);
-        // A directory we may not search gives at best names without
-        // anything known about them, and one we may not read looks empty:
-        // neither must pass for what it holds.
         // Read through the held root, one level at a time: a link put in
-        // place of a directory is never followed.
+        // place of a directory is never followed. A directory we may not
+        // search gives at best names without anything known about them, and
+        // one we may not read looks empty: neither must pass for what it
+        // holds.
         const QString &path = entry.absoluteFilePath();
         QByteArray rel;
         FsTree *tree = treeOf(path, &rel);

@@ -642,10 +642,11 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
         if (isInArchives(path))
             continue;
         const QString target = mapPath(path, m_whatToBackup, m_whereToBackup);
-        // Permissions are never set through a link: a test run says so as
-        // the real run does.
+        // Permissions are never set through a link, nor below one: a test
+        // run says so as the real run does.
         struct stat st;
-        if (kindAt(this, target) == Kind::Link || !statFollowing(this, path, &st)) {
+        const Kind kind = kindAt(this, target);
+        if (kind == Kind::Link || kind == Kind::Blocked || !statFollowing(this, path, &st)) {
             m_logFile->addLine(tr("Error while fixing permissions : "), target);
             continue;
         }
@@ -683,9 +684,13 @@ void CUtil::fixDirectories(QStringList directories, QString fromRoot, QString to
         const QString directory = directories.at(i);
         const QString twin = mapPath(directory, fromRoot, toRoot);
         // A twin that is not a directory itself (a link, a file) is taken
-        // as missing, in a test run as in a real one.
+        // as missing, in a test run as in a real one; one that cannot be
+        // reached without passing a link is an error.
         struct stat st;
-        if (kindAt(this, twin) == Kind::Directory && statFollowing(this, directory, &st)
+        const Kind kind = kindAt(this, twin);
+        if (kind == Kind::Blocked && !logFailed())
+            m_logFile->addLine(tr("Error while fixing permissions : "), twin);
+        if (kind == Kind::Directory && statFollowing(this, directory, &st)
             && S_ISDIR(st.st_mode) && setModificationDate(directory, twin))
             setPermissions(twin, permissionsOf(st.st_mode));
     }
