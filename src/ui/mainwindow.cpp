@@ -132,6 +132,11 @@ int MainWindow::showMessage(const QString &text, QMessageBox::StandardButtons bu
 
 int MainWindow::setCurrentTab(int index)
 {
+    // Leaving Job Options by any route (a Tab or Job menu action, a
+    // shortcut, an operation that goes to the Main tab first) keeps what
+    // the user set there: the shown options go into their job first.
+    if (ui->tabWidget_Main->currentIndex() == OptionsTab && index != OptionsTab)
+        storeJobOptions();
     m_currentTab = index;
     ui->tabWidget_Main->setCurrentIndex(index);
     checkReadiness();

@@ -56,8 +56,9 @@ public:
                     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                     QMessageBox::StandardButton defaultButton = QMessageBox::Ok);
 
-    // Switches tabs from code: records `index` first, so the tab-change
-    // handler stores nothing from the tab left.
+    // Switches tabs from code. Options shown on the Job Options tab are
+    // stored when it is left; `index` is recorded before the switch, so the
+    // tab-change handler stores nothing more.
     int setCurrentTab(int index);
 
     // Storage folders (mainwindow_storage.cpp). Asking for a folder creates it.
