@@ -62,12 +62,15 @@ public:
     QList<int> answers;            // next answers to message boxes
     QStringList dialogCalls;       // "kind|caption|dir"
     QStringList fileAnswers;       // next answers to file dialogs
+    std::function<void(QMessageBox &)> whileShown;  // runs while a box would be open
 
     int execMessageBox(QMessageBox &box) override
     {
         messages << Message{box.text(), box.informativeText(), box.standardButtons(),
                             box.standardButton(box.defaultButton()), box.windowModality(),
                             !box.iconPixmap().isNull()};
+        if (whileShown)
+            whileShown(box);
         if (!answers.isEmpty())
             return answers.takeFirst();
         return box.standardButton(box.defaultButton());
@@ -807,6 +810,24 @@ void TestMainWindow::tabRules()
         window.setCurrentTab(3);
     seam.messages.clear();
 
+    // A refused page is never painted, not even behind its message, whose
+    // event loop paints whatever the window shows.
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } refusedPage;
+    ui->tabWidget_Main->widget(target)->installEventFilter(&refusedPage);
+    int tabAtMessage = -1;
+    seam.whileShown = [&](QMessageBox &) {
+        QCoreApplication::processEvents();
+        tabAtMessage = ui->tabWidget_Main->currentIndex();
+    };
+
     if (route == TabBar) {
         QTabBar *bar = ui->tabWidget_Main->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(target).center());
@@ -824,6 +845,8 @@ void TestMainWindow::tabRules()
         QCOMPARE(seam.messages.first().informativeText, message);
         QCOMPARE(seam.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seam.messages.first().defaultButton, QMessageBox::Ok);
+        QCOMPARE(tabAtMessage, 0);
+        QCOMPARE(refusedPage.paints, 0);
     }
     QCOMPARE(ui->spinBox_CopyBox->minimum(), 1);
     if (shown != 0)

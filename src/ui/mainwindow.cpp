@@ -157,11 +157,13 @@ void MainWindow::on_tabWidget_Main_currentChanged(int index)
     }
     if (index == OptionsTab || index == FiltersTab) {
         if (rows == 0 || !hasCurrentRow) {
+            // Back to Main before the message, whose event loop would
+            // otherwise paint the refused page behind it.
+            ui->tabWidget_Main->setCurrentIndex(MainTab);
+            m_currentTab = MainTab;
             showMessage(rows == 0 ? tr("No job in the current project. Please, add a job.")
                                   : tr("Please, select a job before to navigate in tabs."),
                         QMessageBox::Ok, QMessageBox::Ok);
-            ui->tabWidget_Main->setCurrentIndex(MainTab);
-            m_currentTab = MainTab;
             return;
         }
     }
