@@ -91,7 +91,7 @@ public:
         return answer.isEmpty() ? QStringList() : QStringList{answer};
     }
     QString getSaveFileName(QWidget *, const QString &caption, const QString &dir, const QString &,
-                            QFileDialog::Options) override
+                            const QString &, QFileDialog::Options) override
     {
         dialogCalls << "save|" + caption + "|" + dir;
         return next();

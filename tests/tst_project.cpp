@@ -27,6 +27,7 @@ const QString RecentQuestion = QStringLiteral("Do you want to save the current p
 const QString StopQuestion = QStringLiteral("Do you want to stop the backup of current project ?");
 const QString SaveQuestion = QStringLiteral("Do you want to save the current project before to close Tallowmere ?");
 const QString CloseQuestion = QStringLiteral("Do you want to close Tallowmere ?");
+const QString ReplaceQuestion = QStringLiteral("The file %1 already exists.\nDo you want to replace it ?");
 
 const QList<JobSpec> ProjectA = {{0, "/a/what1", "/a/where1"}, {1, "/a/what2", "/a/where2"}};
 const QList<JobSpec> ProjectB = {{0, "/b/what", "/b/where"}};
@@ -63,6 +64,8 @@ private slots:
     void saveStoresShownOptions();
     void saveAs_data();
     void saveAs();
+    void newProjectFirstSave_data();
+    void newProjectFirstSave();
 
     void open_data();
     void open();
@@ -297,39 +300,108 @@ void TestProject::saveAs_data()
 {
     QTest::addColumn<QString>("answer");  // relative to the home; empty: cancelled
     QTest::addColumn<QString>("written"); // relative to the home
+    QTest::addColumn<bool>("exists");     // another project is there already
+    QTest::addColumn<int>("reply");       // to the replace question; 0: none asked
+    QTest::addColumn<bool>("replaced");
 
-    QTest::newRow("cancelled") << "" << "tallowmere/projects/Tallowmere.xml";
-    QTest::newRow("suffix added") << "mine" << "mine.xml";
-    QTest::newRow("suffix kept") << "mine.prj" << "mine.prj";
-    QTest::newRow("xml kept") << "mine.xml" << "mine.xml";
+    QTest::newRow("cancelled") << "" << "tallowmere/projects/Tallowmere.xml" << false << 0 << true;
+    QTest::newRow("suffix added") << "mine" << "mine.xml" << false << 0 << true;
+    QTest::newRow("suffix kept") << "mine.prj" << "mine.prj" << false << 0 << true;
+    QTest::newRow("xml kept") << "mine.xml" << "mine.xml" << false << 0 << true;
+    // The dialog asks about the name it gives: only a name completed here
+    // needs a question of its own.
+    QTest::newRow("existing file, named in full") << "second.xml" << "second.xml" << true << 0 << true;
+    QTest::newRow("existing file, suffix added, No")
+        << "second" << "second.xml" << true << int(QMessageBox::No) << false;
+    QTest::newRow("existing file, suffix added, Yes")
+        << "second" << "second.xml" << true << int(QMessageBox::Yes) << true;
 }
 
 void TestProject::saveAs()
 {
     QFETCH(QString, answer);
     QFETCH(QString, written);
+    QFETCH(bool, exists);
+    QFETCH(int, reply);
+    QFETCH(bool, replaced);
 
     ProjectWindow w;
     w.start();
     const QString current = w.project("Tallowmere.xml");
+    const QString path = w.home.path() + "/" + written;
+    if (exists)
+        QVERIFY(writeProject(path, ProjectB));
     w->jobs()->at(0)->m_labelWhereToBackup->setText("/changed");
     if (!answer.isEmpty())
         w.seam.saveAnswers << w.home.path() + "/" + answer;
+    if (reply)
+        w.seam.answers << reply;
 
     w->on_action_Save_Project_as_triggered();
 
     QCOMPARE(w.seam.saveDialogs.size(), 1);
     QCOMPARE(w.seam.saveDialogs.first(),
-             QStringList({"Save a project", current, "Tallowmere file project Files (*.xml)"}));
-    QVERIFY(w.seam.messages.isEmpty());
-    const QString path = w.home.path() + "/" + written;
-    QCOMPARE(wherePathsIn(path).value(0), QString("/changed"));
-    QCOMPARE(w->m_projectFile->absoluteFilePath(), path);
-    QCOMPARE(w.label(), "Current project : " + QFileInfo(path).fileName());
+             QStringList({"Save a project", current, "Tallowmere file project Files (*.xml)", "xml"}));
+    QCOMPARE(w.seam.messages,
+             reply ? QStringList{ReplaceQuestion.arg(path)} : QStringList());
+    QCOMPARE(wherePathsIn(path).value(0), replaced ? QString("/changed") : QString("/b/where"));
+    const QString named = replaced ? path : current;
+    QCOMPARE(w->m_projectFile->absoluteFilePath(), named);
+    QCOMPARE(w.label(), "Current project : " + QFileInfo(named).fileName());
     if (!answer.isEmpty())
         QCOMPARE(wherePathsIn(current).value(0), QString("/Volumes/Volume2/Images"));
     // Save As leaves the recent menu alone.
     QCOMPARE(w.recentMenu(), QStringList{"&1 Tallowmere.xml"});
+}
+
+void TestProject::newProjectFirstSave_data()
+{
+    QTest::addColumn<bool>("saveAs");   // Save As with the dialog cancelled, else Save
+    QTest::addColumn<bool>("exists");   // a project is already named NewTallowmere.xml
+    QTest::addColumn<int>("reply");     // to the replace question; 0: none asked
+    QTest::addColumn<bool>("replaced");
+
+    for (bool saveAs : {false, true}) {
+        const char *route = saveAs ? "Save As" : "Save";
+        QTest::addRow("%s, no file yet", route) << saveAs << false << 0 << true;
+        QTest::addRow("%s, file exists, No", route) << saveAs << true << int(QMessageBox::No) << false;
+        QTest::addRow("%s, file exists, Yes", route) << saveAs << true << int(QMessageBox::Yes) << true;
+    }
+}
+
+// The name New gives is nobody's choice: the first save of the new project
+// asks before it replaces a file of that name.
+void TestProject::newProjectFirstSave()
+{
+    QFETCH(bool, saveAs);
+    QFETCH(bool, exists);
+    QFETCH(int, reply);
+    QFETCH(bool, replaced);
+
+    ProjectWindow w;
+    w.start();
+    const QString path = w.project("NewTallowmere.xml");
+    if (exists)
+        QVERIFY(writeProject(path, ProjectA));
+    w->on_action_New_Project_triggered();
+    w->addJob();
+    w->jobs()->at(0)->m_labelWhereToBackup->setText("/new/where");
+    if (reply)
+        w.seam.answers << reply;
+
+    if (saveAs)
+        w->on_action_Save_Project_as_triggered();
+    else
+        w->on_action_Save_Project_triggered();
+
+    QCOMPARE(w.seam.messages, reply ? QStringList{ReplaceQuestion.arg(path)} : QStringList());
+    QCOMPARE(wherePathsIn(path),
+             replaced ? QStringList{"/new/where"} : QStringList({"/a/where1", "/a/where2"}));
+
+    // Once written, the file is the project's own: later saves ask nothing.
+    w.seam.clear();
+    w->on_action_Save_Project_triggered();
+    QCOMPARE(w.seam.messages, replaced ? QStringList() : QStringList{ReplaceQuestion.arg(path)});
 }
 
 void TestProject::open_data()

@@ -277,6 +277,8 @@ private:
     int m_currentTab = 0;
     QVector<CJob *> *m_jobs = nullptr;
     QString m_preferencesFile;
+    // True from New until the project is first written or another is loaded.
+    bool m_newProjectUnsaved = false;
     // The jobs the Job Options and Job Filters widgets were last filled
     // from: their stores write into no other job.
     QPointer<CJob> m_optionsJob;

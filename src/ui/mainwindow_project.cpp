@@ -38,6 +38,18 @@ bool writeProject(MainWindow *window, QVector<CJob *> *jobs, QFileInfo *file)
     return false;
 }
 
+// True when the project may be written to `path`: a file already there is
+// replaced only when the user says so.
+bool mayReplace(MainWindow *window, const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return window->showMessage(MainWindow::tr("The file %1 already exists.\nDo you want to replace it ?")
+                                   .arg(path),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 } // namespace
 
 void MainWindow::handleStartup()
@@ -92,6 +104,7 @@ bool MainWindow::loadProject(QFileInfo *file)
         table->setCellWidget(row, 4, job->m_labelState);
     }
 
+    m_newProjectUnsaved = false;
     selectJobRow(0);
     checkReadiness();
     fillUserFilterList();
@@ -107,7 +120,13 @@ bool MainWindow::saveProjectFile()
         showMessage(tr("Unable to save an empty project."), QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
+    // A project made with New has a name nobody chose, which another
+    // project may already use.
+    if (m_newProjectUnsaved && !mayReplace(this, m_projectFile->absoluteFilePath()))
+        return false;
     const bool saved = writeProject(this, m_jobs, m_projectFile);
+    if (saved)
+        m_newProjectUnsaved = false;
     updateProjectLabel();
     updateRecentProjectMenu();
     checkReadiness();
@@ -251,6 +270,7 @@ void MainWindow::on_action_New_Project_triggered()
     CJob::m_userFilterList.clear();
 
     m_projectFile->setFile(projectDirectory() + QStringLiteral("/NewTallowmere.xml"));
+    m_newProjectUnsaved = true;
 
     updateProjectLabel();
     checkReadiness();
@@ -301,14 +321,26 @@ void MainWindow::on_pushButton_ProjectSave_clicked()
         return;
     }
     const QString answer = UiSeam::current()->getSaveFileName(
-        this, tr("Save a project"), m_projectFile->absoluteFilePath(), tr("Tallowmere file project Files (*.xml)"));
-    // A cancelled dialog saves under the current name.
+        this, tr("Save a project"), m_projectFile->absoluteFilePath(),
+        tr("Tallowmere file project Files (*.xml)"), QStringLiteral("xml"));
+    // A cancelled dialog saves under the current name, asking as Save does.
     const QString previous = m_projectFile->absoluteFilePath();
-    if (!answer.isEmpty())
-        m_projectFile->setFile(ProjectRules::withProjectSuffix(answer));
-    // A name that could not be written does not become the project's.
-    if (!writeProject(this, m_jobs, m_projectFile))
-        m_projectFile->setFile(previous);
+    QString target = previous;
+    bool ask = m_newProjectUnsaved;
+    if (!answer.isEmpty()) {
+        target = ProjectRules::withProjectSuffix(answer);
+        // The dialog asked about the name it gave; one completed here names
+        // another file, which may exist as well.
+        ask = target != answer;
+    }
+    if (!ask || mayReplace(this, target)) {
+        m_projectFile->setFile(target);
+        // A name that could not be written does not become the project's.
+        if (writeProject(this, m_jobs, m_projectFile))
+            m_newProjectUnsaved = false;
+        else
+            m_projectFile->setFile(previous);
+    }
 
     updateProjectLabel();
     checkReadiness();
