@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSplashScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
@@ -27,6 +28,7 @@
 
 #include "customevents.h"
 #include "mainwindow.h"
+#include "programstart.h"
 #include "storage.h"
 #include "testsupport.h"
 #include "ui_mainwindow.h"
@@ -137,6 +139,7 @@ private slots:
     void shortcuts();
     void startState();
     void startupWaitIsShortenedAndMonotonic();
+    void startupMessageAfterSplash();
 
     void tabRules_data();
     void tabRules();
@@ -737,6 +740,45 @@ void TestMainWindow::startupWaitIsShortenedAndMonotonic()
         MainWindow window;
         QVERIFY(clock.elapsed() < 1000);
     }
+}
+
+// The program's start, as main runs it, with a default project that cannot
+// be read: the start-up's message comes once the splash screen has closed,
+// over the shown window.
+void TestMainWindow::startupMessageAfterSplash()
+{
+    TemporaryHome home;
+    QDir().mkpath(home.path() + "/tallowmere/projects");
+    QFile project(home.path() + "/tallowmere/projects/Tallowmere.xml");
+    QVERIFY(project.open(QIODevice::WriteOnly));
+    project.write("not a project");
+    project.close();
+
+    ScriptedSeam seam;
+    ScopedUiSeam guard(&seam);
+    QList<bool> splashShown;
+    QList<bool> parentShown;
+    seam.whileShown = [&](QMessageBox &box) {
+        bool shown = false;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            shown = shown || (qobject_cast<QSplashScreen *>(widget) && widget->isVisible());
+        splashShown << shown;
+        parentShown << (box.parentWidget() && box.parentWidget()->isVisible());
+        // (exit, not quit, which would first try to close the window)
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    };
+    // Ends the event loop should no message come.
+    QTimer stop;
+    stop.setSingleShot(true);
+    connect(&stop, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    stop.start(20000);
+
+    QCOMPARE(runProgram(), 0);
+
+    QCOMPARE(seam.messages.size(), 1);
+    QVERIFY(seam.messages.first().informativeText.contains(project.fileName()));
+    QCOMPARE(splashShown, QList<bool>{false});
+    QCOMPARE(parentShown, QList<bool>{true});
 }
 
 // Adds `count` rows to the jobs table through the window's own job creation.
