@@ -3,15 +3,20 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
 #include <QtTest>
 
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "cprocess.h"
+#include "customevents.h"
 #include "cutil.h"
 #include "jobtabsupport.h"
 #include "projectrules.h"
@@ -45,6 +50,44 @@ bool writePreferences(const QString &path, const QStringList &elements,
     text += "</TallowmerePreferences>\n";
     return writeText(path, text);
 }
+
+// A real run of one Mirror job, to be given to the window as its worker,
+// whose job is held until the test releases it, cancelled or not (at most ten seconds).
+struct HeldRun
+{
+    explicit HeldRun(MainWindow *window)
+    {
+        QDir().mkpath(trees.path() + "/what");
+        QDir().mkpath(trees.path() + "/where");
+        snapshot.m_checkState = 2;
+        snapshot.m_backupType = "Mirror";
+        snapshot.m_whatToBackup = trees.path() + "/what";
+        snapshot.m_whereToBackup = trees.path() + "/where";
+        QVERIFY(writer.openFile(logPath(), QIODevice::WriteOnly | QIODevice::Text));
+        process = new CProcess(&snapshots, &writer, window);
+        process->setTestHook([this](int, CUtil *engine) {
+            QElapsedTimer held;
+            held.start();
+            while (engine && !released.load() && !held.hasExpired(10000))
+                QThread::msleep(5);
+        });
+        process->start();
+    }
+    ~HeldRun()
+    {
+        release();
+        process->wait();
+    }
+    void release() { released.store(true); }
+    QString logPath() const { return trees.path() + "/run.log"; }
+
+    QTemporaryDir trees;
+    CJobStatic snapshot;
+    QVector<CJobStatic *> snapshots{&snapshot};
+    CLogFile writer;
+    CProcess *process = nullptr;
+    std::atomic<bool> released{false};
+};
 
 } // namespace
 
@@ -85,6 +128,7 @@ private slots:
     void closingStoresShownOptions();
     void closingDuringRun_data();
     void closingDuringRun();
+    void runEndsDuringStopQuestion();
 };
 
 // An empty home: the example project is written where the default project
@@ -812,36 +856,18 @@ void TestProject::closingDuringRun_data()
     QTest::newRow("cancel") << int(QMessageBox::Cancel);
 }
 
-// Closing while a run is going asks to stop it: Yes stops the run and waits
-// for it, and the window stays open either way.
+// Closing while a run is going asks to stop it, and the window stays open
+// either way. Yes asks the worker to stop without waiting for it: the
+// window goes on working and says that the backup is stopping, until the
+// run's end arrives.
 void TestProject::closingDuringRun()
 {
     QFETCH(int, answer);
-
-    QTemporaryDir trees;
-    QDir().mkpath(trees.path() + "/what");
-    QDir().mkpath(trees.path() + "/where");
-    CJobStatic snapshot;
-    snapshot.m_checkState = 2;
-    snapshot.m_backupType = "Mirror";
-    snapshot.m_whatToBackup = trees.path() + "/what";
-    snapshot.m_whereToBackup = trees.path() + "/where";
-    QVector<CJobStatic *> snapshots{&snapshot};
-    CLogFile log;
-    QVERIFY(log.openFile(trees.path() + "/run.log", QIODevice::WriteOnly | QIODevice::Text));
-
     ProjectWindow w;
     w.start();
-    // A run that holds its job until it is cancelled (at most ten seconds).
-    auto *process = new CProcess(&snapshots, &log, w.get());
-    process->setTestHook([](int, CUtil *engine) {
-        QElapsedTimer held;
-        held.start();
-        while (engine && !engine->isCanceled() && !held.hasExpired(10000))
-            QThread::msleep(5);
-    });
-    w->m_process = process;
-    process->start();
+    HeldRun run(w.get());
+    w->m_process = run.process;
+    QLabel *status = w->form()->label_CurrentJob;
     w.seam.answers << answer;
 
     QVERIFY(!w->close());
@@ -849,21 +875,76 @@ void TestProject::closingDuringRun()
     QCOMPARE(w.seam.messages, QStringList{StopQuestion});
     QCOMPARE(w.seam.buttons.value(0), int(QMessageBox::Yes | QMessageBox::Cancel));
     QVERIFY(!QFile::exists(w.preferences()));
+    // Still held: the window did not wait for the worker.
+    QVERIFY(run.process->isRunning());
     if (answer == QMessageBox::Yes) {
-        QVERIFY(process->isFinished());
+        QVERIFY(status->isVisibleTo(w.get()));
+        QCOMPARE(status->text(), QString("The backup is stopping..."));
+        // The window answers meanwhile; a progress tick keeps the status,
+        // and closing again asks nothing more.
+        w->on_action_Preferences_triggered();
+        QCOMPARE(w->form()->tabWidget_Main->currentIndex(), int(MainWindow::PreferencesTab));
+        QEvent tick(BackupProgressEvent);
+        QCoreApplication::sendEvent(w.get(), &tick);
+        QCOMPARE(status->text(), QString("The backup is stopping..."));
+        QVERIFY(!w->close());
+        QCOMPARE(w.seam.messages, QStringList{StopQuestion});
     } else {
-        QVERIFY(process->isRunning());
-        w->stopRunningWorker();
+        QVERIFY(!status->isVisibleTo(w.get()));
+        w->stopRun();
     }
+    run.release();
     // The end of the run is shown once its event arrives.
     QTRY_VERIFY(w.seam.messages.contains("The backup has been stopped unfinished."));
+    QVERIFY(!status->isVisibleTo(w.get()));
     w.seam.clear();
 
     // With the run over, closing asks the usual question.
     w.seam.answers << QMessageBox::Yes;
     QVERIFY(w->close());
     QCOMPARE(w.seam.messages, QStringList{CloseQuestion});
-    QVERIFY(contentOf(trees.path() + "/run.log").contains("canceled by the user"));
+    QVERIFY(contentOf(run.logPath()).contains("canceled by the user"));
+}
+
+// The run ends while the question whether to stop it is open: the end closes
+// the question before it is told, and nothing of the question is left.
+void TestProject::runEndsDuringStopQuestion()
+{
+    ProjectWindow w;
+    w.start();
+    HeldRun run(w.get());
+    w->m_process = run.process;
+    QPointer<QMessageBox> question;
+    w.seam.runsForReal = [&](QMessageBox &box) {
+        if (box.informativeText() != StopQuestion)
+            return false;
+        question = &box;
+        run.release();
+        // Should nothing close the question, it is answered Yes, too late.
+        QTimer::singleShot(20000, &box, [&box] { box.done(QMessageBox::Yes); });
+        return true;
+    };
+    QList<bool> questionShownAtEnd;
+    w.seam.onMessage = [&](const QString &text) {
+        if (text == "End of backup.")
+            questionShownAtEnd << (question && question->isVisible());
+    };
+    QElapsedTimer clock;
+    clock.start();
+
+    QVERIFY(!w->close());
+
+    QVERIFY2(clock.elapsed() < 15000, "the question stayed open after the run's end");
+    QCOMPARE(w.seam.messages, QStringList({StopQuestion, "End of backup."}));
+    QCOMPARE(questionShownAtEnd, QList<bool>{false});
+    QVERIFY(!w->form()->label_CurrentJob->isVisibleTo(w.get()));
+    QVERIFY(!contentOf(run.logPath()).contains("canceled by the user"));
+
+    w.seam.clear();
+    w.seam.runsForReal = nullptr;
+    w.seam.answers << QMessageBox::Cancel;
+    QVERIFY(!w->close());
+    QCOMPARE(w.seam.messages, QStringList{CloseQuestion});
 }
 
 QTEST_MAIN(TestProject)

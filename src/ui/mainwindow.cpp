@@ -118,9 +118,11 @@ MainWindow::~MainWindow()
 }
 
 int MainWindow::showMessage(const QString &text, QMessageBox::StandardButtons buttons,
-                            QMessageBox::StandardButton defaultButton)
+                            QMessageBox::StandardButton defaultButton, QPointer<QMessageBox> *openBox)
 {
     QMessageBox box(this);
+    if (openBox)
+        *openBox = &box;
     box.setText(QStringLiteral("Tallowmere"));
     box.setInformativeText(text);
     box.setStandardButtons(buttons);

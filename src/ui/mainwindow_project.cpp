@@ -222,10 +222,16 @@ void MainWindow::closeEvent(QCloseEvent *event)
     setCurrentTab(MainTab);
 
     if (m_process && m_process->isRunning()) {
-        const int answer = showMessage(tr("Do you want to stop the backup of current project ?"),
-                                       QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (answer == QMessageBox::Yes)
-            stopRunningWorker();
+        // Once a stop is asked for, the status says that the run is stopping
+        // and its end will come: the question is not asked again.
+        if (!m_stopping) {
+            // The end of the run closes the question (with Cancel).
+            const int answer = showMessage(tr("Do you want to stop the backup of current project ?"),
+                                           QMessageBox::Yes | QMessageBox::Cancel,
+                                           QMessageBox::Cancel, &m_stopQuestion);
+            if (answer == QMessageBox::Yes)
+                stopRun();
+        }
         event->ignore();
         return;
     }
