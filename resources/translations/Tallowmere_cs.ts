@@ -834,6 +834,16 @@ nebo zrušte zaškrtnutí pole A/N u nepřipravených úloh.</translation>
         <source>End of backup.</source>
         <translation>Konec zálohování.</translation>
     </message>
+    <message>
+        <source>The file %1 already exists.
+Do you want to replace it ?</source>
+        <translation>Soubor %1 již existuje.
+Chcete jej nahradit ?</translation>
+    </message>
+    <message>
+        <source>The backup is stopping...</source>
+        <translation>Zálohování se zastavuje...</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
