@@ -4,7 +4,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$ROOT/tools/packages.sh"
 
-TEST_PACKAGES=(rsync util-linux xvfb xauth xdotool imagemagick)
+# fonts-dejavu-core: the text fit test measures with the font a Debian desktop gives.
+TEST_PACKAGES=(rsync util-linux xvfb xauth xdotool imagemagick fonts-dejavu-core)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 build_project
 

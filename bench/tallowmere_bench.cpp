@@ -3,8 +3,7 @@
 // engine against other tools on the same trees.
 //
 //   tallowmere-bench generate DIR --files N --dirs D --size BYTES [--seed S]
-//   tallowmere-bench run TYPE WHAT WHERE [--test] [--exclude-dir P]...
-//                        [--exclude-file P]... [--log FILE]
+//   tallowmere-bench run TYPE WHAT WHERE [options]
 //
 // generate makes DIR (which must not exist or be empty) with D nested
 // directories and N files of BYTES bytes each, spread over them. Names hold
@@ -13,13 +12,17 @@
 // same tree, byte for byte and second for second.
 //
 // run builds one job snapshot (CJobStatic) of TYPE (mirror, synchro, clean or
-// move) with the options a job of that type takes by default, hands it to a
-// worker thread (CProcess), which runs the job through the engine (CUtil) and
-// writes the run log, and waits for the worker's end event. It then prints
-// the wall time of the run, the number of entries explored, the copies made
-// (the "Copying : " lines of the log, archive copies included), the bytes of
-// the files copied between the trees, the error lines of the log and the
-// process's peak memory.
+// move) with the options a job of that type takes by default, changed by the
+// options given (see usage: the Y/N state, the date tolerance, each of the
+// eight option flags, the exclude patterns), hands it to a worker thread
+// (CProcess), which runs the job through the engine (CUtil) and writes the
+// run log, and waits for the worker's end event. It then prints the wall time
+// of the run, the number of entries explored, the copies made (the
+// "Copying : " lines of the log, archive copies included), the bytes of the
+// files copied between the trees, the error lines of the log and the
+// process's peak memory. It exits with 0 when the run ended, 1 when it could
+// not run or its log could not be written (the run then stops), 2 on a usage
+// error.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,9 +53,22 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: tallowmere-bench generate DIR --files N --dirs D --size BYTES [--seed S]\n"
-                 "       tallowmere-bench run TYPE WHAT WHERE [--test] [--exclude-dir P]...\n"
-                 "                            [--exclude-file P]... [--log FILE]\n"
-                 "       TYPE: mirror, synchro, clean or move\n");
+                 "       tallowmere-bench run TYPE WHAT WHERE [options]\n"
+                 "       TYPE: mirror, synchro, clean or move\n"
+                 "run options (each absent one keeps the default of TYPE):\n"
+                 "       --state 1|2                 1: test run, only the log (--test: the same)\n"
+                 "                                   2: carried out (default)\n"
+                 "       --tolerance SECONDS         date tolerance\n"
+                 "       --update-permissions 0|1    fix the permissions of Where copies\n"
+                 "       --update-dirs 0|1           make missing directories\n"
+                 "       --update-files 0|1          copy missing and updated files\n"
+                 "       --delete-dirs 0|1           delete Where-only directories (mirror)\n"
+                 "       --delete-files 0|1          delete Where-only files (mirror)\n"
+                 "       --archive 0|1               archive deleted files first (mirror)\n"
+                 "       --by-size 0|1               compare sizes (mirror)\n"
+                 "       --by-date 0|1               compare modification dates\n"
+                 "       --exclude-dir P, --exclude-file P   exclude patterns, repeatable\n"
+                 "       --log FILE                  the run log (default: a temporary file)\n");
     return 2;
 }
 
@@ -308,6 +324,17 @@ int run(const QStringList &args)
     job->m_whatToBackup = QDir::cleanPath(QFileInfo(args.at(1)).absoluteFilePath());
     job->m_whereToBackup = QDir::cleanPath(QFileInfo(args.at(2)).absoluteFilePath());
     job->m_checkState = Qt::Checked;
+    // The option flags, by their switch.
+    const QList<QPair<QLatin1String, bool *>> flags = {
+        {QLatin1String("--update-permissions"), &job->m_checkBox_UpdatePermissions},
+        {QLatin1String("--update-dirs"), &job->m_checkBox_UpdateMissingDirectories},
+        {QLatin1String("--update-files"), &job->m_checkBox_UpdateMissingfiles},
+        {QLatin1String("--delete-dirs"), &job->m_checkBox_DeleteDirectories},
+        {QLatin1String("--delete-files"), &job->m_checkBox_DeleteFiles},
+        {QLatin1String("--archive"), &job->m_checkBox_Archive},
+        {QLatin1String("--by-size"), &job->m_checkBox_UpdateOnFileSize},
+        {QLatin1String("--by-date"), &job->m_checkBox_UpdateOnModifiedDate},
+    };
     QString logPath;
     for (int i = 3; i < args.size(); ++i) {
         const QString &option = args.at(i);
@@ -320,13 +347,33 @@ int run(const QStringList &args)
             return usage();
         }
         const QString &value = args.at(++i);
-        if (option == QLatin1String("--exclude-dir")) {
+        bool ok = true;
+        bool known = false;
+        for (const auto &flag : flags) {
+            if (option != flag.first)
+                continue;
+            known = true;
+            ok = value == QLatin1String("0") || value == QLatin1String("1");
+            *flag.second = value == QLatin1String("1");
+        }
+        if (known) {
+            // done
+        } else if (option == QLatin1String("--state")) {
+            ok = value == QLatin1String("1") || value == QLatin1String("2");
+            job->m_checkState = value.toInt();
+        } else if (option == QLatin1String("--tolerance")) {
+            job->m_spinBox_DeltaSecond = value.toInt(&ok);
+            ok = ok && job->m_spinBox_DeltaSecond >= 0;
+        } else if (option == QLatin1String("--exclude-dir")) {
             job->m_excludeDir.append(value);
         } else if (option == QLatin1String("--exclude-file")) {
             job->m_excludeFiles.append(value);
         } else if (option == QLatin1String("--log")) {
             logPath = value;
         } else {
+            ok = false;
+        }
+        if (!ok) {
             delete job;
             return usage();
         }
@@ -375,15 +422,21 @@ int run(const QStringList &args)
             }
         }
     }
+    const bool logFailed = worker->logFailed();
     delete worker;
 
     const LogSummary summary = readLog(logPath);
     struct rusage usage;
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("wall_s=%.3f entries=%lld copies=%lld copied_bytes=%lld errors=%lld peak_rss_kb=%ld%s\n",
+    std::printf("wall_s=%.3f entries=%lld copies=%lld copied_bytes=%lld errors=%lld peak_rss_kb=%ld%s%s\n",
                 nanoseconds / 1e9, qlonglong(entries), qlonglong(summary.copies),
                 qlonglong(copiedBytes), qlonglong(summary.errors), usage.ru_maxrss,
-                receiver.stopped ? " stopped" : "");
+                receiver.stopped ? " stopped" : "", logFailed ? " log_failed" : "");
+    if (logFailed) {
+        std::fprintf(stderr, "tallowmere-bench: the log %s could not be written; the run was stopped\n",
+                     qPrintable(logPath));
+        return 1;
+    }
     return receiver.ended ? 0 : 1;
 }
 

@@ -2,7 +2,9 @@
 #define TESTSUPPORT_H
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -35,6 +37,32 @@ inline bool writeEmptyDefaultProject(const QString &home)
     QFile file(projects + QStringLiteral("/Tallowmere.xml"));
     const QByteArray text("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\"/>\n");
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// Whether handling `change` in `window` makes the base widget class act:
+// a font change lays the window out again (a layout request), a palette
+// change repaints it (an update request). Either is posted to the window.
+inline bool baseClassActsOn(QObject *window, QEvent::Type change, QEvent::Type posted)
+{
+    struct Seen : QObject
+    {
+        QEvent::Type type;
+        bool seen = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            seen = seen || event->type() == type;
+            return false;
+        }
+    } filter;
+    filter.type = posted;
+    QCoreApplication::processEvents();  // nothing pending from before
+    window->installEventFilter(&filter);
+    filter.seen = false;
+    QEvent event(change);
+    QCoreApplication::sendEvent(window, &event);
+    QCoreApplication::processEvents();
+    window->removeEventFilter(&filter);
+    return filter.seen;
 }
 
 #endif

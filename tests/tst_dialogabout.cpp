@@ -20,6 +20,7 @@ private slots:
     void linksTargetTheSiteAndTheMailAddress();
     void dialogGeometryAndFlags();
     void okButtonCloses();
+    void changeEventsReachTheBaseClass();
     void withoutParentStaysPut();
     void translatedPiecesFollowTheLanguage_data();
     void translatedPiecesFollowTheLanguage();
@@ -131,6 +132,14 @@ void TestDialogAbout::okButtonCloses()
     QVERIFY(watchdog.isActive());
     QVERIFY(wasVisible);
     QVERIFY(!dialog.isVisible());
+}
+
+void TestDialogAbout::changeEventsReachTheBaseClass()
+{
+    DialogAbout dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(baseClassActsOn(&dialog, QEvent::PaletteChange, QEvent::UpdateRequest));
 }
 
 void TestDialogAbout::withoutParentStaysPut()

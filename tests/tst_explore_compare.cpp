@@ -204,8 +204,11 @@ void TestExploreCompare::archiveNameAndFolder()
     QCOMPARE(u->m_archivePath, QStringLiteral("/w/where/_._Archives/Archive_2014_01_05_09H_07'_03"));
     QVERIFY(u->isInArchives("/w/where/_._Archives"));
     QVERIFY(u->isInArchives("/w/where/_._Archives/Archive_x/f"));
-    QVERIFY(!u->isInArchives("/w/where/_._ArchivesOld/f"));
+    // A renamed archives folder, or a file beside it, is still an archive.
+    QVERIFY(u->isInArchives("/w/where/_._ArchivesOld/f"));
+    QVERIFY(u->isInArchives("/w/where/_._Archives.txt"));
     QVERIFY(!u->isInArchives("/w/where/a/_._Archives/f"));
+    QVERIFY(!u->isInArchives("/w/where/_._Archive"));
 
     EngineClock::setSource([] { return QDateTime(QDate(2024, 6, 7), QTime(14, 5, 9)); });
     Engine r("Mirror", "/w/what", "/");
@@ -483,13 +486,19 @@ void TestExploreCompare::kindMismatchPairs()
     const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
     makeDir(what + "/x");
     writeFile(where + "/x", "x", T0.addSecs(-100));
-    writeFile(what + "/y", "x", QDateTime::currentDateTime().addSecs(3600));
+    writeFile(what + "/y", "x", T0.addSecs(-3600));
     makeDir(where + "/y");
+    writeFile(where + "/y/inner");
     Engine e("Mirror", what, where);
+    e.job.m_checkBox_UpdatePermissions = true;
     e.exploreAndCompare();
-    // Compared like any pair: a What directory never counts as different,
-    // a What file newer than a Where directory is queued.
-    QCOMPARE(rel(e.util->m_toWhereList, what), QStringList{"/y"});
+    // Both pairs go to the copy step, which names them, whatever their
+    // dates; nothing is fixed, and what the Where directory holds is no
+    // leftover.
+    QCOMPARE(sorted(rel(e.util->m_toWhereList, what)), (QStringList{"/x", "/y"}));
+    QCOMPARE(e.util->m_kindMismatches, (QSet<QString>{what + "/x", what + "/y"}));
+    QVERIFY(e.util->m_toFixList->isEmpty());
+    QVERIFY(e.util->m_toWhatList->isEmpty());
     QVERIFY(e.util->m_whereOnlyList->isEmpty());
 }
 
@@ -762,9 +771,11 @@ void TestExploreCompare::linkedRoot()
     u->execute();
     QCOMPARE(sorted(rel(u->m_whatList, tmp.path() + "/what")),
              sorted(QStringList{"", "/a", "/d", "/d/b", "/sub", "/sub/inner-link"}));
-    // Only the Where entries below the What link's own entry are Where-only.
-    QCOMPARE(rel(u->m_whereOnlyList, tmp.path() + "/where-link"), QStringList{"/sub/inner-link/b"});
-    QVERIFY(u->m_toWhereList->isEmpty());
+    // A link in What against a directory in Where: a pair of two kinds, so
+    // the directory's content is not deleted.
+    QVERIFY(u->m_whereOnlyList->isEmpty());
+    QCOMPARE(rel(u->m_toWhereList, tmp.path() + "/what"), QStringList{"/sub/inner-link"});
+    QVERIFY(e.lines().contains("Error while copying : " + tmp.path() + "/where-link/sub/inner-link"));
 }
 
 void TestExploreCompare::emptyMountPoint()

@@ -64,6 +64,7 @@ private slots:
     void refusals();
     void saveIntoMissingFolder();
     void failedSaveKeepsPreviousFile();
+    void saveRefusesWhatWouldNotReadBack();
 };
 
 void TestIniFile::goldenSave()
@@ -159,9 +160,8 @@ void TestIniFile::loadRules_data()
     {
         Prefs p;
         p.spinBox_Priority = 2;
-        QTest::newRow("unknown tags, other case, grandchildren ignored")
+        QTest::newRow("unknown tags, other case ignored")
             << QByteArray("<!-- note --><Language text=\"French\"/><colour text=\"red\"/>"
-                          "<group><language text=\"Czech\"/><spinBox_Priority int=\"6\"/></group>"
                           "text<spinBox_Priority int=\"2\"/>")
             << p;
     }
@@ -208,6 +208,12 @@ void TestIniFile::refusals_data()
     QTest::newRow("cut in the middle") << "<!DOCTYPE Tallowmere_Preferences>\n<TallowmerePreferences>\n " + children + "\n <recentFile te" << true;
     QTest::newRow("end tag missing") << "<TallowmerePreferences>\n " + children + "\n" << true;
     QTest::newRow("not XML") << QByteArray("language=French\n") << true;
+    QTest::newRow("a setting with children")
+        << "<TallowmerePreferences>" + children + "<group><language text=\"Czech\"/></group></TallowmerePreferences>" << true;
+    // Refused from its first levels, without building the document.
+    QTest::newRow("nested 200000 levels")
+        << "<TallowmerePreferences>" + QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000)
+               + "</TallowmerePreferences>" << true;
 }
 
 void TestIniFile::refusals()
@@ -225,7 +231,11 @@ void TestIniFile::refusals()
     if (parseError)
         QVERIFY2(ini.errorString().startsWith(QStringLiteral("Parse Error at line ")), qPrintable(ini.errorString()));
     else
-        QVERIFY2(!ini.errorString().startsWith(QStringLiteral("Parse Error")), qPrintable(ini.errorString()));
+        QVERIFY2(!ini.errorString().isEmpty() && !ini.errorString().startsWith(QStringLiteral("Parse Error")),
+                 qPrintable(ini.errorString()));
+    if (QByteArray(QTest::currentDataTag()).startsWith("nested") || QByteArray(QTest::currentDataTag()).contains("children"))
+        QVERIFY2(ini.errorString().endsWith(QStringLiteral("Elements are nested more than 2 levels deep.")),
+                 qPrintable(ini.errorString()));
 }
 
 void TestIniFile::saveIntoMissingFolder()
@@ -267,6 +277,27 @@ void TestIniFile::failedSaveKeepsPreviousFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("TallowmerePreferences.xml")});
     QVERIFY(ini.save(&info));
     QVERIFY(readAll(path).size() > 16 * 1024);
+}
+
+// A recent entry holding a control character would make the whole file
+// unreadable: the save is refused and the previous file kept.
+void TestIniFile::saveRefusesWhatWouldNotReadBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TallowmerePreferences.xml"));
+    const QByteArray previous = "<!DOCTYPE Tallowmere_Preferences>\n<TallowmerePreferences>\n <language text=\"Czech\"/>\n</TallowmerePreferences>\n";
+    QVERIFY(writeAll(path, previous));
+
+    CIniFile ini;
+    ini.addElement(QStringLiteral("language"), QStringLiteral("text"), QStringLiteral("French"));
+    ini.addElement(QStringLiteral("recentFile"), QStringLiteral("text"), QStringLiteral("/p/a\x02" "b.xml"));
+    QFileInfo info(path);
+    QVERIFY(!ini.save(&info));
+    QVERIFY2(ini.errorString().startsWith(QStringLiteral("Line 4 of the text to be written would not read back:\n")),
+             qPrintable(ini.errorString()));
+    QVERIFY2(ini.errorString().contains(QString::fromUtf8("/p/a\xEF\xBF\xBD" "b.xml")), qPrintable(ini.errorString()));
+    QCOMPARE(readAll(path), previous);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("TallowmerePreferences.xml")});
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

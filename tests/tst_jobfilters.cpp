@@ -3,7 +3,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "filterchecks.h"
 #include "filterhelpdialog.h"
+#include "wildcard.h"
 #include "jobtabsupport.h"
 #include "ui_mainwindow.h"
 
@@ -52,6 +54,9 @@ void reshow(MainWindow *window)
 }
 
 const QString kNotCanonical = QStringLiteral("Filter is not canonical. Please, consult the filter help.");
+const QString kControlCharacter = QStringLiteral(
+    "This name holds a control character, which Tallowmere cannot store:\n%1\n"
+    "Please, rename it or choose another one.");
 
 } // namespace
 
@@ -71,6 +76,8 @@ private slots:
     void choosers_data();
     void choosers();
     void lineEditChooser();
+    void chosenNamePatterns_data();
+    void chosenNamePatterns();
     void copyJobFilters();
     void previousAndNext();
     void helpDialog();
@@ -111,6 +118,8 @@ void TestJobFilters::typedFilter_data()
     for (const char *bad : {"a\\b", "a/b", "a:b", "a<b", "a>b", "a|b", "[abc"})
         QTest::newRow(qPrintable(QStringLiteral("not canonical %1").arg(bad)))
             << pdf << bad << kNotCanonical << pdf;
+    QTest::newRow("a tab") << pdf << "a\tb" << kNotCanonical << pdf;
+    QTest::newRow("a control character") << pdf << "a\x01" "b" << kNotCanonical << pdf;
     QTest::newRow("simplified") << pdf << "a??*b*?" << "" << QStringList{"*.pdf", "a*b*"};
     QTest::newRow("stars and marks only") << QStringList{} << "?**?" << "" << QStringList{"*"};
     QTest::newRow("marks kept") << pdf << "4DFV????.jpg" << "" << QStringList{"*.pdf", "4DFV????.jpg"};
@@ -269,16 +278,22 @@ void TestJobFilters::choosers_data()
         << true << QStringList{"/home/user/My Photos", "/srv/x/My Photos"}
         << QStringList{"My Photos", "My Photos"} << QStringList{};
     QTest::newRow("directory: cancelled") << true << QStringList{""} << QStringList{} << QStringList{};
-    QTest::newRow("directory: wildcard characters that match themselves")
-        << true << QStringList{"/data/a*b?"} << QStringList{"a*b?"} << QStringList{};
-    QTest::newRow("directory: a set that would not match itself")
-        << true << QStringList{"/data/[old]"} << QStringList{} << QStringList{kNotCanonical};
+    QTest::newRow("directory: wildcard characters escaped")
+        << true << QStringList{"/data/a*b?"} << QStringList{"a[*]b[?]"} << QStringList{};
+    QTest::newRow("directory: brackets escaped")
+        << true << QStringList{"/data/[old]"} << QStringList{"[[]old[]]"} << QStringList{};
+    QTest::newRow("directory: control character refused")
+        << true << QStringList{"/data/a\nb", "/data/x\x7f"} << QStringList{}
+        << QStringList{kControlCharacter.arg("a\nb"), kControlCharacter.arg(QString("x") + QChar(0xFFFD))};
     QTest::newRow("file: bare name") << false << QStringList{"/home/user/notes.txt"} << QStringList{"notes.txt"}
                                      << QStringList{};
     QTest::newRow("file: cancelled") << false << QStringList{""} << QStringList{} << QStringList{};
-    QTest::newRow("file: a set that would not match itself")
-        << false << QStringList{"/home/user/[1].txt", "/home/user/b[1"} << QStringList{}
-        << QStringList{kNotCanonical, kNotCanonical};
+    QTest::newRow("file: brackets escaped")
+        << false << QStringList{"/home/user/[1].txt", "/home/user/b[1"} << QStringList{"[[]1[]].txt", "b[[]1"}
+        << QStringList{};
+    QTest::newRow("file: control character refused")
+        << false << QStringList{"/home/user/a\tb.txt"} << QStringList{}
+        << QStringList{kControlCharacter.arg(QString("a") + QChar(0xFFFD) + "b.txt")};
 }
 
 void TestJobFilters::choosers()
@@ -309,15 +324,57 @@ void TestJobFilters::choosers()
 void TestJobFilters::lineEditChooser()
 {
     FiltersWindow w;
-    w.seam.fileAnswers = QStringList{"/home/user/report [draft].pdf", ""};
+    w.seam.fileAnswers = QStringList{"/home/user/report [draft].pdf", "", "/home/user/a\x01.txt"};
     QTest::mouseClick(w.ui->pushButton_FilterEditChoose, Qt::LeftButton);
     QCOMPARE(w.seam.fileCaptions, QStringList{"Choose a file name as a filter"});
-    QCOMPARE(w.ui->lineEdit_Filter->text(), QStringLiteral("report [draft].pdf"));
+    // The name as a pattern that matches it alone, ready to be edited.
+    QCOMPARE(w.ui->lineEdit_Filter->text(), QStringLiteral("report [[]draft[]].pdf"));
     QVERIFY(w.ui->listWidget_UserFilterList->count() == 0);
+    QTest::mouseClick(w.ui->pushButton_FilterToUserList, Qt::LeftButton);
+    QCOMPARE(CJob::m_userFilterList, QStringList{"report [[]draft[]].pdf"});
     // Cancelled: the line edit is emptied.
     QTest::mouseClick(w.ui->pushButton_FilterEditChoose, Qt::LeftButton);
     QVERIFY(w.ui->lineEdit_Filter->text().isEmpty());
     QVERIFY(w.seam.messages.isEmpty());
+    // A control character: refused, the line edit left as it was.
+    w.ui->lineEdit_Filter->setText("kept");
+    QTest::mouseClick(w.ui->pushButton_FilterEditChoose, Qt::LeftButton);
+    QCOMPARE(w.seam.messages, QStringList{kControlCharacter.arg(QString("a") + QChar(0xFFFD) + ".txt")});
+    QCOMPARE(w.ui->lineEdit_Filter->text(), QStringLiteral("kept"));
+}
+
+void TestJobFilters::chosenNamePatterns_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("otherNames");  // none of them may match
+
+    QTest::newRow("plain") << "notes.txt" << "notes.txt" << QStringList{"notes.txt2", "xnotes.txt"};
+    QTest::newRow("star") << "star*dir" << "star[*]dir" << QStringList{"stardustdir", "stardir", "star**dir"};
+    QTest::newRow("question mark") << "what?" << "what[?]" << QStringList{"whats", "what"};
+    QTest::newRow("opening bracket") << "b[1" << "b[[]1" << QStringList{"b1", "b[[1"};
+    QTest::newRow("closing bracket") << "a]" << "a[]]" << QStringList{"a", "a]]"};
+    QTest::newRow("a set") << "[old]" << "[[]old[]]" << QStringList{"o", "l", "d", "old"};
+    QTest::newRow("a negated set") << "[!x]" << "[[]!x[]]" << QStringList{"a", "[!x"};
+    QTest::newRow("all four") << "*?[]" << "[*][?][[][]]" << QStringList{"x?[]", "*x[]", "*?"};
+    QTest::newRow("backslash") << "f\\g\\" << "f[\\]g[\\]" << QStringList{"fg", "f\\\\g\\"};
+    QTest::newRow("backslash before a star") << "\\*" << "[\\][*]" << QStringList{"\\x", "*"};
+    QTest::newRow("characters regular expressions use") << "a.b^c$(d)+{e}|f"
+                                                         << "a.b^c$(d)+{e}|f" << QStringList{"axb^c$(d)+{e}|f"};
+}
+
+// A chosen name becomes a pattern that matches exactly that name (in any
+// letter case, as every pattern does) and nothing else.
+void TestJobFilters::chosenNamePatterns()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, otherNames);
+    QCOMPARE(FilterChecks::chosenNamePattern(name), pattern);
+    QVERIFY(FilterChecks::isUsableChosenName(pattern, name));
+    QVERIFY(Wildcard::matches(pattern, name.toUpper()));
+    for (const QString &other : otherNames)
+        QVERIFY2(!Wildcard::matches(pattern, other), qPrintable(other));
 }
 
 void TestJobFilters::copyJobFilters()

@@ -153,7 +153,10 @@ void TestJobsTable::readinessLabels()
     QCOMPARE(job(w, 1)->m_labelWhatToBackup->text(), QString());
     QCOMPARE(job(w, 1)->m_labelWhatToBackup->toolTip(), what);
     QCOMPARE(job(w, 2)->m_labelState->text(), QString("Ready"));
-    QCOMPARE(job(w, 2)->m_labelState->margin(), 8);
+    // Side room only: a vertical margin would cut the text in a row of 30 px.
+    QCOMPARE(job(w, 2)->m_labelState->margin(), 0);
+    QCOMPARE(job(w, 2)->m_labelState->contentsMargins().top(), 0);
+    QVERIFY(job(w, 2)->m_labelState->contentsMargins().left() > 0);
 
     // The 400 ms timer notices a folder that goes away.
     QVERIFY(QDir(where).removeRecursively());
@@ -448,6 +451,13 @@ void TestJobsTable::chooser_data()
                                                << "Please, select a job to set up Where to backup." << QString() << QString();
     QTest::newRow("no jobs") << 0 << -1 << 0 << true << "/x"
                              << "No job in the current project. Please, add a job." << QString() << QString();
+    const QString control = QStringLiteral("This name holds a control character, which Tallowmere cannot store:\n%1\n"
+                                           "Please, rename it or choose another one.");
+    QTest::newRow("what with a control character kept out")
+        << 2 << 1 << 0 << true << "/data/a\x01" "b" << control.arg(QString("/data/a") + QChar(0xFFFD) + "b")
+        << "/w1" << "Open What Directory";
+    QTest::newRow("where with a line feed kept out")
+        << 2 << 1 << 0 << false << "/data/a\nb" << control.arg("/data/a\nb") << "/d1" << "Open Where Directory";
 }
 
 void TestJobsTable::chooser()
@@ -477,7 +487,7 @@ void TestJobsTable::chooser()
     if (current >= 0 && !caption.isEmpty()) {
         QLabel *label = what ? job(w, current)->m_labelWhatToBackup : job(w, current)->m_labelWhereToBackup;
         QCOMPARE(label->text(), expected);
-        if (!answer.isEmpty())
+        if (!answer.isEmpty() && message.isEmpty())
             QCOMPARE(label->toolTip(), expected);
     }
     // The other job is never touched.

@@ -132,8 +132,13 @@ void TestJobsTableRules::composedNames()
     QCOMPARE(JobsTableRules::chosenDirectory(decomposedPath + "/", QString()), decomposedPath);
     QVERIFY(QFileInfo(JobsTableRules::chosenDirectory(decomposedPath, QString())).isDir());
 
-    // The composed folder exists as well: the composed spelling is stored.
+    // The composed folder exists as well: the folder chosen is still the
+    // one stored, never its composed neighbour.
     QVERIFY(QDir(tree.path()).mkdir(composed));
+    QCOMPARE(JobsTableRules::chosenDirectory(decomposedPath, QString()), decomposedPath);
+    // A chosen path that is not there (gone meanwhile) is taken composed
+    // when only that form exists.
+    QVERIFY(QDir(tree.path()).rmdir(decomposed));
     QCOMPARE(JobsTableRules::chosenDirectory(decomposedPath, QString()), tree.path() + "/" + composed);
 }
 

@@ -119,12 +119,7 @@ void TestLanguage::cleanup()
 
 void TestLanguage::chooseLanguage(const QString &lang)
 {
-    Ui_MainWindowClass *ui = m_window->form();
-    QAction *action = lang == QLatin1String("fr") ? ui->action_French
-                    : lang == QLatin1String("cs") ? ui->action_Czech
-                                                  : ui->action_English;
-    action->trigger();
-    QCoreApplication::processEvents();
+    m_fixture->chooseLanguage(lang);
 }
 
 void TestLanguage::ensureJobs(int count)
@@ -157,7 +152,10 @@ void TestLanguage::switchFrenchCzechEnglish()
         QCOMPARE(ui->pushButton_NewJob->text(), expected(lang, "MainWindowClass", "New Job"));
         QCOMPARE(ui->tabWidget_Main->tabText(1), expected(lang, "MainWindowClass", "Job Options"));
         QCOMPARE(ui->menuLanguage->title(), expected(lang, "MainWindowClass", "Language"));
-        QCOMPARE(ui->action_French->text(), expected(lang, "MainWindowClass", "French"));
+        // Each language is named in its own language, whatever is shown.
+        QCOMPARE(ui->action_English->text(), QStringLiteral("English"));
+        QCOMPARE(ui->action_French->text(), QStringLiteral("Français"));
+        QCOMPARE(ui->action_Czech->text(), QStringLiteral("Čeština"));
 
         // Texts set by code: headers, their tips, the type boxes.
         QTableWidgetItem *type = ui->tableWidget_Jobs->horizontalHeaderItem(1);
@@ -243,7 +241,8 @@ void TestLanguage::jobLabelsFollowTheCurrentJob()
     for (const QString lang : {"fr", "cs"}) {
         chooseLanguage(lang);
         QCOMPARE(m_window->currentTab(), int(MainWindow::MainTab));
-        const QString label = QStringLiteral("Job #2 : ") + expected(lang, "MainWindow", "Synchro");
+        const QString label = expected(lang, "MainWindow", "Job #%1 : %2").arg(2).arg(expected(lang, "MainWindow", "Synchro"));
+        QVERIFY(!label.startsWith(QLatin1String("Job #")));
         QCOMPARE(ui->labelJobNumber->text(), label);
         QCOMPARE(ui->labelJobNumberFilter->text(), label);
         QCOMPARE(ui->labelWhatDir->text(), QStringLiteral("/srv/what-one"));

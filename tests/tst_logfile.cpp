@@ -1,5 +1,9 @@
 #include <QtTest>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "clogfile.h"
 #include "engineclock.h"
 
@@ -20,6 +24,10 @@ private slots:
     void escaped_data();
     void escaped();
     void utf8AndReopen();
+    void writeFailureStopsTheLog();
+    void fullFileSystem_data();
+    void fullFileSystem();
+    void privateFile();
 };
 
 static QByteArray contents(const QString &path)
@@ -176,13 +184,23 @@ void TestLogFile::escaped_data()
 {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("plain") << "/a b/c\\d.txt" << "/a b/c\\d.txt";
+    QTest::newRow("plain") << "/a b/c.txt" << "/a b/c.txt";
+    QTest::newRow("backslash doubled") << "/a b/c\\d.txt" << "/a b/c\\\\d.txt";
+    // A name holding a backslash and an n, and one holding a line feed.
+    QTest::newRow("backslash n") << "a\\nb" << "a\\\\nb";
     QTest::newRow("line feed") << "a\nb" << "a\\nb";
     QTest::newRow("bell") << QString("a\x07") << "a\\x07";
     QTest::newRow("delete") << QString("a\x7f") << "a\\x7f";
     QTest::newRow("c1 next line") << QString::fromUtf16(u"a\u0085") << "a\\x85";
     QTest::newRow("line separator") << QString::fromUtf16(u"a\u2028b") << "a\\u2028b";
-    QTest::newRow("accents kept") << QString::fromUtf8("été") << QString::fromUtf8("été");
+    QTest::newRow("right-to-left override") << QString::fromUtf16(u"x\u202Etxt.exe") << "x\\u202etxt.exe";
+    QTest::newRow("marks and isolates") << QString::fromUtf16(u"\u200E\u200F\u202A\u2066\u2069")
+                                        << "\\u200e\\u200f\\u202a\\u2066\\u2069";
+    QTest::newRow("soft hyphen and zero width") << QString::fromUtf16(u"a\u00ADb\u200Dc\uFEFF")
+                                                << "a\\u00adb\\u200dc\\ufeff";
+    QTest::newRow("format beyond U+FFFF") << QString::fromUtf16(u"t\U000E0001") << "t\\udb40\\udc01";
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "z" << "\\ud800z";
+    QTest::newRow("accents and emoji kept") << QString::fromUtf16(u"été\U0001F600") << QString::fromUtf16(u"été\U0001F600");
 }
 
 void TestLogFile::escaped()
@@ -205,6 +223,100 @@ void TestLogFile::utf8AndReopen()
     QCOMPARE(contents(dir.filePath("two.log")), QByteArray("x\n"));
     QVERIFY(!log.openFile(dir.filePath("missing/three.log"), Append));
     log.addLine("lost");
+}
+
+// Once a write fails, the log says so and records nothing more, so that no
+// later line can pass for a complete record; a new file starts afresh.
+void TestLogFile::writeFailureStopsTheLog()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.log");
+    CLogFile log;
+    QVERIFY(log.openFile(path, Append));
+    log.setWriteFailureHook([](const QString &line) { return line.startsWith("Deleting : "); });
+    log.addLine("Copying : ", "/w/a");
+    QVERIFY(!log.hasFailed());
+    log.addLine("Deleting : ", "/w/b");
+    QVERIFY(log.hasFailed());
+    log.addLine("Copying : ", "/w/c");
+    log.closeFile();
+    QVERIFY(log.hasFailed());
+    QCOMPARE(contents(path), QByteArray("Copying : /w/a\n"));
+
+    log.setWriteFailureHook({});
+    QVERIFY(log.openFile(dir.filePath("next.log"), Append));
+    QVERIFY(!log.hasFailed());
+    log.addLine("Copying : ", "/w/d");
+    QVERIFY(!log.hasFailed());
+}
+
+// A real full file system: the failure is seen at the first line that does
+// not fit, and nothing after it is written.
+void TestLogFile::fullFileSystem_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("/dev/full") << "devfull";
+    QTest::newRow("small tmpfs") << "tmpfs";
+}
+
+void TestLogFile::fullFileSystem()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path;
+    bool mounted = false;
+    if (kind == "devfull") {
+        if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+            QSKIP("no /dev/full here");
+        path = QStringLiteral("/dev/full");
+    } else {
+        const QString mnt = dir.filePath("mnt");
+        QVERIFY(QDir().mkpath(mnt));
+        if (::geteuid() != 0 || ::mount("tmpfs", QFile::encodeName(mnt).constData(), "tmpfs", 0, "size=8k") != 0)
+            QSKIP("mounting a small tmpfs needs root");
+        mounted = true;
+        // One page left for the log.
+        QFile filler(mnt + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(4096, 'f'));
+        filler.close();
+        path = mnt + "/run.log";
+    }
+    {
+        CLogFile log;
+        // A character device cannot be appended to (no seek).
+        QVERIFY(log.openFile(path, kind == "devfull" ? QIODevice::WriteOnly | QIODevice::Text : Append));
+        int written = 0;
+        for (int i = 0; i < 200 && !log.hasFailed(); ++i) {
+            log.addLine("Deleting : ", QStringLiteral("/where/a file with a rather long name %1").arg(i));
+            written += log.hasFailed() ? 0 : 1;
+        }
+        QVERIFY(log.hasFailed());
+        if (kind == "tmpfs") {
+            QVERIFY(written > 10 && written < 200);
+            log.closeFile();
+            const QList<QByteArray> lines = contents(path).split('\n');
+            QCOMPARE(lines.at(written - 1), QByteArray("Deleting : /where/a file with a rather long name ")
+                                                 + QByteArray::number(written - 1));
+            QVERIFY(!contents(path).contains("long name " + QByteArray::number(written + 1)));
+        }
+    }
+    if (mounted)
+        QCOMPARE(::umount2(QFile::encodeName(dir.filePath("mnt")).constData(), MNT_DETACH), 0);
+}
+
+// A log names every path a run touched: it is readable by its owner only.
+void TestLogFile::privateFile()
+{
+    QTemporaryDir dir;
+    const mode_t mask = ::umask(022);
+    CLogFile log;
+    QVERIFY(log.openFile(dir.filePath("p.log"), Append));
+    ::umask(mask);
+    log.addLine("Copying : ", "/w/a");
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(dir.filePath("p.log")).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0600);
 }
 
 QTEST_MAIN(TestLogFile)

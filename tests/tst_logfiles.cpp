@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QtTest>
 
 #include <unistd.h>
@@ -134,6 +135,8 @@ private slots:
     void openChosenLog();
 
     void deleteLogs();
+    void deleteDialogInEachLanguage_data();
+    void deleteDialogInEachLanguage();
     void deleteRunningLog_data();
     void deleteRunningLog();
     void deleteNonLogFile();
@@ -387,6 +390,29 @@ void TestLogFiles::openChosenLog()
 
     QVERIFY(!child<QPushButton>(m_window, "pushButton_EditLog_Console")->isVisibleTo(m_window));
     QVERIFY(!child<QPushButton>(m_window, "pushButton_EditLog_Console")->isEnabled());
+}
+
+void TestLogFiles::deleteDialogInEachLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("fr") << "fr";
+    QTest::newRow("cs") << "cs";
+}
+
+void TestLogFiles::deleteDialogInEachLanguage()
+{
+    // Caption and file type both speak the language shown.
+    QFETCH(QString, lang);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("Tallowmere_%1.qm").arg(lang), QStringLiteral(":/translations")));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    child<QPushButton>(m_window, "pushButton_ClearLogFiles")->click();
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(m_seam->dialogs.size(), 1);
+    const QString filter = m_seam->dialogs.at(0).value(2);
+    QCOMPARE(filter, translator.translate("MainWindow", "Log files (*.log)"));
+    QVERIFY(filter != QLatin1String("Log files (*.log)"));
+    QVERIFY(filter.endsWith(QLatin1String("(*.log)")));
 }
 
 void TestLogFiles::deleteLogs()

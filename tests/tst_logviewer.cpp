@@ -141,14 +141,18 @@ void TestLogViewer::errorView()
 
 void TestLogViewer::errorViewFollowsLanguage()
 {
+    // The starts of the language in force are recognised besides those of
+    // the built-in catalogues: a log written in English stays readable under
+    // another language, and the other language's lines are kept as well.
     const QString log = QStringLiteral("h\nh\nh\nh\nh\nh\nError while copying : /a\n"
-                                       "XXError while copying : /b\nXXBegin of Job #1\n");
+                                       "XXError while copying : /b\nXXBegin of Job #1\nXXCopying : /c\n");
     MarkingTranslator translator;
     QVERIFY(QCoreApplication::installTranslator(&translator));
     const QString translated = logErrorsOnly(log);
     QCoreApplication::removeTranslator(&translator);
 
-    QCOMPARE(translated, QStringLiteral("h\nh\nh\nh\nh\nh\nXXError while copying : /b\nXXBegin of Job #1\n\n"));
+    QCOMPARE(translated, QStringLiteral("h\nh\nh\nh\nh\nh\nError while copying : /a\n"
+                                        "XXError while copying : /b\nXXBegin of Job #1\n\n"));
     QCOMPARE(logErrorsOnly(log), QStringLiteral("h\nh\nh\nh\nh\nh\nError while copying : /a\n\n"));
 }
 
@@ -314,7 +318,7 @@ void TestLogViewer::dialogLanguageChange()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("b.log"));
-    QVERIFY(writeFile(path, "h\nh\nh\nh\nh\nh\nXXEnd of Job #1\nEnd of Job #1\n"));
+    QVERIFY(writeFile(path, "h\nh\nh\nh\nh\nh\nXXEnd of Job #1\nEnd of Job #1\nXXCopying : /c\n"));
 
     QWidget parent;
     DialogLog dialog(path, &parent);
@@ -332,7 +336,7 @@ void TestLogViewer::dialogLanguageChange()
     QCOMPARE(ok->toolTip(), QStringLiteral("XXClose the log window."));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("XXLog file"));
     onlyErrors->click();
-    QCOMPARE(text->toPlainText(), QStringLiteral("h\nh\nh\nh\nh\nh\nXXEnd of Job #1\n\n"));
+    QCOMPARE(text->toPlainText(), QStringLiteral("h\nh\nh\nh\nh\nh\nXXEnd of Job #1\nEnd of Job #1\n\n"));
 
     QCoreApplication::removeTranslator(&translator);
     QCoreApplication::processEvents();

@@ -151,6 +151,7 @@ private slots:
     void showMessageThroughSeam();
     void closeFromMenuAndButton();
     void otherEventsAreIgnored();
+    void changeEventsReachTheBaseClass();
 
     void logFileNames_data();
     void logFileNames();
@@ -291,13 +292,13 @@ void TestMainWindow::formInventory_data()
     addItem("action_Delete_All", "QAction", "Delete All", "To delete all jobs from the current project of backup.", " To delete all jobs from the current project of backup.", false, false);
     addItem("action_About", "QAction", "About", "About Tallowmere.", "", false, false);
     addItem("action_English", "QAction", "English", "English language", "English language", true, true);
-    addItem("action_French", "QAction", "French", "French language", "French language", true, false);
+    addItem("action_French", "QAction", QStringLiteral("Français"), "French language", "French language", true, false);
     addItem("action_Job_Options", "QAction", "Job Options", "To set options of current job.", "To set options of current job.", false, false);
     addItem("action_Help", "QAction", "Help", "Help", "", false, false);
     addItem("action_Swap_all", "QAction", "Swap all", "Swap source \"What\" and destination \"Where\" of all Mirror, Synchro and Move jobs of the current project.", "Swap source \"What\" and destination \"Where\" of all Mirror, Synchro and Move jobs of the current project.", false, false);
     addItem("action_Swap_current", "QAction", "Swap current", "To swap source \"What\" and destination \"Where\" of the current job for Mirror, Synchro and Move options.", "To swap source \"What\" and destination \"Where\" of the current job for Mirror, Synchro and Move options.", false, false);
     addItem("action_Move_job", "QAction", "Move job", "Move : move files from What dir to Where dir.", "Move : move files from What dir to Where dir.", false, false);
-    addItem("action_Czech", "QAction", "Czech", "Czech language", "Czech language", true, false);
+    addItem("action_Czech", "QAction", QStringLiteral("Čeština"), "Czech language", "Czech language", true, false);
     addItem("pushButton_Close", "QPushButton", "Close", "Stop or close the Tallowmere application.", "Stop or close the Tallowmere application.", false, false);
     addItem("pushButton_ProjectExec", "QPushButton", "Project Exec", "To launch the backup process following the current project,\nproject is done job by job.", "To launch the backup process following the current project,\nproject is done job by job.", false, false);
     addItem("pushButton_OpenProject", "QPushButton", "Project Open", "To open and load a Tallowmere project.", "To open and load a Tallowmere project.", false, false);
@@ -1004,7 +1005,8 @@ void TestMainWindow::showMessageRealBox()
     QCOMPARE(picture, QPixmap(":/images/tallowmere.jpg").toImage());
     QCOMPARE(defaultButton, QMessageBox::Yes);
     QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
-    QVERIFY(title.isEmpty());
+    // Titled with the program's name, not the executable's.
+    QCOMPARE(title, QStringLiteral("Tallowmere"));
 }
 
 void TestMainWindow::showMessageThroughSeam_data()
@@ -1090,6 +1092,19 @@ void TestMainWindow::otherEventsAreIgnored()
     QCOMPARE(int(BackupStoppedEvent), 1003);
 }
 
+void TestMainWindow::changeEventsReachTheBaseClass()
+{
+    TemporaryHome home;
+    ScriptedSeam seam;
+    ScopedUiSeam guard(&seam);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(baseClassActsOn(&window, QEvent::FontChange, QEvent::LayoutRequest));
+    // A window of fixed size offers no grip to resize it.
+    QVERIFY(!window.statusBar()->isSizeGripEnabled());
+}
+
 void TestMainWindow::logFileNames_data()
 {
     QTest::addColumn<QDateTime>("when");
@@ -1129,6 +1144,14 @@ void TestMainWindow::storageFoldersUnderHome()
     QCOMPARE(projects, home.path() + "/tallowmere/projects");
     QVERIFY(QFileInfo(projects).isDir());
     QVERIFY(!projects.endsWith('/'));
+
+    // The logs name every backed-up path: their folder is private; one that
+    // exists already keeps the mode its user gave it.
+    const QFile::Permissions ownerGroupOther(0x7077);
+    QCOMPARE(QFileInfo(log).permissions() & ownerGroupOther, QFile::Permissions(0x7000));
+    QVERIFY(QFile::setPermissions(log, QFile::Permissions(0x7050)));
+    Storage::logDirectory(false);
+    QCOMPARE(QFileInfo(log).permissions() & ownerGroupOther, QFile::Permissions(0x7050));
 }
 
 // When "tallowmere" cannot be made, the path stays where it belongs and the

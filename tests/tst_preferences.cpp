@@ -15,6 +15,10 @@
 namespace {
 
 const QString SaveFailedMessage = QStringLiteral("Unable to save the initialisation file.");
+const QString DamagedMessage = QStringLiteral(
+    "Unable to read the preferences file :\n%1\n%2\n"
+    "The default preferences are used. The file will be replaced with the preferences shown "
+    "when Tallowmere is closed.");
 
 // A worker whose thread stays up until the test lets it go: a run going on.
 class HeldProcess : public CProcess
@@ -101,7 +105,10 @@ private slots:
     void loadFailure_data();
     void loadFailure();
     void loadTwice();
-    void locationFixedAtStartup();
+    void bundleReadAsHome();
+    void sessionSurvivesProjectLoad_data();
+    void sessionSurvivesProjectLoad();
+    void damagedFileReportedOnce();
     void saveFailure();
     void writtenOnClose();
 };
@@ -181,12 +188,13 @@ void TestPreferences::roundTrip()
     QVERIFY(w->loadPreferences());
 
     QCOMPARE(ui->lineEdit_IniFileName->text(), QString::fromUtf8("Projet été.xml"));
-    QVERIFY(ui->radioButton_IniFileBundle->isChecked());
-    QVERIFY(!ui->radioButton_IniFileHome->isChecked());
+    // Beside the executable is not a place of this build: read as Home.
+    QVERIFY(!ui->radioButton_IniFileBundle->isChecked());
+    QVERIFY(ui->radioButton_IniFileHome->isChecked());
     QCOMPARE(checkedLanguage(w.get()), QString("Czech"));
     QCOMPARE(w->m_recentFiles, QStringList{p1});
-    QVERIFY(ui->radioButton_LogFileBundle->isChecked());
-    QVERIFY(!ui->radioButton_LogFileHome->isChecked());
+    QVERIFY(!ui->radioButton_LogFileBundle->isChecked());
+    QVERIFY(ui->radioButton_LogFileHome->isChecked());
     QVERIFY(ui->checkBox_ShowLog->isChecked());
     QCOMPARE(w->m_recentLogFiles, QStringList{log1});
     QCOMPARE(ui->spinBox_Priority->value(), 0);
@@ -332,18 +340,26 @@ void TestPreferences::priority()
 void TestPreferences::loadFailure_data()
 {
     QTest::addColumn<QByteArray>("content");  // empty: no file
+    QTest::addColumn<QString>("reason");       // empty: nothing is said
 
-    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("no file") << QByteArray() << QString();
     QTest::newRow("project file")
-        << QByteArray("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\"/>\n");
+        << QByteArray("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\"/>\n")
+        << "This is not a Tallowmere preferences file.";
     QTest::newRow("not well-formed")
-        << QByteArray("<!DOCTYPE Tallowmere_Preferences>\n<TallowmerePreferences>\n <spinBox_Priority int=\"1\"/>\n");
+        << QByteArray("<!DOCTYPE Tallowmere_Preferences>\n<TallowmerePreferences>\n <spinBox_Priority int=\"1\"/>\n")
+        << "Parse Error at line 4, column 0:\nPremature end of document.";
+    QTest::newRow("nested too deep")
+        << QByteArray("<TallowmerePreferences>\n <spinBox_Priority int=\"1\"><x/></spinBox_Priority>\n</TallowmerePreferences>\n")
+        << "Parse Error at line 2, column 31:\nElements are nested more than 2 levels deep.";
 }
 
-// A file that cannot be read applies nothing.
+// A file that cannot be read applies nothing. A missing one is a first
+// start; one that is there is said, with its path and why it cannot be read.
 void TestPreferences::loadFailure()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
 
     ProjectWindow w;
     w.start();
@@ -363,7 +379,10 @@ void TestPreferences::loadFailure()
     QVERIFY(ui->checkBox_ShowLog->isChecked());
     QCOMPARE(checkedLanguage(w.get()), QString("none"));
     QCOMPARE(w->m_recentFiles, recent);
-    QVERIFY(w.seam.messages.isEmpty());
+    if (reason.isEmpty())
+        QVERIFY(w.seam.messages.isEmpty());
+    else
+        QCOMPARE(w.seam.messages, QStringList{DamagedMessage.arg(w.preferences(), reason)});
 }
 
 // Each load appends the stored recent entries again; the menus drop the
@@ -392,28 +411,129 @@ void TestPreferences::loadTwice()
     QCOMPARE(w->m_recentLogFiles, QStringList{log1});
 }
 
-// A file that moves the projects beside the executable does not move the
-// preferences file: it is read and written where the start-up found it.
-void TestPreferences::locationFixedAtStartup()
+// A file that asks for projects and logs beside the executable, a place of
+// the macOS build only, is read as Home: projects, logs and the preferences
+// file stay in the home folder, and the next save says Home.
+void TestPreferences::bundleReadAsHome()
 {
     ProjectWindow w;
-    w.start();
-    QCOMPARE(w->preferencesFilePath(), w.preferences());
     QVERIFY(writePreferences(w.preferences(), {"<defaultProjectName text=\"Tallowmere.xml\"/>",
                                                "<saveProjectInBundle bool=\"1\"/>",
+                                               "<saveLogFileInBundle bool=\"1\"/>",
                                                "<spinBox_Priority int=\"1\"/>"}));
+    w.start();
+    Ui_MainWindowClass *ui = w->form();
+    QVERIFY(ui->radioButton_IniFileHome->isChecked());
+    QVERIFY(!ui->radioButton_IniFileBundle->isChecked());
+    QVERIFY(ui->radioButton_LogFileHome->isChecked());
+    QVERIFY(!ui->radioButton_LogFileBundle->isChecked());
+    QCOMPARE(ui->spinBox_Priority->value(), 1);
+    QCOMPARE(w->projectDirectory(), w.projects());
+    QCOMPARE(w->logDirectory(), w.tallowmere() + "/log");
+    QCOMPARE(w.label(), QString("Current project : Tallowmere.xml"));
+    QVERIFY(QFile::exists(w.project("Tallowmere.xml")));  // the example, written in Home
+    QVERIFY(w.seam.messages.isEmpty());
 
-    QVERIFY(w->loadPreferences());
-    QVERIFY(w->form()->radioButton_IniFileBundle->isChecked());
-    w->form()->spinBox_Priority->setValue(2);
     QVERIFY(w->savePreferences());
-
     QCOMPARE(w->preferencesFilePath(), w.preferences());
     const QStringList lines = linesOf(w.preferences());
-    QVERIFY(lines.contains(" <saveProjectInBundle bool=\"1\"/>"));
-    QVERIFY(lines.contains(" <spinBox_Priority int=\"2\"/>"));
-    QVERIFY(w->loadPreferences());
-    QCOMPARE(w->form()->spinBox_Priority->value(), 2);
+    QVERIFY(lines.contains(" <saveProjectInBundle bool=\"0\"/>"));
+    QVERIFY(lines.contains(" <saveLogFileInBundle bool=\"0\"/>"));
+}
+
+// Preferences changed in the session survive opening a project, by any way:
+// the file is applied at start-up only, and the language never changes on a
+// load.
+void TestPreferences::sessionSurvivesProjectLoad_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("open") << "open";
+    QTest::newRow("recent project") << "recent";
+}
+
+void TestPreferences::sessionSurvivesProjectLoad()
+{
+    QFETCH(QString, route);
+
+    ProjectWindow w;
+    const QString other = w.project("Other.xml");
+    QVERIFY(writeProject(w.project("Tallowmere.xml"), {{0, "/a/what", "/a/where"}}));
+    QVERIFY(writeProject(other, {{0, "/o/what", "/o/where"}}));
+    QVERIFY(writePreferences(w.preferences(), {"<defaultProjectName text=\"Tallowmere.xml\"/>",
+                                               "<language text=\"French\"/>",
+                                               "<recentFile text=\"" + other + "\"/>",
+                                               "<checkBox_ShowLog bool=\"0\"/>",
+                                               "<spinBox_Priority int=\"1\"/>"}));
+    const QByteArray stored = contentOf(w.preferences());
+    w.start();
+    EnglishAfterwards english{w.get()};
+    Ui_MainWindowClass *ui = w->form();
+    QCOMPARE(checkedLanguage(w.get()), QString("French"));
+
+    w->on_action_English_triggered();
+    const QString englishText = ui->action_New_Project->text();
+    ui->lineEdit_IniFileName->setText("Mine.xml");
+    ui->checkBox_ShowLog->setChecked(true);
+    ui->spinBox_Priority->setValue(5);
+
+    if (route == "open") {
+        w.seam.fileAnswers << other;
+        w->on_action_Open_Project_triggered();
+    } else {
+        QCOMPARE(w.recentMenu().value(1), QString("&2 Other.xml"));
+        w.seam.answers << QMessageBox::No;
+        w->on_action_Recent1_triggered();
+    }
+
+    QCOMPARE(wherePathsOf(w.get()), QStringList{"/o/where"});
+    QCOMPARE(checkedLanguage(w.get()), QString("English"));
+    QCOMPARE(ui->action_New_Project->text(), englishText);
+    QCOMPARE(ui->lineEdit_IniFileName->text(), QString("Mine.xml"));
+    QVERIFY(ui->checkBox_ShowLog->isChecked());
+    QCOMPARE(ui->spinBox_Priority->value(), 5);
+    // Nothing was written meanwhile; closing writes what the window shows.
+    QCOMPARE(contentOf(w.preferences()), stored);
+    w.seam.answers << QMessageBox::Yes;
+    QVERIFY(w->close());
+    const QStringList lines = linesOf(w.preferences());
+    QVERIFY(lines.contains(" <language text=\"English\"/>"));
+    QVERIFY(lines.contains(" <spinBox_Priority int=\"5\"/>"));
+}
+
+// A damaged preferences file is said once, at start-up, with its path and
+// the parser's line, column and message. Project loads and saves leave it as
+// it is; closing normally replaces it with the preferences shown.
+void TestPreferences::damagedFileReportedOnce()
+{
+    ProjectWindow w;
+    const QString other = w.project("Other.xml");
+    QVERIFY(writeProject(w.project("Tallowmere.xml"), {{0, "/a/what", "/a/where"}}));
+    QVERIFY(writeProject(other, {{0, "/o/what", "/o/where"}}));
+    const QByteArray damaged = "<!DOCTYPE Tallowmere_Preferences>\n<TallowmerePreferences>\n"
+                               " <language text=\"French\"/>\n <spinBox_Priority int=\"1\">\n"
+                               "</TallowmerePreferences>\n";
+    QVERIFY(writeText(w.preferences(), damaged));
+    w.start();
+
+    QCOMPARE(w.seam.messages, QStringList{DamagedMessage.arg(
+                                  w.preferences(), "Parse Error at line 5, column 24:\nOpening and ending tag mismatch.")});
+    QCOMPARE(wherePathsOf(w.get()), QStringList{"/a/where"});  // the project still opens
+    QCOMPARE(checkedLanguage(w.get()), QString("English"));
+    QCOMPARE(w->form()->spinBox_Priority->value(), 3);
+
+    w.seam.clear();
+    w.seam.fileAnswers << other;
+    w->on_action_Open_Project_triggered();
+    w->on_action_Save_Project_triggered();
+    QCOMPARE(wherePathsOf(w.get()), QStringList{"/o/where"});
+    QVERIFY(w.seam.messages.isEmpty());
+    QCOMPARE(contentOf(w.preferences()), damaged);
+
+    w->form()->spinBox_Priority->setValue(4);
+    w.seam.answers << QMessageBox::Yes;
+    QVERIFY(w->close());
+    QVERIFY(linesOf(w.preferences()).contains(" <spinBox_Priority int=\"4\"/>"));
+    QVERIFY(w.seam.messages.size() == 1);  // the close question only
 }
 
 // A file that cannot be written is reported, and the window still closes.
@@ -424,12 +544,15 @@ void TestPreferences::saveFailure()
     QVERIFY(QDir().mkpath(w.preferences()));  // a folder where the file belongs
 
     QVERIFY(!w->savePreferences());
-    QCOMPARE(w.seam.messages, QStringList{SaveFailedMessage});
+    QCOMPARE(w.seam.messages.size(), 1);
+    QVERIFY2(w.seam.messages.first().startsWith(SaveFailedMessage + "\n"), qPrintable(w.seam.messages.first()));
 
     w.seam.clear();
     w.seam.answers << QMessageBox::Yes;
     QVERIFY(w->close());
-    QCOMPARE(w.seam.messages, QStringList({"Do you want to close Tallowmere ?", SaveFailedMessage}));
+    QCOMPARE(w.seam.messages.size(), 2);
+    QCOMPARE(w.seam.messages.first(), QString("Do you want to close Tallowmere ?"));
+    QVERIFY(w.seam.messages.last().startsWith(SaveFailedMessage + "\n"));
 }
 
 // Closing writes the preferences, which the next start reads back.

@@ -6,6 +6,9 @@
 
 #include <QRegularExpression>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include "cprocess.h"
 #include "customevents.h"
 #include "enginefixture.h"
@@ -114,6 +117,8 @@ private slots:
     void endEventAfterClosedLogAndLastTick();
     void statusAndProgress();
     void emptyProjectDoesNothing();
+    void logFailureStopsTheRun_data();
+    void logFailureStopsTheRun();
 };
 
 // Checked, partially checked and unchecked jobs, as the log frames them.
@@ -305,6 +310,77 @@ void TestProcess::emptyProjectDoesNothing()
     QTest::qWait(50);
     QCOMPARE(run.receiver.events, QList<int>());
     QCOMPARE(run.lines(), QStringList{""});
+}
+
+// A log that cannot be written stops the run as a cancel does: at most the
+// one change whose line was lost goes unrecorded, nothing after it happens,
+// no later job starts, and the worker reports why it stopped.
+void TestProcess::logFailureStopsTheRun_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else a write made to fail
+    QTest::newRow("write made to fail") << false;
+    QTest::newRow("log on a full tmpfs") << true;
+}
+
+void TestProcess::logFailureStopsTheRun()
+{
+    QFETCH(bool, fullDisk);
+    Run run;
+    run.addJob(2);
+    run.addJob(2);
+    CJobStatic *first = run.holder.m_snapshots->at(0);
+    first->m_checkBox_DeleteFiles = true;
+    const QString where1 = first->m_whereToBackup;
+    const int count = 80;
+    for (int i = 0; i < count; ++i)
+        writeFile(where1 + QString("/a where-only file with a long name to fill the log %1").arg(i, 2, 10, QChar('0')),
+                  "x", 1600000000);
+
+    const QString mnt = run.tmp.path() + "/mnt";
+    QString logPath = run.logPath;
+    if (fullDisk) {
+        QVERIFY(QDir().mkpath(mnt));
+        if (::geteuid() != 0 || ::mount("tmpfs", native(mnt).constData(), "tmpfs", 0, "size=8k") != 0)
+            QSKIP("mounting a small tmpfs needs root");
+        writeFile(mnt + "/filler", QByteArray(4096, 'f'), 1600000000); // one page left
+        logPath = mnt + "/run.log";
+        QVERIFY(run.log.openFile(logPath, QIODevice::WriteOnly | QIODevice::Text));
+    } else {
+        int deleting = 0;
+        run.log.setWriteFailureHook([&deleting](const QString &line) {
+            return line.startsWith("Deleting : ") && ++deleting == 3;
+        });
+    }
+
+    CProcess process(run.holder.m_snapshots, &run.log, &run.receiver);
+    QVERIFY(run.start(process));
+    process.wait();
+    // Whole lines only: the last one may have been cut short.
+    QByteArray logged = contentOf(logPath);
+    logged.truncate(logged.lastIndexOf('\n') + 1);
+    if (fullDisk)
+        ::umount2(native(mnt).constData(), MNT_DETACH);
+
+    QVERIFY(process.logFailed());
+    QCOMPARE(run.receiver.events.count(BackupStoppedEvent), 1);
+    QVERIFY(!run.receiver.events.contains(BackupEndEvent));
+    const int left = QDir(where1).entryList(QDir::Files).size();
+    const int gone = count - left;
+    QVERIFY2(gone > 0 && left > 0, qPrintable(QString::number(left)));
+    const int recorded = QString::fromUtf8(logged).split('\n').filter(QRegularExpression("^Deleting : ")).size();
+    QCOMPARE(gone, recorded + 1);
+    if (!fullDisk) {
+        QCOMPARE(gone, 3);
+        QStringList lines = run.lines();
+        QCOMPARE(lines.filter(QRegularExpression("^Deleting : ")).size(), 2);
+        QCOMPARE(lines.last(), QString());
+        lines.removeLast();
+        QVERIFY(lines.last().startsWith("Deleting : "));
+    }
+    // Nothing after the lost line: no copy into Where, no second job.
+    QVERIFY(!exists(where1 + "/f.txt"));
+    QVERIFY(!exists(run.tmp.path() + "/where2/f.txt"));
+    QVERIFY(exists(run.tmp.path() + "/what1/f.txt"));
 }
 
 QTEST_MAIN(TestProcess)

@@ -37,6 +37,16 @@ const QString ReplaceQuestion = QStringLiteral("The file %1 already exists.\nDo 
 const QList<JobSpec> ProjectA = {{0, "/a/what1", "/a/where1"}, {1, "/a/what2", "/a/where2"}};
 const QList<JobSpec> ProjectB = {{0, "/b/what", "/b/where"}};
 
+// The first line of each message: a failure's reason follows on the lines
+// after it.
+QStringList headlines(const QStringList &messages)
+{
+    QStringList lines;
+    for (const QString &m : messages)
+        lines << m.section('\n', 0, 0);
+    return lines;
+}
+
 // Writes the preferences file of a test home from its element lines, after
 // the default project name the program writes first.
 bool writePreferences(const QString &path, const QStringList &elements,
@@ -103,6 +113,7 @@ private slots:
     void newProject();
     void saveEmptyProject();
     void saveFailure();
+    void choosersRefuseControlCharacters();
     void saveRoundTrip();
     void saveStoresShownOptions();
     void saveAs_data();
@@ -119,6 +130,8 @@ private slots:
     void recentMenu();
     void openRecent_data();
     void openRecent();
+    void openRecentFromEmptyProject_data();
+    void openRecentFromEmptyProject();
 
     void modified_data();
     void modified();
@@ -271,16 +284,92 @@ void TestProject::saveFailure()
 
     w->m_projectFile->setFile(unwritable);
     w->on_action_Save_Project_triggered();
-    QCOMPARE(w.seam.messages, QStringList{SaveFailedMessage});
+    QCOMPARE(headlines(w.seam.messages), QStringList{SaveFailedMessage});
+    QVERIFY2(!w.seam.messages.first().section('\n', 1).isEmpty(), "the reason is given");
     QVERIFY(!QFile::exists(unwritable));
 
     w->m_projectFile->setFile(w.project("Tallowmere.xml"));
     w.seam.clear();
     w.seam.saveAnswers << unwritable;
     w->on_action_Save_Project_as_triggered();
-    QCOMPARE(w.seam.messages, QStringList{SaveFailedMessage});
+    QCOMPARE(headlines(w.seam.messages), QStringList{SaveFailedMessage});
     QCOMPARE(w->m_projectFile->absoluteFilePath(), w.project("Tallowmere.xml"));
     QCOMPARE(w.label(), QString("Current project : Tallowmere.xml"));
+
+    // A project whose text would not read back is not written: the file
+    // keeps every job, and the message says which line failed.
+    const QByteArray before = contentOf(w.project("Tallowmere.xml"));
+    QVERIFY(before.contains("<Job4>"));
+    w.seam.clear();
+    w->jobs()->at(1)->m_excludeFiles << QStringLiteral("pasted\x07name");
+    w->on_action_Save_Project_triggered();
+    QCOMPARE(headlines(w.seam.messages), QStringList{SaveFailedMessage});
+    QVERIFY2(w.seam.messages.first().section('\n', 1).startsWith("Line "), qPrintable(w.seam.messages.first()));
+    QCOMPARE(contentOf(w.project("Tallowmere.xml")), before);
+}
+
+// The Open and Save As choosers keep out a path holding a control
+// character: the project files and the recent list could not store it.
+void TestProject::choosersRefuseControlCharacters()
+{
+    ProjectWindow w;
+    QVERIFY(writeProject(w.project("Tallowmere.xml"), ProjectA));
+    w.start();
+    const QString opened = w.home.path() + "/a\x01" "b.xml";
+    const QString saved = w.home.path() + "/c\nd.xml";
+    QVERIFY(writeProject(opened, ProjectB));
+    const QString message = QStringLiteral("This name holds a control character, which Tallowmere cannot store:\n%1\n"
+                                           "Please, rename it or choose another one.");
+
+    w.seam.fileAnswers << opened;
+    w->on_action_Open_Project_triggered();
+    QCOMPARE(w.seam.messages, QStringList{message.arg(w.home.path() + "/a" + QChar(0xFFFD) + "b.xml")});
+    QCOMPARE(wherePathsOf(w.get()), QStringList({"/a/where1", "/a/where2"}));
+    QCOMPARE(w->m_projectFile->absoluteFilePath(), w.project("Tallowmere.xml"));
+
+    w.seam.clear();
+    w.seam.saveAnswers << saved;
+    w->on_action_Save_Project_as_triggered();
+    QCOMPARE(w.seam.messages, QStringList{message.arg(saved)});
+    QVERIFY(!QFile::exists(saved));
+    QCOMPARE(w->m_projectFile->absoluteFilePath(), w.project("Tallowmere.xml"));
+    QCOMPARE(w.recentMenu(), QStringList{"&1 Tallowmere.xml"});
+}
+
+// A project without jobs has nothing to save: the recent project chosen
+// opens without the save question.
+void TestProject::openRecentFromEmptyProject_data()
+{
+    QTest::addColumn<QString>("emptied");
+    QTest::newRow("new project") << "new";
+    QTest::newRow("all jobs deleted") << "delete all";
+}
+
+void TestProject::openRecentFromEmptyProject()
+{
+    QFETCH(QString, emptied);
+    ProjectWindow w;
+    const QString a = w.project("Tallowmere.xml");
+    const QString b = w.project("B.xml");
+    QVERIFY(writeProject(a, ProjectA));
+    QVERIFY(writeProject(b, ProjectB));
+    QVERIFY(writePreferences(w.preferences(), {"<recentFile text=\"" + b + "\"/>"}));
+    w.start();
+    if (emptied == "new") {
+        w->on_action_New_Project_triggered();
+    } else {
+        w.seam.answers << QMessageBox::Yes;
+        w->on_action_Delete_All_triggered();
+        w.seam.clear();
+    }
+    QCOMPARE(w.rows(), 0);
+
+    w->on_action_Recent1_triggered();
+
+    QVERIFY(w.seam.messages.isEmpty());
+    QCOMPARE(wherePathsOf(w.get()), QStringList{"/b/where"});
+    QCOMPARE(w.label(), QString("Current project : B.xml"));
+    QCOMPARE(wherePathsIn(a), QStringList({"/a/where1", "/a/where2"}));
 }
 
 // What is saved reads back as the same project, and then counts as unchanged.
@@ -452,16 +541,30 @@ void TestProject::open_data()
 {
     QTest::addColumn<QByteArray>("content");  // of the chosen file; empty: dialog cancelled
     QTest::addColumn<bool>("loads");
+    QTest::addColumn<QString>("reason");      // how the reason after the path starts
 
-    QTest::newRow("cancelled") << QByteArray() << false;
-    QTest::newRow("a project") << QByteArray("project") << true;
-    QTest::newRow("other root") << QByteArray("<!DOCTYPE x>\n<Something version=\"1.0\"/>\n") << false;
+    const QString notProject = QStringLiteral("This is not a Tallowmere project file.");
+    QTest::newRow("cancelled") << QByteArray() << false << "";
+    QTest::newRow("a project") << QByteArray("project") << true << "";
+    QTest::newRow("other root") << QByteArray("<!DOCTYPE x>\n<Something version=\"1.0\"/>\n") << false
+                                << notProject;
     QTest::newRow("other version")
-        << QByteArray("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.00\"/>\n") << false;
+        << QByteArray("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.00\"/>\n") << false
+        << notProject;
     QTest::newRow("preferences file")
-        << QByteArray("<!DOCTYPE Tallowmere_Preferences>\n<TallowmerePreferences/>\n") << false;
+        << QByteArray("<!DOCTYPE Tallowmere_Preferences>\n<TallowmerePreferences/>\n") << false << notProject;
     QTest::newRow("not well-formed")
-        << QByteArray("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\">\n <Job1>\n") << false;
+        << QByteArray("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\">\n <Job1>\n") << false
+        << "Parse Error at line 4, column 0:\n";
+    QTest::newRow("nested too deep")
+        << QByteArray("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\">\n"
+                      " <Job1>\n  <m_labelWhatToBackup text=\"/a\"><x/></m_labelWhatToBackup>\n </Job1>\n"
+                      "</TallowmereProject>\n")
+        << false << "Parse Error at line 4, column 37:\nElements are nested more than 3 levels deep.";
+    QTest::newRow("path with a control character")
+        << QByteArray("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\">\n"
+                      " <Job1>\n  <m_labelWhatToBackup text=\"/a\x01" "b\"/>\n </Job1>\n</TallowmereProject>\n")
+        << false << "Parse Error at line 4, column ";
 }
 
 // Open loads a project and makes it current; a file that is not a project
@@ -470,6 +573,7 @@ void TestProject::open()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, loads);
+    QFETCH(QString, reason);
 
     ProjectWindow w;
     QVERIFY(writeProject(w.project("Tallowmere.xml"), ProjectA, {"keep"}));
@@ -501,10 +605,14 @@ void TestProject::open()
         return;
     }
 
-    if (content.isEmpty())
+    if (content.isEmpty()) {
         QVERIFY(w.seam.messages.isEmpty());
-    else
-        QCOMPARE(w.seam.messages, QStringList{OpenFailedMessage + chosen});
+    } else {
+        // The path, then why it could not be read.
+        QCOMPARE(w.seam.messages.size(), 1);
+        QVERIFY2(w.seam.messages.first().startsWith(OpenFailedMessage + chosen + "\n" + reason),
+                 qPrintable(w.seam.messages.first()));
+    }
     QCOMPARE(wherePathsOf(w.get()), QStringList({"/a/where1", "/a/where2"}));
     QCOMPARE(w->form()->tableWidget_Jobs->rowCount(), 2);
     QCOMPARE(w->form()->tableWidget_Jobs->cellWidget(1, 3), w->jobs()->at(1)->m_labelWhereToBackup.data());
@@ -592,9 +700,8 @@ void TestProject::recentList()
     QCOMPARE(ProjectRules::updatedRecentProjects(recentPaths, currentPath), expectedPaths);
 }
 
-// The stored entries and the current project, each once however often the
-// preferences are applied again; a file deleted meanwhile leaves at the
-// next update.
+// The stored entries and the current project, each once whatever is opened
+// next; a file deleted meanwhile leaves at the next update.
 void TestProject::recentMenu()
 {
     ProjectWindow w;
@@ -611,7 +718,7 @@ void TestProject::recentMenu()
     w.start();
     QCOMPARE(w.recentMenu(), QStringList({"&1 Tallowmere.xml", "&2 B.xml", "&3 C&&D.xml"}));
 
-    w->on_pushButton_OpenProject_clicked();  // cancelled: the stored entries come again
+    w->on_pushButton_OpenProject_clicked();  // cancelled
     w.seam.fileAnswers << a;
     w->on_pushButton_OpenProject_clicked();
     QCOMPARE(w.recentMenu(), QStringList({"&1 Tallowmere.xml", "&2 B.xml", "&3 C&&D.xml"}));
@@ -677,7 +784,7 @@ void TestProject::openRecent()
              QString(answer == QMessageBox::Yes && situation.isEmpty() ? "/edited" : "/a/where1"));
 
     if (situation == "unwritable") {
-        QCOMPARE(w.seam.messages, QStringList({RecentQuestion, SaveFailedMessage}));
+        QCOMPARE(headlines(w.seam.messages), QStringList({RecentQuestion, SaveFailedMessage}));
         QCOMPARE(wherePathsOf(w.get()), QStringList({"/edited", "/a/where2"}));
         QCOMPARE(w->m_projectFile->absoluteFilePath(), unwritable);
     } else if (situation == "gone") {
@@ -818,7 +925,7 @@ void TestProject::closing()
 
     QCOMPARE(w->close(), closes);
 
-    QCOMPARE(w.seam.messages, messages);
+    QCOMPARE(headlines(w.seam.messages), messages);
     QCOMPARE(w->currentTab(), int(MainWindow::MainTab));
     QCOMPARE(wherePathsIn(a).value(0), savedWhere);
     QCOMPARE(QFile::exists(w.preferences()), closes);

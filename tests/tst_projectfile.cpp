@@ -8,6 +8,7 @@
 
 #include "cjob.h"
 #include "cparameterxml.h"
+#include "pathform.h"
 
 namespace {
 
@@ -95,6 +96,11 @@ private slots:
     void refusals_data();
     void refusals();
     void readerRules();
+    void typeValues_data();
+    void typeValues();
+    void storedPathForms();
+    void saveRefusesWhatWouldNotReadBack_data();
+    void saveRefusesWhatWouldNotReadBack();
     void saveIntoMissingFolder();
     void failedSaveKeepsPreviousFile();
 
@@ -261,6 +267,14 @@ void TestProjectFile::refusals_data()
     QTest::newRow("end tag missing")
         << "<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\">\n " + job + "\n" << true;
     QTest::newRow("not XML") << QByteArray("Job1: /home -> /backup\n") << true;
+    QTest::newRow("a control character")
+        << QByteArray("<TallowmereProject version=\"1.0\"><Job1><m_labelWhatToBackup text=\"/a\x01\"/></Job1></TallowmereProject>") << true;
+    QTest::newRow("a field with children")
+        << QByteArray("<TallowmereProject version=\"1.0\"><Job1><m_excludeDir text=\"a\"><m_excludeDir text=\"b\"/></m_excludeDir></Job1></TallowmereProject>") << true;
+    // Refused from its first levels, without building the document.
+    QTest::newRow("nested 200000 levels")
+        << "<TallowmereProject version=\"1.0\">" + QByteArray("<a>").repeated(200000)
+               + QByteArray("</a>").repeated(200000) + "</TallowmereProject>" << true;
 }
 
 void TestProjectFile::refusals()
@@ -288,13 +302,14 @@ void TestProjectFile::refusals()
     if (parseError)
         QVERIFY2(error.startsWith(QStringLiteral("Parse Error at line ")), qPrintable(error));
     else
-        QVERIFY2(!error.startsWith(QStringLiteral("Parse Error")), qPrintable(error));
+        QVERIFY2(!error.isEmpty() && !error.startsWith(QStringLiteral("Parse Error")), qPrintable(error));
+    if (QByteArray(QTest::currentDataTag()).startsWith("nested") || QByteArray(QTest::currentDataTag()).contains("children"))
+        QVERIFY2(error.endsWith(QStringLiteral("Elements are nested more than 3 levels deep.")), qPrintable(error));
 }
 
 void TestProjectFile::readerRules()
 {
     const QString decomposed = QStringLiteral("/Users/Zoe\u0301/Cafe\u0301");
-    const QString composed = QStringLiteral("/Users/Zoé/Café");
     QByteArray xml =
         "<!DOCTYPE Tallowmere_Project>\n"
         "<TallowmereProject version=\"1.0\">\n"
@@ -331,7 +346,6 @@ void TestProjectFile::readerRules()
         "  <m_userFilterList text=\"third\"/>\n"
         "  <m_userFilterList/>\n"
         "  <m_checkBoxeYN/>\n"
-        "  <m_nested><m_excludeDir text=\"grandchild\"/></m_nested>\n"
         " </Job3>\n"
         " <Job4/>\n"                                  // 3: defaults
         " <Job5><m_comboBoxBackupType int=\"x\"/><m_checkBoxeYN int=\"0\"/></Job5>\n"
@@ -344,7 +358,7 @@ void TestProjectFile::readerRules()
 
     const CJob *j = m_vector[0];
     QCOMPARE(j->m_checkBoxeYN->checkState(), Qt::Checked);
-    QCOMPARE(j->m_comboBoxBackupType->currentIndex(), 0);
+    QCOMPARE(j->m_comboBoxBackupType->currentIndex(), -1);  // no type given: none, never Mirror
     QCOMPARE(flags(j), (QVector<bool>{true, true, true, true, false, true, true, true}));
     QCOMPARE(j->m_spinBox_DeltaSecond, 0);
     QCOMPARE(j->m_excludeDir, QStringList{QString()});
@@ -355,7 +369,8 @@ void TestProjectFile::readerRules()
     QCOMPARE(j->m_comboBoxBackupType->currentIndex(), 3);
     QCOMPARE(j->m_spinBox_DeltaSecond, 9);
     QCOMPARE(j->m_excludeFiles, (QStringList{QStringLiteral("*.b"), QStringLiteral("*.b")}));
-    QCOMPARE(j->m_labelWhatToBackup->text(), composed);
+    // Neither spelling exists here: the path stays as stored.
+    QCOMPARE(j->m_labelWhatToBackup->text(), decomposed);
     QCOMPARE(j->m_labelWhatToBackup->toolTip(), decomposed);
     QCOMPARE(j->m_labelWhereToBackup->text(), QStringLiteral("/second"));
 
@@ -364,7 +379,6 @@ void TestProjectFile::readerRules()
     QCOMPARE(j->m_comboBoxBackupType->currentIndex(), -1);
     QVERIFY(j->m_comboBoxBackupType->currentText().isEmpty());
     QCOMPARE(j->m_checkBoxeYN->checkState(), Qt::Checked);
-    QVERIFY(j->m_excludeDir.isEmpty());
 
     j = m_vector[3];
     QCOMPARE(j->m_checkBoxeYN->checkState(), Qt::Checked);
@@ -375,10 +389,134 @@ void TestProjectFile::readerRules()
     QVERIFY(j->m_excludeDir.isEmpty() && j->m_excludeFiles.isEmpty());
 
     j = m_vector[4];
-    QCOMPARE(j->m_comboBoxBackupType->currentIndex(), 0);
+    QCOMPARE(j->m_comboBoxBackupType->currentIndex(), -1);
     QCOMPARE(j->m_checkBoxeYN->checkState(), Qt::Unchecked);
 
     QCOMPARE(CJob::m_userFilterList, (QStringList{QStringLiteral("second"), QStringLiteral("third"), QString()}));
+}
+
+void TestProjectFile::typeValues_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<int>("index");  // -1: the type box is empty
+    QTest::newRow("Mirror") << QByteArray("<m_comboBoxBackupType int=\"0\"/>") << 0;
+    QTest::newRow("Move") << QByteArray("<m_comboBoxBackupType int=\"3\"/>") << 3;
+    QTest::newRow("just past the types") << QByteArray("<m_comboBoxBackupType int=\"4\"/>") << -1;
+    QTest::newRow("negative") << QByteArray("<m_comboBoxBackupType int=\"-1\"/>") << -1;
+    QTest::newRow("overflows") << QByteArray("<m_comboBoxBackupType int=\"99999999999\"/>") << -1;
+    QTest::newRow("overflows to a type") << QByteArray("<m_comboBoxBackupType int=\"4294967297\"/>") << -1;
+    QTest::newRow("fraction") << QByteArray("<m_comboBoxBackupType int=\"3.0\"/>") << -1;
+    QTest::newRow("exponent") << QByteArray("<m_comboBoxBackupType int=\"1e0\"/>") << -1;
+    QTest::newRow("hexadecimal") << QByteArray("<m_comboBoxBackupType int=\"0x1\"/>") << -1;
+    QTest::newRow("empty") << QByteArray("<m_comboBoxBackupType int=\"\"/>") << -1;
+    QTest::newRow("no attribute") << QByteArray("<m_comboBoxBackupType/>") << -1;
+    QTest::newRow("no element") << QByteArray() << 0;
+}
+
+// Only a whole number from 0 to 3 is a type; anything else leaves the type
+// box empty, so the job can never turn into a Mirror job by accident.
+void TestProjectFile::typeValues()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(int, index);
+    const QString path = m_dir->filePath(QStringLiteral("type.xml"));
+    QVERIFY(writeAll(path, "<TallowmereProject version=\"1.0\"><Job1>" + element + "</Job1></TallowmereProject>"));
+    QVERIFY(read(m_vector, path));
+    QCOMPARE(m_vector.size(), 1);
+    QCOMPARE(m_vector[0]->m_comboBoxBackupType->currentIndex(), index);
+
+    // An empty type box is saved as such and reads back empty.
+    QVERIFY(save(m_vector, path));
+    QVector<CJob *> again;
+    QVERIFY(read(again, path));
+    QCOMPARE(again[0]->m_comboBoxBackupType->currentIndex(), index);
+    qDeleteAll(again);
+}
+
+// On Linux the composed and the decomposed spelling of a name are two
+// different names. A stored path is kept as stored when it exists; its
+// composed form is taken only when the stored one does not exist and the
+// composed one does.
+void TestProjectFile::storedPathForms()
+{
+    const QString composed = m_dir->filePath(QString::fromUtf8("caf\xC3\xA9"));
+    const QString decomposed = m_dir->filePath(QString::fromUtf8("cafe\xCC\x81"));
+    const QString path = m_dir->filePath(QStringLiteral("forms.xml"));
+    auto readBack = [&](const QString &stored) {
+        const QByteArray text = "<TallowmereProject version=\"1.0\"><Job1><m_labelWhatToBackup text=\""
+                                + stored.toUtf8() + "\"/><m_labelWhereToBackup text=\"" + stored.toUtf8()
+                                + "\"/></Job1></TallowmereProject>";
+        writeAll(path, text);
+        QVector<CJob *> jobs;
+        QStringList shown;
+        if (read(jobs, path)) {
+            shown << jobs[0]->m_labelWhatToBackup->text() << jobs[0]->m_labelWhereToBackup->text()
+                  << jobs[0]->m_labelWhatToBackup->toolTip();
+        }
+        qDeleteAll(jobs);
+        return shown;
+    };
+
+    // Neither exists: as stored.
+    QCOMPARE(readBack(decomposed), (QStringList{decomposed, decomposed, decomposed}));
+    // Only the composed one exists: the composed one is shown, the tool tip keeps the stored form.
+    QVERIFY(QDir().mkdir(composed));
+    QCOMPARE(readBack(decomposed), (QStringList{composed, composed, decomposed}));
+    QCOMPARE(readBack(composed), (QStringList{composed, composed, composed}));
+    // Both exist: each stays the folder it names.
+    QVERIFY(QDir().mkdir(decomposed));
+    QCOMPARE(readBack(decomposed), (QStringList{decomposed, decomposed, decomposed}));
+    QCOMPARE(readBack(composed), (QStringList{composed, composed, composed}));
+    // Only the decomposed one exists: it is kept, and a save writes it back unchanged.
+    QVERIFY(QDir().rmdir(composed));
+    QCOMPARE(readBack(decomposed), (QStringList{decomposed, decomposed, decomposed}));
+    QVERIFY(read(m_vector, path));
+    QVERIFY(save(m_vector, path));
+    QCOMPARE(readBack(decomposed).value(0), decomposed);
+    QVERIFY(readAll(path).contains(decomposed.toUtf8()));
+}
+
+void TestProjectFile::saveRefusesWhatWouldNotReadBack_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("What with a control character") << "what" << QStringLiteral("/data/a\x01" "b");
+    QTest::newRow("Where with an escape character") << "where" << QStringLiteral("/mnt/\x1b[0m");
+    QTest::newRow("exclude name with a noncharacter") << "exclude" << QString(QChar(0xFFFF)) + "x";
+    QTest::newRow("user filter with a form feed") << "filter" << QStringLiteral("a\fb");
+    QTest::newRow("What with a lone surrogate") << "what" << QString(QChar(0xD800)) + "x";
+}
+
+// A save parses what it is about to write: text that would not read back
+// (every job gone at the next start) is refused and the previous file kept.
+void TestProjectFile::saveRefusesWhatWouldNotReadBack()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    const QString path = m_dir->filePath(QStringLiteral("Tallowmere.xml"));
+    m_vector = {makeJob(2, 0, QStringLiteral("/good/what"), QStringLiteral("/good/where"))};
+    QVERIFY(save(m_vector, path));
+    const QByteArray previous = readAll(path);
+
+    CJob *job = makeJob(2, 1, QStringLiteral("/what"), QStringLiteral("/where"));
+    m_vector.append(job);
+    if (field == "what")
+        job->m_labelWhatToBackup->setText(value);
+    else if (field == "where")
+        job->m_labelWhereToBackup->setText(value);
+    else if (field == "exclude")
+        job->m_excludeFiles = QStringList{QStringLiteral("*.tmp"), value};
+    else
+        CJob::m_userFilterList = QStringList{value};
+
+    CParameterXML xml;
+    QFileInfo info(path);
+    QVERIFY(!xml.saveProject(&m_vector, &info));
+    QVERIFY2(xml.errorString().startsWith(QStringLiteral("Line ")), qPrintable(xml.errorString()));
+    // The message shows the offending line without its control characters.
+    QVERIFY2(!PathForm::hasControlCharacter(QString(xml.errorString()).remove('\n')), qPrintable(xml.errorString()));
+    QCOMPARE(readAll(path), previous);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Tallowmere.xml")});
 }
 
 void TestProjectFile::saveIntoMissingFolder()

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "cjob.h"
+#include "clogfile.h"
 #include "cprocess.h"
 #include "customevents.h"
 #include "windowfixture.h"
@@ -116,6 +117,7 @@ private slots:
     void finishedRun();
     void progressShownDuringRun();
     void stoppedRun();
+    void logFailureEndsTheRun();
     void partiallyCheckedLeavesDiskUntouched();
     void logViewerAtEnd_data();
     void logViewerAtEnd();
@@ -271,6 +273,30 @@ void TestRun::stoppedRun()
     const QStringList lines = readLines(w.home.path() + "/tallowmere/log/" + logs.first());
     QVERIFY(lines.contains("Error : Tallowmere project not totally completed, the backup was canceled by the user."));
     QVERIFY(!lines.contains("Begin of Job #2"));
+}
+
+// A log that cannot be written stops the run, and the end message says so.
+void TestRun::logFailureEndsTheRun()
+{
+    WindowFixture w;
+    Trees trees;
+    addJob(w, trees.what, trees.where);
+    w->runLog()->setWriteFailureHook([](const QString &line) { return line.startsWith("Begin of Job #1"); });
+
+    w->on_pushButton_ProjectExec_clicked();
+    QVERIFY(QTest::qWaitFor([&] { return !w.seam.messages.isEmpty(); }, 30000));
+    w->runLog()->setWriteFailureHook({});
+
+    const QStringList logs = logFiles(w.home.path());
+    QCOMPARE(logs.size(), 1);
+    const QString logPath = w.home.path() + "/tallowmere/log/" + logs.first();
+    QCOMPARE(w.seam.messages, QStringList{"The log file could not be written:\n" + logPath
+                                          + "\nThe backup has been stopped unfinished."});
+    QCOMPARE(runControlsEnabled(w), AllEnabled);
+    // Nothing was done without a record.
+    QVERIFY(QFile::exists(trees.where + "/extra.txt"));
+    QVERIFY(!QFile::exists(trees.where + "/a.txt"));
+    QVERIFY(!readLines(logPath).contains("Begin of Job #1"));
 }
 
 void TestRun::partiallyCheckedLeavesDiskUntouched()

@@ -404,20 +404,28 @@ void TestTranslations::fileDialogPatternsKept()
 
 void TestTranslations::errorViewOfATranslatedLog_data()
 {
-    languages_data();
-    QTest::newRow("en") << "en";
+    QTest::addColumn<QString>("logLang");
+    QTest::addColumn<QString>("uiLang");
+    const char *const langs[] = {"en", "fr", "cs"};
+    for (const char *log : langs)
+        for (const char *ui : langs)
+            QTest::addRow("log %s, shown in %s", log, ui) << QString::fromLatin1(log) << QString::fromLatin1(ui);
 }
 
 void TestTranslations::errorViewOfATranslatedLog()
 {
-    // A log written in a language, reduced by the log viewer in the same
-    // language, keeps its framing and its error lines and drops the actions.
-    QFETCH(QString, lang);
-    QTranslator translator;
-    if (lang != QLatin1String("en")) {
-        QVERIFY(translator.load(QStringLiteral("Tallowmere_%1.qm").arg(lang), QStringLiteral(":/translations")));
-        QCoreApplication::installTranslator(&translator);
-    }
+    // A log written in one language and reduced by the log viewer under any
+    // language keeps its framing and its error lines and drops the actions.
+    QFETCH(QString, logLang);
+    QFETCH(QString, uiLang);
+    auto install = [](QTranslator &translator, const QString &lang) {
+        if (lang == QLatin1String("en"))
+            return true;
+        return translator.load(QStringLiteral("Tallowmere_%1.qm").arg(lang), QStringLiteral(":/translations"))
+            && QCoreApplication::installTranslator(&translator);
+    };
+    QTranslator writer;
+    QVERIFY(install(writer, logLang));
     auto t = [](const char *context, const char *text) { return QCoreApplication::translate(context, text); };
     const QStringList header = {"header 0", "header 1", "header 2", "header 3", "/p/a.xml", ""};
     const QStringList kept = {
@@ -449,8 +457,8 @@ void TestTranslations::errorViewOfATranslatedLog()
         t("CUtil", "Archiving : ") + "/dst/f",
     };
     const bool translated = t("CUtil", "Error while copying : ") != QLatin1String("Error while copying : ");
-    QCoreApplication::removeTranslator(&translator);
-    QCOMPARE(translated, lang != QLatin1String("en"));
+    QCoreApplication::removeTranslator(&writer);
+    QCOMPARE(translated, logLang != QLatin1String("en"));
 
     // Interleave: every kept line, each followed by an action line.
     QStringList log = header;
@@ -462,10 +470,10 @@ void TestTranslations::errorViewOfATranslatedLog()
     const QString text = log.join('\n') + '\n';
     const QString expectedText = expectedLines.join('\n') + QStringLiteral("\n\n");
 
-    if (lang != QLatin1String("en"))
-        QCoreApplication::installTranslator(&translator);
+    QTranslator reader;
+    QVERIFY(install(reader, uiLang));
     const QString view = logErrorsOnly(text);
-    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::removeTranslator(&reader);
     QCOMPARE(view, expectedText);
 }
 

@@ -4,6 +4,7 @@
 // A main window for widget tests: headless, in a temporary home, with every
 // message box and dialog answered by a scripted seam.
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -131,6 +132,17 @@ public:
         return object;
     }
     MainWindow *get() const { return window.get(); }
+
+    // Chooses a language ("en", "fr" or "cs") through its menu action and
+    // lets the windows take the new texts.
+    void chooseLanguage(const QString &lang) const
+    {
+        const char *action = lang == QLatin1String("fr") ? "action_French"
+                           : lang == QLatin1String("cs") ? "action_Czech"
+                                                         : "action_English";
+        child<QAction>(action)->trigger();
+        QCoreApplication::processEvents();
+    }
 
     TemporaryHome home;
     ScriptedSeam seam;

@@ -9,6 +9,10 @@
         <translation>Chyba při čtení na řádku %1, ve sloupci %2:
 %3</translation>
     </message>
+    <message>
+        <source>This is not a Tallowmere preferences file.</source>
+        <translation>Toto není soubor předvoleb programu Tallowmere.</translation>
+    </message>
 </context>
 <context>
     <name>CJob</name>
@@ -43,6 +47,10 @@
 %3</source>
         <translation>Chyba při čtení na řádku %1, ve sloupci %2:
 %3</translation>
+    </message>
+    <message>
+        <source>This is not a Tallowmere project file.</source>
+        <translation>Toto není soubor projektu programu Tallowmere.</translation>
     </message>
 </context>
 <context>
@@ -531,38 +539,39 @@ Nápověda k souborovým filtrům programu Tallowmere.
     <message>
         <source>?	Matches any single character. It is the same as &quot;.&quot; in full regexps.
 </source>
-        <translation>?	Odpovídá libovolnému jednomu znaku. Totéž co &quot;.&quot; v úplných regulárních výrazech.
+        <translation>?	Odpovídá libovolnému jednomu znaku. Totéž co &quot;.&quot; v úplných
+	regulárních výrazech.
 </translation>
     </message>
     <message>
         <source>*	Matches zero or more of any characters. It is the same as .* in full
 </source>
-        <translation>*	Odpovídá žádnému, jednomu či více libovolným znakům. Totéž co .* v úplných
+        <translation>*	Odpovídá žádnému, jednomu či více libovolným znakům. Totéž co .*
 </translation>
     </message>
     <message>
         <source>	regexps.
 </source>
-        <translation>	regulárních výrazech.
+        <translation>	v úplných regulárních výrazech.
 </translation>
     </message>
     <message>
         <source>[...]	Sets of characters can be represented in square brackets, similar
 </source>
-        <translation>[...]	Množiny znaků lze zapsat do hranatých závorek, podobně
+        <translation>[...]	Množiny znaků lze zapsat do hranatých závorek, podobně jako
 </translation>
     </message>
     <message>
         <source>	to full regexps. Within the character class, like outside, backslash
 </source>
-        <translation>	jako v úplných regulárních výrazech. Uvnitř třídy znaků, stejně jako mimo ni, nemá zpětné lomítko
+        <translation>	v úplných regulárních výrazech. Uvnitř třídy znaků, stejně jako
 </translation>
     </message>
     <message>
         <source>	has no special meaning.
 
 </source>
-        <translation>	žádný zvláštní význam.
+        <translation>	mimo ni, nemá zpětné lomítko žádný zvláštní význam.
 
 </translation>
     </message>
@@ -843,6 +852,40 @@ Chcete jej nahradit ?</translation>
     <message>
         <source>The backup is stopping...</source>
         <translation>Zálohování se zastavuje...</translation>
+    </message>
+    <message>
+        <source>The log file could not be written:
+%1
+The backup has been stopped unfinished.</source>
+        <translation>Soubor protokolu nebylo možné zapsat:
+%1
+Zálohování bylo zastaveno nedokončené.</translation>
+    </message>
+    <message>
+        <source>Job #%1 : %2</source>
+        <translation>Úloha č. %1 : %2</translation>
+    </message>
+    <message>
+        <source>Log files (*.log)</source>
+        <translation>Soubory protokolu (*.log)</translation>
+    </message>
+    <message>
+        <source>This name holds a control character, which Tallowmere cannot store:
+%1
+Please, rename it or choose another one.</source>
+        <translation>Tento název obsahuje řídicí znak, který Tallowmere nedokáže uložit:
+%1
+Přejmenujte jej, nebo zvolte jiný.</translation>
+    </message>
+    <message>
+        <source>Unable to read the preferences file :
+%1
+%2
+The default preferences are used. The file will be replaced with the preferences shown when Tallowmere is closed.</source>
+        <translation>Soubor předvoleb nelze přečíst :
+%1
+%2
+Použijí se výchozí předvolby. Soubor bude při zavření programu Tallowmere nahrazen zobrazenými předvolbami.</translation>
     </message>
 </context>
 <context>
@@ -1606,16 +1649,8 @@ Každá úloha je záloha se zdrojem (Co), cílem (Kam) a volbami.</translation>
         <translation>O programu Tallowmere.</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>Angličtina</translation>
-    </message>
-    <message>
         <source>English language</source>
         <translation>Anglický jazyk</translation>
-    </message>
-    <message>
-        <source>French</source>
-        <translation>Francouzština</translation>
     </message>
     <message>
         <source>French language</source>
@@ -1654,12 +1689,23 @@ Každá úloha je záloha se zdrojem (Co), cílem (Kam) a volbami.</translation>
         <translation>Přesun : přesun souborů z adresáře Co do adresáře Kam.</translation>
     </message>
     <message>
-        <source>Czech</source>
-        <translation>Čeština</translation>
-    </message>
-    <message>
         <source>Czech language</source>
         <translation>Český jazyk</translation>
+    </message>
+</context>
+<context>
+    <name>XmlFile</name>
+    <message>
+        <source>Line %1 of the text to be written would not read back:
+%2
+A name or a filter probably holds a character that the file cannot keep. The previous file is kept.</source>
+        <translation>Řádek %1 zapisovaného textu by nešlo znovu načíst:
+%2
+Některý název nebo filtr nejspíš obsahuje znak, který soubor nedokáže uchovat. Předchozí soubor zůstává zachován.</translation>
+    </message>
+    <message>
+        <source>Elements are nested more than %1 levels deep.</source>
+        <translation>Prvky jsou vnořeny hlouběji než do %1 úrovní.</translation>
     </message>
 </context>
 </TS>

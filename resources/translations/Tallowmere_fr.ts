@@ -9,6 +9,10 @@
         <translation>Erreur d&apos;analyse à la ligne %1, colonne %2 :
 %3</translation>
     </message>
+    <message>
+        <source>This is not a Tallowmere preferences file.</source>
+        <translation>Ce n&apos;est pas un fichier de préférences de Tallowmere.</translation>
+    </message>
 </context>
 <context>
     <name>CJob</name>
@@ -26,7 +30,7 @@
     </message>
     <message>
         <source>Move</source>
-        <translation>Déplacement</translation>
+        <translation>Transfert</translation>
     </message>
 </context>
 <context>
@@ -43,6 +47,10 @@
 %3</source>
         <translation>Erreur d&apos;analyse à la ligne %1, colonne %2 :
 %3</translation>
+    </message>
+    <message>
+        <source>This is not a Tallowmere project file.</source>
+        <translation>Ce n&apos;est pas un fichier de projet de Tallowmere.</translation>
     </message>
 </context>
 <context>
@@ -152,7 +160,7 @@
     </message>
     <message>
         <source>Move</source>
-        <translation>Déplacement</translation>
+        <translation>Transfert</translation>
     </message>
     <message>
         <source>Error : the &quot;What&quot; directory has been unmounted during the process of this job.</source>
@@ -428,15 +436,15 @@ Move : move files from What dir to Where dir.</source>
 Miroir : du répertoire Quoi vers le répertoire Où.
 Synchro : le plus récent entre les répertoires Quoi et Où.
 Nettoyage : nettoyage du répertoire Où selon les filtres.
-Déplacement : déplace les fichiers du répertoire Quoi vers le répertoire Où.</translation>
+Transfert : déplace les fichiers du répertoire Quoi vers le répertoire Où.</translation>
     </message>
     <message>
         <source>Source directory in case of Mirror, Synchro or Move job.</source>
-        <translation>Répertoire source pour une tâche Miroir, Synchro ou Déplacement.</translation>
+        <translation>Répertoire source pour une tâche Miroir, Synchro ou Transfert.</translation>
     </message>
     <message>
         <source>Destination directory in case of Mirror, Synchro, Clean or Move job.</source>
-        <translation>Répertoire de destination pour une tâche Miroir, Synchro, Nettoyage ou Déplacement.</translation>
+        <translation>Répertoire de destination pour une tâche Miroir, Synchro, Nettoyage ou Transfert.</translation>
     </message>
     <message>
         <source>Ready : Directories are mounted.
@@ -478,7 +486,7 @@ Pas prêt : au moins un répertoire n&apos;est pas monté.</translation>
     </message>
     <message>
         <source>Move</source>
-        <translation>Déplacement</translation>
+        <translation>Transfert</translation>
     </message>
     <message>
         <source>Unable to open log file:
@@ -524,45 +532,46 @@ Aide pour les filtres de fichiers de Tallowmere.
         <source>c	Any character represents itself apart from those mentioned below.
 	Thus c matches the character c.
 </source>
-        <translation>c	Tout caractère se représente lui-même, sauf ceux mentionnés ci-dessous.
+        <translation>c	Tout caractère se représente lui-même, sauf ceux cités ci-dessous.
 	Ainsi c correspond au caractère c.
 </translation>
     </message>
     <message>
         <source>?	Matches any single character. It is the same as &quot;.&quot; in full regexps.
 </source>
-        <translation>?	Correspond à un seul caractère quelconque. Équivaut à &quot;.&quot; dans les expressions rationnelles complètes.
+        <translation>?	Correspond à un seul caractère quelconque. Comme &quot;.&quot; dans les
+	expressions rationnelles complètes.
 </translation>
     </message>
     <message>
         <source>*	Matches zero or more of any characters. It is the same as .* in full
 </source>
-        <translation>*	Correspond à zéro, un ou plusieurs caractères quelconques. Équivaut à .* dans les
+        <translation>*	Correspond à zéro, un ou plusieurs caractères quelconques. Comme .*
 </translation>
     </message>
     <message>
         <source>	regexps.
 </source>
-        <translation>	expressions rationnelles complètes.
+        <translation>	dans les expressions rationnelles complètes.
 </translation>
     </message>
     <message>
         <source>[...]	Sets of characters can be represented in square brackets, similar
 </source>
-        <translation>[...]	Des ensembles de caractères peuvent être écrits entre crochets, comme
+        <translation>[...]	Des ensembles de caractères s&apos;écrivent entre crochets, comme dans les
 </translation>
     </message>
     <message>
         <source>	to full regexps. Within the character class, like outside, backslash
 </source>
-        <translation>	dans les expressions rationnelles complètes. Dans la classe de caractères, comme en dehors, la barre oblique inverse
+        <translation>	expressions rationnelles complètes. Dans la classe de caractères,
 </translation>
     </message>
     <message>
         <source>	has no special meaning.
 
 </source>
-        <translation>	n&apos;a pas de signification particulière.
+        <translation>	comme en dehors, la barre oblique inverse n&apos;a pas de sens particulier.
 
 </translation>
     </message>
@@ -844,6 +853,40 @@ Voulez-vous le remplacer ?</translation>
         <source>The backup is stopping...</source>
         <translation>La sauvegarde s&apos;arrête...</translation>
     </message>
+    <message>
+        <source>The log file could not be written:
+%1
+The backup has been stopped unfinished.</source>
+        <translation>Le fichier journal n&apos;a pas pu être écrit :
+%1
+La sauvegarde a été arrêtée avant la fin.</translation>
+    </message>
+    <message>
+        <source>Job #%1 : %2</source>
+        <translation>Tâche n°%1 : %2</translation>
+    </message>
+    <message>
+        <source>Log files (*.log)</source>
+        <translation>Fichiers journaux (*.log)</translation>
+    </message>
+    <message>
+        <source>This name holds a control character, which Tallowmere cannot store:
+%1
+Please, rename it or choose another one.</source>
+        <translation>Ce nom contient un caractère de contrôle, que Tallowmere ne peut pas enregistrer :
+%1
+Veuillez le renommer ou en choisir un autre.</translation>
+    </message>
+    <message>
+        <source>Unable to read the preferences file :
+%1
+%2
+The default preferences are used. The file will be replaced with the preferences shown when Tallowmere is closed.</source>
+        <translation>Impossible de lire le fichier de préférences :
+%1
+%2
+Les préférences par défaut sont utilisées. Le fichier sera remplacé par les préférences affichées à la fermeture de Tallowmere.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -879,7 +922,7 @@ le projet est exécuté tâche par tâche.</translation>
     </message>
     <message>
         <source>Project Exec</source>
-        <translation>Exécuter le projet</translation>
+        <translation>Lancer le projet</translation>
     </message>
     <message>
         <source>To open and load a Tallowmere project.</source>
@@ -1051,7 +1094,7 @@ au &quot;delta seconde&quot;, pas de mise à jour.</translation>
     </message>
     <message>
         <source>Previous</source>
-        <translation>Précédente</translation>
+        <translation>Précédent</translation>
     </message>
     <message>
         <source>Change of Job (down or up)</source>
@@ -1067,7 +1110,7 @@ au &quot;delta seconde&quot;, pas de mise à jour.</translation>
     </message>
     <message>
         <source>Next</source>
-        <translation>Suivante</translation>
+        <translation>Suivant</translation>
     </message>
     <message>
         <source>Delete files and directories &quot;in excess&quot; in Destination &quot;Where&quot;.
@@ -1445,7 +1488,7 @@ Tallowmere ajoute un répertoire &quot;/tallowmere/log&quot; à votre répertoir
     </message>
     <message>
         <source>Exec Project</source>
-        <translation>Exécuter le projet</translation>
+        <translation>Lancer le projet</translation>
     </message>
     <message>
         <source>New Job ...</source>
@@ -1606,16 +1649,8 @@ Chaque tâche est une sauvegarde avec une source (Quoi), une destination (Où) e
         <translation>À propos de Tallowmere.</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>Anglais</translation>
-    </message>
-    <message>
         <source>English language</source>
         <translation>Langue anglaise</translation>
-    </message>
-    <message>
-        <source>French</source>
-        <translation>Français</translation>
     </message>
     <message>
         <source>French language</source>
@@ -1635,7 +1670,7 @@ Chaque tâche est une sauvegarde avec une source (Quoi), une destination (Où) e
     </message>
     <message>
         <source>Swap source &quot;What&quot; and destination &quot;Where&quot; of all Mirror, Synchro and Move jobs of the current project.</source>
-        <translation>Échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de toutes les tâches Miroir, Synchro et Déplacement du projet courant.</translation>
+        <translation>Échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de toutes les tâches Miroir, Synchro et Transfert du projet courant.</translation>
     </message>
     <message>
         <source>Swap current</source>
@@ -1643,23 +1678,34 @@ Chaque tâche est une sauvegarde avec une source (Quoi), une destination (Où) e
     </message>
     <message>
         <source>To swap source &quot;What&quot; and destination &quot;Where&quot; of the current job for Mirror, Synchro and Move options.</source>
-        <translation>Pour échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de la tâche courante, pour les options Miroir, Synchro et Déplacement.</translation>
+        <translation>Pour échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de la tâche courante, pour les options Miroir, Synchro et Transfert.</translation>
     </message>
     <message>
         <source>Move job</source>
-        <translation>Tâche Déplacement</translation>
+        <translation>Tâche Transfert</translation>
     </message>
     <message>
         <source>Move : move files from What dir to Where dir.</source>
-        <translation>Déplacement : déplace les fichiers du répertoire Quoi vers le répertoire Où.</translation>
-    </message>
-    <message>
-        <source>Czech</source>
-        <translation>Tchèque</translation>
+        <translation>Transfert : déplace les fichiers du répertoire Quoi vers le répertoire Où.</translation>
     </message>
     <message>
         <source>Czech language</source>
         <translation>Langue tchèque</translation>
+    </message>
+</context>
+<context>
+    <name>XmlFile</name>
+    <message>
+        <source>Line %1 of the text to be written would not read back:
+%2
+A name or a filter probably holds a character that the file cannot keep. The previous file is kept.</source>
+        <translation>La ligne %1 du texte à écrire ne pourrait pas être relue :
+%2
+Un nom ou un filtre contient sans doute un caractère que le fichier ne peut pas conserver. Le fichier précédent est conservé.</translation>
+    </message>
+    <message>
+        <source>Elements are nested more than %1 levels deep.</source>
+        <translation>Les éléments sont imbriqués sur plus de %1 niveaux.</translation>
     </message>
 </context>
 </TS>

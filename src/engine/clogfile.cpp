@@ -29,7 +29,11 @@ bool CLogFile::openFile(const QString &name, QIODevice::OpenMode mode)
         delete m_file;
     }
     m_file = new QFile(name);
-    return m_file->open(mode);
+    m_failed.store(false);
+    if (!(mode & QIODevice::WriteOnly))
+        return m_file->open(mode);
+    // Unbuffered: a line that does not reach the system is known at once.
+    return m_file->open(mode | QIODevice::Unbuffered, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 bool CLogFile::openFileInfo(const QFileInfo *fileInfo, QIODevice::OpenMode mode)
@@ -41,8 +45,13 @@ void CLogFile::closeFile()
 {
     if (!m_file || !m_file->isOpen())
         return;
-    m_file->flush();
+    const bool writing = m_file->openMode() & QIODevice::WriteOnly;
+    if (writing && !m_file->flush())
+        m_failed.store(true);
+    m_file->unsetError();
     m_file->close();
+    if (writing && m_file->error() != QFileDevice::NoError)
+        m_failed.store(true);
 }
 
 static bool onlyLineFeeds(const QString &s)
@@ -64,7 +73,7 @@ static QString dataPart(const QString &s)
 void CLogFile::addLine(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
                        const QString &s5)
 {
-    if (!m_file || !m_file->isOpen())
+    if (!m_file || !m_file->isOpen() || m_failed.load())
         return;
     // One encoding and one write per line, in the system locale's encoding
     // as a text stream would write it; a line reaches the file at once.
@@ -76,9 +85,16 @@ void CLogFile::addLine(const QString &s1, const QString &s2, const QString &s3, 
     line += dataPart(s4);
     line += dataPart(s5);
     line += QLatin1Char('\n');
+    if (m_writeFailureHook && m_writeFailureHook(line)) {
+        m_failed.store(true);
+        return;
+    }
     QStringEncoder encoder(QStringConverter::System);
-    m_file->write(encoder.encode(line));
-    m_file->flush();
+    const QByteArray bytes = encoder.encode(line);
+    // A full disk, a lost volume: from here on the log records nothing, and
+    // whoever runs the job must stop changing the disk.
+    if (m_file->write(bytes) != bytes.size() || !m_file->flush())
+        m_failed.store(true);
 }
 
 QString CLogFile::timeStampText(const QDateTime &moment)
@@ -117,9 +133,23 @@ QString CLogFile::escaped(const QString &text)
     bool changed = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const QChar::Category cat = c.category();
-        if (cat != QChar::Other_Control && cat != QChar::Separator_Line
-            && cat != QChar::Separator_Paragraph) {
+        const ushort u = c.unicode();
+        QChar::Category cat = c.category();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            // A pair stands for one character beyond U+FFFF: kept unless it
+            // is a format character.
+            cat = QChar::category(QChar::surrogateToUcs4(c, text.at(i + 1)));
+            if (cat != QChar::Other_Format) {
+                if (changed)
+                    result += QStringView(text).mid(i, 2);
+                ++i;
+                continue;
+            }
+        }
+        const bool escape = u == '\\' || cat == QChar::Other_Control || cat == QChar::Other_Format
+                            || cat == QChar::Other_Surrogate || cat == QChar::Separator_Line
+                            || cat == QChar::Separator_Paragraph;
+        if (!escape) {
             if (changed)
                 result += c;
             continue;
@@ -128,17 +158,23 @@ QString CLogFile::escaped(const QString &text)
             result = text.left(i);
             changed = true;
         }
-        const ushort u = c.unicode();
-        if (u == '\n')
+        if (u == '\\')
+            result += QLatin1String("\\\\");
+        else if (u == '\n')
             result += QLatin1String("\\n");
         else if (u == '\r')
             result += QLatin1String("\\r");
         else if (u == '\t')
             result += QLatin1String("\\t");
-        else if (u < 0x100)
+        else if (cat == QChar::Other_Control && u < 0x100)
             result += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
         else
             result += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        // The low half of a format character beyond U+FFFF goes the same way.
+        if (c.isHighSurrogate() && cat == QChar::Other_Format) {
+            ++i;
+            result += QStringLiteral("\\u%1").arg(text.at(i).unicode(), 4, 16, QLatin1Char('0'));
+        }
     }
     return changed ? result : text;
 }

@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 class QFile;
 
 // Writes the run log a line at a time, and reads a whole log back for the
@@ -18,7 +21,9 @@ public:
     CLogFile();
     ~CLogFile() override;
 
-    // Opens name in the given mode; an earlier file is closed first.
+    // Opens name in the given mode; an earlier file is closed first. A file
+    // made for writing is readable by its owner only (it names every path a
+    // run touched), and every line goes straight to the system.
     bool openFile(const QString &name, QIODevice::OpenMode mode);
     // The same with the absolute path of fileInfo.
     bool openFileInfo(const QFileInfo *fileInfo, QIODevice::OpenMode mode);
@@ -30,7 +35,7 @@ public:
     // escaped (see escaped()), so a file name holding a line feed cannot
     // split the line or forge another one; a string made only of line feeds
     // (the blank line after a job's end) is written as it is.
-    // Nothing is written while no file is open.
+    // Nothing is written while no file is open, nor after a write failed.
     void addLine(const QString &s1, const QString &s2 = QString(), const QString &s3 = QString(),
                  const QString &s4 = QString(), const QString &s5 = QString());
     // Writes the time-stamp line for the current local date and time.
@@ -44,14 +49,31 @@ public:
     // readFile(), then the whole text read so far.
     QString getText();
 
-    // The text with its control characters written as escapes: \n, \r, \t,
-    // and \xHH or \uHHHH for the others (line and paragraph separators
-    // included). A backslash is left as it is.
+    // Whether a write or flush of the open file has failed since it was
+    // opened: the log no longer records what the run does. Read by the
+    // worker and, once the run has ended, by the GUI thread.
+    bool hasFailed() const { return m_failed.load(); }
+
+    // The text written so that every name reads back as one and only one
+    // name: a backslash as \\, the line feed, carriage return and tab as \n,
+    // \r and \t, other control characters as \xHH (or \uHHHH above U+00FF),
+    // and line and paragraph separators, format characters (bidirectional
+    // marks and overrides, zero-width joiners...) and halves of surrogate
+    // pairs as \uHHHH, one escape per UTF-16 unit.
     static QString escaped(const QString &text);
+
+    // Tests only: called with every line before it is written; when it
+    // returns true the write counts as failed and nothing is written. Empty
+    // in the program.
+    void setWriteFailureHook(const std::function<bool(const QString &)> &hook) { m_writeFailureHook = hook; }
 
     QString m_fileName;
     QString m_text;
     QFile *m_file;
+
+private:
+    std::atomic<bool> m_failed{false};
+    std::function<bool(const QString &)> m_writeFailureHook;
 };
 
 #endif

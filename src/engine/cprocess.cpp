@@ -19,6 +19,7 @@ CProcess::CProcess(QVector<CJobStatic *> *snapshots, CLogFile *log, QObject *par
       m_receiver(parent),
       m_util(nullptr),
       m_stopRequested(false),
+      m_logFailed(false),
       m_timerId(0)
 {
 }
@@ -41,8 +42,9 @@ void CProcess::run()
         if (m_testHook)
             m_testHook(n, nullptr);
         // A stop asked for before this job (before the first one, between
-        // jobs, during skipped jobs) ends the run here.
-        if (m_stopRequested.load()) {
+        // jobs, during skipped jobs) ends the run here, and so does a log
+        // that can no longer be written: nothing may change unrecorded.
+        if (m_stopRequested.load() || m_logFile->hasFailed()) {
             stopped = true;
             break;
         }
@@ -82,7 +84,8 @@ void CProcess::run()
         if (m_testHook)
             m_testHook(n, engine);
         engine->execute();
-        const bool canceled = m_stopRequested.load() || engine->isCanceled();
+        // The engine stops as for a cancel when the log fails.
+        const bool canceled = m_stopRequested.load() || engine->isCanceled() || m_logFile->hasFailed();
 
         if (canceled)
             m_logFile->addLine(tr("Error : job not completed, the job was canceled by the user."));
@@ -100,6 +103,10 @@ void CProcess::run()
     if (stopped)
         m_logFile->addLine(tr("Error : Tallowmere project not totally completed, the backup was canceled by the user."));
     m_logFile->closeFile();
+    if (m_logFile->hasFailed()) {
+        m_logFailed.store(true);
+        stopped = true;
+    }
 
     QMetaObject::invokeMethod(this, [this, stopped] { finish(stopped); }, Qt::QueuedConnection);
 }

@@ -40,6 +40,9 @@ public:
     QString getStatus();
     // GUI thread: the progress of the running job, 0 to 100.
     int getProgress();
+    // Whether the run was stopped because its log could not be written.
+    // Meaningful once the end event has been posted.
+    bool logFailed() const { return m_logFailed.load(); }
 
     // Tests only: called on the worker thread at the start of every job
     // with its number and no engine, then, for a job that runs, with its new
@@ -69,6 +72,7 @@ private:
     QMutex m_utilLock;
     // Set by cancel() for the whole run; read by the worker.
     std::atomic<bool> m_stopRequested;
+    std::atomic<bool> m_logFailed;
     int m_timerId;
     std::function<void(int, CUtil *)> m_testHook;
 };

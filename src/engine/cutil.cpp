@@ -36,6 +36,19 @@ QFile::Permissions ownPermissions(const EngineEntry &info)
     return result;
 }
 
+// A directory itself, not a link to one.
+bool isRealDirectory(const EngineEntry &entry)
+{
+    return entry.isDir() && !entry.isSymLink();
+}
+
+// Whether one side of a pair is a directory (itself, or where a link leads)
+// and the other is not: neither can stand for the other.
+bool kindsDiffer(const EngineEntry &a, const EngineEntry &b)
+{
+    return a.isDir() != b.isDir() || isRealDirectory(a) != isRealDirectory(b);
+}
+
 // Whether key is one of paths or lies below one of them. Keys are relative
 // paths: "" for the root, otherwise beginning with "/".
 bool atOrBelowAny(const QString &key, const QSet<QString> &paths)
@@ -71,6 +84,7 @@ CUtil::CUtil(CJobStatic *job, CLogFile *log)
     , m_toWhereList(new QList<EngineEntry>)
     , m_toFixList(new QList<EngineEntry>)
     , m_stopTests(0)
+    , m_skipArchives(false)
 {
     m_type = typeOfText();
     m_whatToBackup = normalizedRoot(job->m_whatToBackup);
@@ -156,6 +170,11 @@ bool CUtil::isTestRun() const
     return m_job->m_checkState != Qt::Checked;
 }
 
+bool CUtil::logFailed() const
+{
+    return m_logFile && m_logFile->hasFailed();
+}
+
 CUtil::Type CUtil::typeOfText() const
 {
     const QString &text = m_job->m_backupType;
@@ -195,7 +214,7 @@ QString CUtil::mapPath(const QString &path, const QString &fromRoot, const QStri
 
 bool CUtil::isInArchives(QString path)
 {
-    return path == m_archivesRoot || path.startsWith(m_archivesRoot + QLatin1Char('/'));
+    return path.startsWith(m_archivesRoot);
 }
 
 // ---- Stopping -------------------------------------------------------------
@@ -210,7 +229,7 @@ void CUtil::callStopTestHook()
 bool CUtil::isStopped()
 {
     callStopTestHook();
-    if (isCanceled())
+    if (isCanceled() || logFailed())
         return true;
     return !checkDirectories();
 }
@@ -218,7 +237,7 @@ bool CUtil::isStopped()
 bool CUtil::isStoppedQuick()
 {
     callStopTestHook();
-    return isCanceled() || !m_dirsAvailable;
+    return isCanceled() || !m_dirsAvailable || logFailed();
 }
 
 bool CUtil::checkDirectories()
@@ -299,6 +318,7 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     m_toWhereList->clear();
     m_toFixList->clear();
     m_unlistable.clear();
+    m_kindMismatches.clear();
 
     if (isStopped())
         return;
@@ -308,10 +328,15 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     if (isStopped())
         return;
     setCurrentStep(tr("Exploring where Dir"));
-    if (t == Mirror)
+    if (t == Mirror) {
         explore(m_whereList, QList<EngineEntry>() << EngineEntry(whereDir), QStringList(), QStringList());
-    else
+    } else {
+        // Archives left by a Mirror job are neither copied back into What
+        // nor paired with What files.
+        m_skipArchives = true;
         explore(m_whereList, QList<EngineEntry>() << EngineEntry(whereDir), m_dirPatternTexts, m_filePatternTexts);
+        m_skipArchives = false;
+    }
 
     if (isStopped())
         return;
@@ -366,11 +391,17 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
         for (const EngineEntry &entry : std::as_const(*m_whereOnlyList)) {
             if (isStopped())
                 return;
+            // Archives are never deleted, so their folders did not change.
+            if (isInArchives(entry.absoluteFilePath()))
+                continue;
             directories.append(mapPath(entry.absolutePath(), whereDir, whatDir));
         }
         for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
             if (isStopped())
                 return;
+            // A pair of two kinds is not copied: its folder does not change.
+            if (m_kindMismatches.contains(entry.absoluteFilePath()))
+                continue;
             directories.append(entry.absolutePath());
         }
         directories.removeDuplicates();
@@ -419,6 +450,8 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         return false;
     const Type t = type();
     const bool countSizes = (t == Clean || t == Move);
+    if (m_skipArchives && !isRoot && isInArchives(entry.absoluteFilePath()))
+        return true;
 
     // A link is listed, never followed; only a root given as a link to a
     // directory is explored as that directory.
@@ -552,6 +585,7 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
     const bool byDate = m_job->m_checkBox_UpdateOnModifiedDate;
     const bool bySize = (t == Mirror && m_job->m_checkBox_UpdateOnFileSize);
     const bool byPermissions = (t == Mirror && m_job->m_checkBox_UpdatePermissions);
+    QStringList whereMismatchedDirs;
     for (qsizetype i = 0; i < what->size(); ++i) {
         if (isStopped())
             return;
@@ -569,6 +603,17 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         }
         const EngineEntry &twin = where->at(it.value());
         index.erase(it);
+
+        // A directory against anything else: neither side can stand for
+        // the other. The copy step names the pair; nothing is replaced,
+        // fixed or removed for it.
+        if (!key.isEmpty() && kindsDiffer(entry, twin)) {
+            m_kindMismatches.insert(path);
+            if (isRealDirectory(twin))
+                whereMismatchedDirs.append(key.toString());
+            append(toWhere, entry);
+            continue;
+        }
 
         if (byDate) {
             const int dates = compareDates(entry, twin);
@@ -599,6 +644,16 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         auto it = index.lowerBound(below);
         while (it != index.end() && it.key().startsWith(below))
             it = index.erase(it);
+    }
+    // Nor is what lies in a Where directory whose What twin is a file: a
+    // Mirror job does not delete it.
+    if (t == Mirror) {
+        for (const QString &p : std::as_const(whereMismatchedDirs)) {
+            const QString below = p + QLatin1Char('/');
+            auto it = index.lowerBound(below);
+            while (it != index.end() && it.key().startsWith(below))
+                it = index.erase(it);
+        }
     }
     for (auto it = index.cbegin(); it != index.cend(); ++it) {
         if (isStopped())
@@ -638,6 +693,8 @@ bool CUtil::setModificationDate(QString source, QString destination)
 {
     if (isTestRun())
         return true;
+    if (logFailed())
+        return false;
     // Files and directories alike; a link at the destination is never
     // followed (its target may lie outside the tree), so it fails.
     struct stat from;

@@ -79,7 +79,9 @@ public:
     bool compareSizes(const EngineEntry &what, const EngineEntry &where);
     // Compares the owner, group and other permission bits.
     bool comparePermissions(const EngineEntry &a, const EngineEntry &b);
-    // Whether path is the archives folder of Where or lies inside it.
+    // Whether path begins with the archives folder's path: the folder, what
+    // lies inside it, and any entry of the Where directory whose name begins
+    // with the folder's name (an archives folder the user renamed).
     bool isInArchives(QString path);
     // Gives the destination file the source's modification time.
     bool setModificationDate(QString source, QString destination);
@@ -110,6 +112,8 @@ public:
     void fixDirectories(QStringList directories, QString fromRoot, QString toRoot);
     void removeAll(QList<EngineEntry> *list);
     void removeEntries(QList<EngineEntry> *list);
+    // removeDir for a listed directory; a link to one is never removed.
+    void removeDirectoryEntry(const EngineEntry &entry);
 
     // ---- Step text and counters, under m_lock ----------------------------
     void setCurrentStep(const QString &step);
@@ -119,6 +123,9 @@ public:
 
     // True when the job is only a test run (check state not 2).
     bool isTestRun() const;
+    // True once a line of the run log could not be written: from then on
+    // nothing is changed, and the job stops as for a cancel.
+    bool logFailed() const;
     // Tests only: called at the start of every stop test with its number,
     // counting from 1; may cancel or change the disk. Empty in the program.
     void setStopTestHook(const std::function<void(int)> &hook) { m_stopTestHook = hook; }
@@ -154,6 +161,10 @@ public:
     QSet<QString> m_failedCopies;
     // Source paths copied in this job (a test run's copies included).
     QSet<QString> m_copiedFiles;
+    // What paths whose Where twin is of another kind (a directory against
+    // anything else): never copied over, fixed or removed; the copy step
+    // names each with one error line.
+    QSet<QString> m_kindMismatches;
 
     mutable QMutex m_lock;
 
@@ -182,6 +193,9 @@ private:
     bool m_whatRootValid;
     bool m_whereRootValid;
     int m_stopTests;
+    // Set while a Synchro or Move job explores Where: the archives there are
+    // not the user's data and are not listed.
+    bool m_skipArchives;
     std::function<void(int)> m_stopTestHook;
     // Directories that could not be listed, by the list they were explored into.
     QHash<const QList<EngineEntry> *, QStringList> m_unlistable;

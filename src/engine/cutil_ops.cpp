@@ -15,10 +15,14 @@
 //   device would block or never end;
 // - nothing is written, and no permission set, through a link inside the
 //   destination tree.
+//
+// Once a line of the run log could not be written, every primitive refuses
+// to act: a change the log does not record must not happen.
 #include "cutil.h"
 
 #include "cjobstatic.h"
 #include "clogfile.h"
+#include "contentcompare.h"
 
 #include <QHash>
 #include <QVector>
@@ -233,6 +237,8 @@ bool isUnder(const QString &path, const QString &root)
 // comparison paired with the source. The lines are those of any copy.
 bool copyPrimitive(CUtil *util, const QString &source, const QString &destination, bool replace)
 {
+    if (util->logFailed())
+        return false;
     if (util->isTestRun()) {
         util->m_logFile->addLine(CUtil::tr("Copying : "), destination);
         return true;
@@ -321,6 +327,8 @@ bool CUtil::copyFile(QString source, QString destination)
 bool CUtil::makeDir(QDir directory, QString name)
 {
     const QString path = joined(directory.absolutePath(), name);
+    if (logFailed())
+        return false;
     if (isTestRun()) {
         m_logFile->addLine(tr("Creating : "), path);
         return true;
@@ -334,6 +342,8 @@ bool CUtil::makePath(QDir directory, QString relativePath)
 {
     const QString base = directory.absolutePath();
     const QString path = joined(base, relativePath);
+    if (logFailed())
+        return false;
     if (isTestRun()) {
         m_logFile->addLine(tr("Creating : "), path);
         return true;
@@ -358,6 +368,8 @@ bool CUtil::makePath(QDir directory, QString relativePath)
 bool CUtil::removeDir(QDir directory, QString name)
 {
     const QString path = joined(directory.absolutePath(), name);
+    if (logFailed())
+        return false;
     if (isTestRun()) {
         m_logFile->addLine(tr("Deleting : "), path);
         return true;
@@ -369,6 +381,8 @@ bool CUtil::removeDir(QDir directory, QString name)
 
 bool CUtil::removeFile(QString path)
 {
+    if (logFailed())
+        return false;
     if (isTestRun()) {
         m_logFile->addLine(tr("Deleting : "), path);
         return true;
@@ -380,6 +394,8 @@ bool CUtil::removeFile(QString path)
 
 bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
 {
+    if (logFailed())
+        return false;
     if (isTestRun()) {
         m_logFile->addLine(tr("Fixing permissions : "), path);
         return true;
@@ -431,6 +447,14 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
         const QString destination = mapPath(path, fromRoot, toRoot);
+
+        // A directory paired with a file (or the other way round): nothing
+        // is made, copied or fixed, and the pair is named once.
+        if (m_kindMismatches.contains(path)) {
+            m_logFile->addLine(tr("Error while copying : "), destination);
+            m_failedCopies.insert(path);
+            continue;
+        }
 
         if (entry.isDir() && !entry.isSymLink()) {
             if (!m_job->m_checkBox_UpdateMissingDirectories)
@@ -504,6 +528,19 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     guard.restore();
 }
 
+// A directory, or a link to one, of a removal list. Removing a directory
+// never removes a link, so a link stays, with the line the real run writes,
+// in a test run too.
+void CUtil::removeDirectoryEntry(const EngineEntry &entry)
+{
+    const QString path = entry.absoluteFilePath();
+    if (entry.isSymLink()) {
+        m_logFile->addLine(tr("Error while deleting : "), path);
+        return;
+    }
+    removeDir(QDir(parentOf(path)), nameOf(path));
+}
+
 // Drops the explored root, which therefore stays, and removes the rest.
 void CUtil::removeAll(QList<EngineEntry> *list)
 {
@@ -524,53 +561,74 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
         return;
 
     const bool move = type() == Move;
-    QVector<bool> removable;
+    // For a Move job, per file: -1 no removal, else the position in
+    // m_whereList of the twin whose bytes must equal the file's, or
+    // m_whereList->size() when the file was copied in this job.
+    QVector<qsizetype> twinOf;
     if (move) {
         // Where holds a What file's content when the file was copied in this
         // job (a test run's copy counts), or when it paired with a Where file
         // (not a link) of the same size and, within the tolerance, the same
-        // date. Any other file stays.
-        QHash<QString, int> whereByPath;
+        // date, and the two hold the same bytes. Any other file stays.
+        QHash<QString, qsizetype> whereByPath;
         whereByPath.reserve(m_whereList->size());
-        for (int i = 0; i < m_whereList->size(); ++i)
+        for (qsizetype i = 0; i < m_whereList->size(); ++i)
             whereByPath.insert(relativePath(m_whereList->at(i).absoluteFilePath(), m_whereToBackup), i);
-        removable.resize(list->size());
+        twinOf.fill(-1, list->size());
         qint64 total = 0;
-        for (int i = 0; i < list->size(); ++i) {
+        for (qsizetype i = 0; i < list->size(); ++i) {
             const EngineEntry &entry = list->at(i);
             if (entry.isDir())
                 continue;
             const QString path = entry.absoluteFilePath();
-            bool secured = m_copiedFiles.contains(path);
-            if (!secured && !m_failedCopies.contains(path)) {
+            if (m_failedCopies.contains(path))
+                continue;
+            if (m_copiedFiles.contains(path)) {
+                twinOf[i] = m_whereList->size();
+            } else {
                 const auto twin = whereByPath.constFind(relativePath(path, m_whatToBackup));
-                if (twin != whereByPath.constEnd()) {
-                    const EngineEntry &w = m_whereList->at(twin.value());
-                    secured = !w.isSymLink() && w.isFile() && w.size() == entry.size()
-                              && compareDates(entry, w) == 1;
-                }
+                if (twin == whereByPath.constEnd())
+                    continue;
+                const EngineEntry &w = m_whereList->at(twin.value());
+                if (w.isSymLink() || !w.isFile() || w.size() != entry.size()
+                    || compareDates(entry, w) != 1)
+                    continue;
+                twinOf[i] = twin.value();
             }
-            removable[i] = secured;
-            if (secured)
-                total += entry.size();
+            total += entry.size();
         }
         // This phase counts against what it removes.
         setCounters(0, total);
     }
 
-    for (int i = list->size() - 1; i >= 0; --i) {
+    const QString kept = tr("Due to the previous error, the following file has not been deleted : ");
+    for (qsizetype i = list->size() - 1; i >= 0; --i) {
         if (isStopped())
             return;
         const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
-        if (entry.isDir()) {
-            removeDir(QDir(parentOf(path)), nameOf(path));
+        // One side of a pair of two kinds: neither side is touched.
+        if (m_kindMismatches.contains(path)) {
+            m_logFile->addLine(kept, path);
             continue;
         }
-        if (m_failedCopies.contains(path) || (move && !removable.at(i))) {
-            m_logFile->addLine(
-                tr("Due to the previous error, the following file has not been deleted : "), path);
+        if (entry.isDir()) {
+            removeDirectoryEntry(entry);
             continue;
+        }
+        if (m_failedCopies.contains(path) || (move && twinOf.at(i) < 0)) {
+            m_logFile->addLine(kept, path);
+            continue;
+        }
+        if (move && twinOf.at(i) < m_whereList->size()) {
+            const ContentCompare::Result same = ContentCompare::compareFiles(
+                path, m_whereList->at(twinOf.at(i)).absoluteFilePath(), m_canceled);
+            if (same == ContentCompare::Result::Canceled)
+                return;
+            if (same != ContentCompare::Result::Same) {
+                m_logFile->addLine(kept, path);
+                continue;
+            }
         }
         if (removeFile(path))
             addDone(entry.size());
@@ -592,7 +650,7 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
             continue;
         if (entry.isDir()) {
             if (m_job->m_checkBox_DeleteDirectories)
-                removeDir(QDir(parentOf(path)), nameOf(path));
+                removeDirectoryEntry(entry);
             continue;
         }
         if (!m_job->m_checkBox_DeleteFiles)
@@ -651,8 +709,14 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
         const QString path = list->at(i).absoluteFilePath();
         if (isInArchives(path))
             continue;
-        setPermissions(mapPath(path, m_whatToBackup, m_whereToBackup),
-                       QFileInfo(path).permissions());
+        const QString target = mapPath(path, m_whatToBackup, m_whereToBackup);
+        // Permissions are never set through a link: a test run says so as
+        // the real run does.
+        if (kindAt(target) == Kind::Link) {
+            m_logFile->addLine(tr("Error while fixing permissions : "), target);
+            continue;
+        }
+        setPermissions(target, QFileInfo(path).permissions());
     }
 }
 
@@ -684,7 +748,9 @@ void CUtil::fixDirectories(QStringList directories, QString fromRoot, QString to
         addDone(100);
         const QString directory = directories.at(i);
         const QString twin = mapPath(directory, fromRoot, toRoot);
-        if (QDir(twin).exists() && QDir(directory).exists()
+        // A twin that is not a directory itself (a link, a file) is taken
+        // as missing, in a test run as in a real one.
+        if (kindAt(twin) == Kind::Directory && QDir(directory).exists()
             && setModificationDate(directory, twin))
             setPermissions(twin, QFileInfo(directory).permissions());
     }

@@ -5,6 +5,9 @@
 
 namespace {
 
+// Root, setting: no file of the program nests deeper.
+const int kMaxDepth = 2;
+
 // A flag is true only for exactly "1".
 bool readFlag(const QDomElement &e)
 {
@@ -59,8 +62,8 @@ bool CIniFile::save(QFileInfo *file)
 
 bool CIniFile::openFile()
 {
-    return loadXmlDocument(m_file, m_document, tr("Parse Error at line %1, column %2:\n%3"),
-                           &m_errorString);
+    return loadXmlDocument(m_file, m_document, kMaxDepth,
+                           tr("Parse Error at line %1, column %2:\n%3"), &m_errorString);
 }
 
 bool CIniFile::load(QFileInfo *file)
@@ -70,8 +73,10 @@ bool CIniFile::load(QFileInfo *file)
         return false;
 
     const QDomElement root = m_document->documentElement();
-    if (root.tagName() != QLatin1String("TallowmerePreferences"))
+    if (root.tagName() != QLatin1String("TallowmerePreferences")) {
+        m_errorString = tr("This is not a Tallowmere preferences file.");
         return false;
+    }
 
     for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();

@@ -14,9 +14,10 @@
 // reads the value members afterwards).
 //
 // A save writes a complete new file and renames it over the old one only
-// when everything was written. A load that fails (missing file, malformed
-// XML, wrong root) leaves every value member at its initial value;
-// errorString() then says why when the file system or the parser did.
+// when everything was written and the text reads back. A load that fails
+// (missing file, malformed XML, elements nested deeper than the format's,
+// wrong root) leaves every value member at its initial value; errorString()
+// then says why.
 class CIniFile : public QObject
 {
     Q_OBJECT

@@ -26,6 +26,8 @@ protected:
 
 } // namespace
 
+#include "elidedlabel.h"
+
 QStringList CJob::m_userFilterList;
 bool CJob::m_swapInProgress = false;
 
@@ -36,7 +38,8 @@ CJob::CJob()
     m_comboBoxBackupType = new TypeComboBox();
     m_labelWhatToBackup = new QLabel();
     m_labelWhereToBackup = new QLabel();
-    m_labelState = new QLabel();
+    // A narrow State column shows the state cut short, whole in its tool tip.
+    m_labelState = new ElidedLabel();
 
     m_checkBoxeYN->setTristate(true);
 

@@ -3,12 +3,16 @@
 #include "xmlfile.h"
 
 #include "cjob.h"
+#include "pathform.h"
 
 
 namespace {
 
 const char *const kRootTag = "TallowmereProject";
 const char *const kVersion = "1.0";
+
+// Root, job, field: no file of the program nests deeper.
+const int kMaxDepth = 3;
 
 QString boolText(bool value)
 {
@@ -117,8 +121,8 @@ bool CParameterXML::saveFile()
 
 bool CParameterXML::openFile()
 {
-    return loadXmlDocument(m_file, m_document, tr("Parse Error at line %1, column %2:\n%3"),
-                           &m_errorString);
+    return loadXmlDocument(m_file, m_document, kMaxDepth,
+                           tr("Parse Error at line %1, column %2:\n%3"), &m_errorString);
 }
 
 bool CParameterXML::readProject(QVector<CJob *> *jobs, QFileInfo *file)
@@ -131,6 +135,7 @@ bool CParameterXML::readProject(QVector<CJob *> *jobs, QFileInfo *file)
     if (root.tagName() != QLatin1String(kRootTag)
         || !root.hasAttribute(QStringLiteral("version"))
         || root.attribute(QStringLiteral("version")) != QLatin1String(kVersion)) {
+        m_errorString = tr("This is not a Tallowmere project file.");
         return false;
     }
 
@@ -156,16 +161,19 @@ bool CParameterXML::readProject(QVector<CJob *> *jobs, QFileInfo *file)
                 else if (v == QLatin1String("2"))
                     job->m_checkBoxeYN->setCheckState(Qt::Checked);
             } else if (tag == QLatin1String("m_comboBoxBackupType")) {
-                // No range check: an unknown type leaves the box empty and
-                // the engine skips the job; it never becomes Mirror.
-                job->m_comboBoxBackupType->setCurrentIndex(e.attribute(QStringLiteral("int")).toInt());
+                // Anything but a whole number from 0 to 3 leaves the box
+                // empty and the engine skips the job; it never becomes Mirror.
+                bool isNumber = false;
+                const int type = e.attribute(QStringLiteral("int")).toInt(&isNumber);
+                const bool known = isNumber && type >= 0 && type < job->m_comboBoxBackupType->count();
+                job->m_comboBoxBackupType->setCurrentIndex(known ? type : -1);
             } else if (tag == QLatin1String("m_labelWhatToBackup")) {
                 const QString v = e.attribute(QStringLiteral("text"));
-                job->m_labelWhatToBackup->setText(v.normalized(QString::NormalizationForm_C));
+                job->m_labelWhatToBackup->setText(PathForm::existingForm(v));
                 job->m_labelWhatToBackup->setToolTip(v);
             } else if (tag == QLatin1String("m_labelWhereToBackup")) {
                 const QString v = e.attribute(QStringLiteral("text"));
-                job->m_labelWhereToBackup->setText(v.normalized(QString::NormalizationForm_C));
+                job->m_labelWhereToBackup->setText(PathForm::existingForm(v));
                 job->m_labelWhereToBackup->setToolTip(v);
             } else if (tag == QLatin1String("m_checkBox_UpdatePermissions")) {
                 job->m_checkBox_UpdatePermissions = readOption(e);

@@ -15,10 +15,11 @@ class CJob;
 // new jobs. One object serves one save or one read.
 //
 // A save writes a complete new file beside the target and renames it over
-// the target only when everything was written, so a failed save leaves the
-// previous file as it was. A read that fails (missing file, malformed XML,
-// wrong root or version) changes neither the job vector nor the user filter
-// list; errorString() then says why.
+// the target only when everything was written and the text reads back, so a
+// failed save leaves the previous file as it was. A read that fails (missing
+// file, malformed XML, elements nested deeper than a project's, wrong root or
+// version) changes neither the job vector nor the user filter list;
+// errorString() then says why.
 class CParameterXML : public QObject
 {
     Q_OBJECT
@@ -36,9 +37,9 @@ public:
     bool saveFile();
     bool openFile();
 
-    // Why the last save or read failed, when the file system or the XML
-    // parser said why ("Parse Error at line %1, column %2:\n%3" for a file
-    // that is not well-formed); empty otherwise.
+    // Why the last save or read failed: the file system's reason, the
+    // parser's ("Parse Error at line %1, column %2:\n%3" for a file that is
+    // not well-formed), or that the file is no project. Empty after success.
     QString errorString() const { return m_errorString; }
 
     QFile *m_file;

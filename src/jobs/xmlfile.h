@@ -7,16 +7,21 @@ class QDomDocument;
 class QFile;
 
 // Writes document to path as UTF-8 text indented by one space per level.
-// The new file is written whole beside the old one and then renamed over it,
-// so a failed write (a full disk, say) leaves the previous file as it was.
-// On failure returns false and puts the reason into *errorString.
+// The text is parsed again before anything is written: text that would not
+// read back as the same document (a value holding a control character, say)
+// is not written at all. The new file is written whole beside the old one
+// and then renamed over it, so a failed write (a full disk, say) leaves the
+// previous file as it was. On failure returns false and puts the reason into
+// *errorString.
 bool saveXmlDocument(const QString &path, const QDomDocument &document, QString *errorString);
 
-// Opens file for reading and parses it into document. On failure returns
-// false and puts the reason into *errorString: the file's own error, or for a
-// parse error parseErrorFormat filled with the line (%1), the column (%2) and
-// the parser's message (%3). A file that fails to parse is closed again.
-bool loadXmlDocument(QFile *file, QDomDocument *document, const QString &parseErrorFormat,
-                     QString *errorString);
+// Opens file for reading and parses it into document. Elements nested more
+// than maxDepth levels deep (the root is level 1) are refused before the
+// document is built. On failure returns false and puts the reason into
+// *errorString: the file's own error, or for a parse error parseErrorFormat
+// filled with the line (%1), the column (%2) and the parser's message (%3).
+// A file that fails to parse is closed again.
+bool loadXmlDocument(QFile *file, QDomDocument *document, int maxDepth,
+                     const QString &parseErrorFormat, QString *errorString);
 
 #endif

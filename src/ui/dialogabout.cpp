@@ -102,4 +102,5 @@ void DialogAbout::changeEvent(QEvent *event)
         setWindowTitle(QCoreApplication::translate("DialogAbout", "About Tallowmere ..."));
         ui->pushButton_OK->setText(QCoreApplication::translate("DialogAbout", "OK"));
     }
+    QDialog::changeEvent(event);
 }

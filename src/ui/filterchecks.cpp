@@ -1,6 +1,7 @@
 #include "filterchecks.h"
 
 #include "cfilter.h"
+#include "pathform.h"
 #include "wildcard.h"
 
 namespace FilterChecks {
@@ -10,7 +11,8 @@ TypedVerdict checkTyped(const QString &typed, const QStringList &listed, QString
     CFilter filter(typed);
     if (typed.isEmpty())
         return TypedVerdict::Empty;
-    if (!filter.isValid())
+    // A control character could not be stored in the project file.
+    if (!filter.isValid() || PathForm::hasControlCharacter(typed))
         return TypedVerdict::NotCanonical;
     const QString pattern = filter.simplified();
     if (containsIgnoringCase(listed, pattern))
@@ -29,9 +31,26 @@ bool containsIgnoringCase(const QStringList &list, const QString &text)
     return false;
 }
 
-bool isUsableChosenName(const QString &name)
+QString chosenNamePattern(const QString &name)
 {
-    return !name.isEmpty() && Wildcard::matches(name, name);
+    QString pattern;
+    pattern.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[')
+            || c == QLatin1Char(']') || c == QLatin1Char('\\')) {
+            pattern += QLatin1Char('[');
+            pattern += c;
+            pattern += QLatin1Char(']');
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
+bool isUsableChosenName(const QString &pattern, const QString &name)
+{
+    return !name.isEmpty() && Wildcard::matches(pattern, name);
 }
 
 } // namespace FilterChecks

@@ -1,7 +1,8 @@
 #include "jobstablerules.h"
 
 #include <QDir>
-#include <QFileInfo>
+
+#include "pathform.h"
 
 namespace JobsTableRules {
 
@@ -39,12 +40,7 @@ QString chosenDirectory(const QString &answer, const QString &old)
     if (answer.isEmpty()) {
         result = old;
     } else {
-        const QString composed = answer.normalized(QString::NormalizationForm_C);
-        // QFileInfo::exists, not QDir: a name ending in "/" must still be found.
-        if (composed == answer || QFileInfo::exists(composed))
-            result = composed;
-        else
-            result = answer;
+        result = PathForm::existingForm(answer);
     }
     if (result.size() > 1 && result.endsWith(QLatin1Char('/')))
         result.chop(1);

@@ -22,10 +22,10 @@ bool isJobReady(int typeIndex, const QString &what, const QString &where);
 
 // The path kept after a directory chooser returned `answer` for a label that
 // held `old`: a cancelled chooser (empty answer) keeps `old`; the answer is
-// taken in composed Unicode form only when that form names an existing entry
-// or does not differ from the answer (on Linux a composed name may be another
-// file than the decomposed one the chooser returned); one trailing "/" is
-// dropped unless the path is "/" itself.
+// kept as it stands when it exists, and taken in composed Unicode form only
+// when it does not and the composed form does (on Linux the two forms may
+// name two different folders); one trailing "/" is dropped unless the path
+// is "/" itself.
 QString chosenDirectory(const QString &answer, const QString &old);
 
 // The worker priority for the preferences value 0 to 6 (Idle to

@@ -1,6 +1,7 @@
 #include "logerrors.h"
 
 #include <QCoreApplication>
+#include <QTranslator>
 
 namespace {
 
@@ -21,13 +22,46 @@ const char *const ErrorViewPrefixes[] = {
                       "Due to the previous error, the following file has not been deleted : "),
 };
 
+// The catalogues a log may have been written with, besides English.
+const char *const LogLanguages[] = {"fr", "cs"};
+
+void appendUnique(QStringList &list, const QString &text)
+{
+    if (!text.isEmpty() && !list.contains(text, Qt::CaseInsensitive))
+        list << text;
+}
+
+// The line starts as every built-in catalogue words them, English first.
+// Read once: the catalogues are part of the program and never change.
+const QStringList &builtInPrefixes()
+{
+    static const QStringList prefixes = [] {
+        QStringList all;
+        for (const char *text : ErrorViewPrefixes)
+            appendUnique(all, QString::fromUtf8(text));
+        for (const char *lang : LogLanguages) {
+            QTranslator catalogue;
+            if (!catalogue.load(QStringLiteral("Tallowmere_%1.qm").arg(QLatin1String(lang)),
+                                QStringLiteral(":/translations")))
+                continue;
+            for (const char *text : ErrorViewPrefixes)
+                appendUnique(all, catalogue.translate("DialogLog", text));
+        }
+        return all;
+    }();
+    return prefixes;
+}
+
 } // namespace
 
 QStringList logErrorLinePrefixes()
 {
-    QStringList prefixes;
+    // A log keeps the language of the run that wrote it, which need not be
+    // the language shown now: the starts of every language are recognised,
+    // and those of the language installed at this moment as well.
+    QStringList prefixes = builtInPrefixes();
     for (const char *text : ErrorViewPrefixes)
-        prefixes << QCoreApplication::translate("DialogLog", text);
+        appendUnique(prefixes, QCoreApplication::translate("DialogLog", text));
     return prefixes;
 }
 

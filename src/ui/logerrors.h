@@ -7,9 +7,9 @@
 // The log viewer's "Only errors" view, kept free of widgets.
 
 // The line starts that the error view keeps after the header: the framing of
-// every job and the run, and every error line. Translated with the context
-// "DialogLog" at the moment of the call, so they match a log written in the
-// language in force.
+// every job and the run, and every error line, as worded in English and in
+// every built-in catalogue (context "DialogLog"), and as translated by the
+// language in force, so that a log matches whatever language wrote it.
 QStringList logErrorLinePrefixes();
 
 // Reduces a whole log text to its errors: the six header lines whatever they

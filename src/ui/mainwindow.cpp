@@ -9,9 +9,11 @@
 #include <QTimerEvent>
 #include <QTranslator>
 
+#include "cglobalparams.h"
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "customevents.h"
+#include "pathform.h"
 #include "uiseam.h"
 
 int MainWindow::s_startupWait = 1200;
@@ -36,8 +38,8 @@ MainWindow::MainWindow(QWidget *parent)
 
 #ifndef Q_OS_MACOS
     // Storing beside the executable and the Console viewer are macOS
-    // choices; elsewhere only Home is offered. The preferences file may
-    // still select the hidden Bundle buttons.
+    // choices; elsewhere only Home is offered, and a preferences file that
+    // asks for Bundle is read as Home.
     ui->radioButton_IniFileBundle->setChecked(false);
     ui->radioButton_IniFileHome->setChecked(true);
     ui->radioButton_LogFileBundle->setChecked(false);
@@ -123,6 +125,7 @@ int MainWindow::showMessage(const QString &text, QMessageBox::StandardButtons bu
     QMessageBox box(this);
     if (openBox)
         *openBox = &box;
+    box.setWindowTitle(cglobalparams::getAppName());
     box.setText(QStringLiteral("Tallowmere"));
     box.setInformativeText(text);
     box.setStandardButtons(buttons);
@@ -130,6 +133,17 @@ int MainWindow::showMessage(const QString &text, QMessageBox::StandardButtons bu
     box.setWindowModality(Qt::WindowModal);
     box.setIconPixmap(*m_pixmap);
     return UiSeam::current()->execMessageBox(box);
+}
+
+bool MainWindow::acceptChosenPath(const QString &path)
+{
+    if (!PathForm::hasControlCharacter(path))
+        return true;
+    showMessage(tr("This name holds a control character, which Tallowmere cannot store:\n%1\n"
+                   "Please, rename it or choose another one.")
+                    .arg(PathForm::visible(path)),
+                QMessageBox::Ok, QMessageBox::Ok);
+    return false;
 }
 
 int MainWindow::setCurrentTab(int index)

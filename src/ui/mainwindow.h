@@ -59,6 +59,11 @@ public:
                     QMessageBox::StandardButton defaultButton = QMessageBox::Ok,
                     QPointer<QMessageBox> *openBox = nullptr);
 
+    // A path or name taken from a chooser is kept only when the project and
+    // preferences files can store it: one holding a control character is
+    // refused with a message, and false is returned.
+    bool acceptChosenPath(const QString &path);
+
     // Switches tabs from code. Options shown on the Job Options tab are
     // stored when it is left; `index` is recorded before the switch, so the
     // tab-change handler stores nothing more.
@@ -79,6 +84,7 @@ public:
     Ui_MainWindowClass *form() const { return ui; }
     int currentTab() const { return m_currentTab; }
     QVector<CJob *> *jobs() const { return m_jobs; }
+    CLogFile *runLog() const { return m_logFile; }
 
 public slots:
     // Frame.
@@ -230,7 +236,8 @@ public:
     void fillUserFilterList();
     bool listContains(const QString &text, QListWidget *list);
 
-    // Preferences (mainwindow_prefs.cpp).
+    // Preferences (mainwindow_prefs.cpp). The start-up applies the file;
+    // closing writes it.
     bool savePreferences();
     bool loadPreferences();
     // The preferences file: fixed at its first use (the start-up), so later

@@ -71,7 +71,7 @@ void MainWindow::showJobFilters()
     fillList(ui->listWidget_UserFilterList, CJob::m_userFilterList);
     fillList(ui->listWidget_directoriesExclude, job->m_excludeDir);
     fillList(ui->listWidget_FilesExcludes, job->m_excludeFiles);
-    ui->labelJobNumberFilter->setText(QStringLiteral("Job #%1 : %2")
+    ui->labelJobNumberFilter->setText(tr("Job #%1 : %2")
                                           .arg(ui->tableWidget_Jobs->currentRow() + 1)
                                           .arg(typeText(job)));
     // Paths are shown as they are, never read as rich text.
@@ -151,13 +151,16 @@ void copySelectedUserFilters(MainWindow *window, QListWidget *target)
     window->storeFilterLists();
 }
 
-// A name picked in a chooser goes into an exclude list as it stands; a name
-// that would not match itself as a pattern is refused rather than kept as a
-// filter that protects nothing.
+// A name picked in a chooser goes into an exclude list as a pattern that
+// matches exactly that name; a pattern that would not match it is refused
+// rather than kept as a filter that protects nothing.
 void addChosenName(MainWindow *window, QListWidget *target, const QString &name)
 {
-    if (FilterChecks::isUsableChosenName(name))
-        target->addItem(name);
+    if (!window->acceptChosenPath(name))
+        return;
+    const QString pattern = FilterChecks::chosenNamePattern(name);
+    if (FilterChecks::isUsableChosenName(pattern, name))
+        target->addItem(pattern);
     else
         notify(window, MainWindow::tr("Filter is not canonical. Please, consult the filter help."));
 }
@@ -222,7 +225,10 @@ void MainWindow::on_pushButton_FilterEditChoose_clicked()
         return;
     const QString answer = UiSeam::current()->getOpenFileName(
         this, tr("Choose a file name as a filter"), QStringLiteral("/home"), QString());
-    ui->lineEdit_Filter->setText(QFileInfo(answer).fileName());
+    const QString name = QFileInfo(answer).fileName();
+    // The name is made a pattern for exactly that name, to be edited further.
+    if (acceptChosenPath(name))
+        ui->lineEdit_Filter->setText(FilterChecks::chosenNamePattern(name));
     storeFilterLists();
 }
 

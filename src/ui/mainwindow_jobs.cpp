@@ -17,6 +17,8 @@
 
 namespace {
 const int CleanType = 2;
+// Room left of and right of the State text.
+const int StateSideMargin = 4;
 }
 
 void MainWindow::setupJobsTable()
@@ -75,7 +77,9 @@ void MainWindow::checkReadiness()
             job->m_labelWhatToBackup->setText(QString());
         const bool ready = JobsTableRules::isJobReady(type, job->m_labelWhatToBackup->text(),
                                                       job->m_labelWhereToBackup->text());
-        job->m_labelState->setMargin(8);
+        // Room at the sides only: the row is no taller than a line of a
+        // large font, and a vertical margin would cut the text.
+        job->m_labelState->setContentsMargins(StateSideMargin, 0, StateSideMargin, 0);
         job->m_labelState->setSizePolicy(job->m_labelWhereToBackup->sizePolicy());
         job->m_labelState->setText(ready ? tr("Ready") : tr("Not ready !"));
     }
@@ -225,6 +229,8 @@ static void chooseDirectory(MainWindow *window, bool what)
         window, what ? MainWindow::tr("Open What Directory") : MainWindow::tr("Open Where Directory"), start,
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!label)  // the job left the project while the chooser was open
+        return;
+    if (!window->acceptChosenPath(answer))
         return;
     const QString path = JobsTableRules::chosenDirectory(answer, old);
     label->setText(path);

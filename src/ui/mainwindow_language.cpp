@@ -88,11 +88,12 @@ void MainWindow::on_action_English_triggered()
 
 void MainWindow::changeEvent(QEvent *event)
 {
-    // Other change events are left alone on purpose.
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
         retranslateDynamicTexts();
     }
+    // Font, palette, style and window state changes are the base class's.
+    QMainWindow::changeEvent(event);
 }
 
 void MainWindow::retranslateDynamicTexts()
@@ -133,8 +134,7 @@ void MainWindow::retranslateDynamicTexts()
             const QString type = job->m_comboBoxBackupType ? job->m_comboBoxBackupType->currentText() : QString();
             const QString what = job->m_labelWhatToBackup ? job->m_labelWhatToBackup->text() : QString();
             const QString where = job->m_labelWhereToBackup ? job->m_labelWhereToBackup->text() : QString();
-            // The job label's format is not translated.
-            const QString jobLabel = QStringLiteral("Job #%1 : %2").arg(row + 1).arg(type);
+            const QString jobLabel = tr("Job #%1 : %2").arg(row + 1).arg(type);
 
             ui->labelJobNumber->setText(jobLabel);
             ui->labelWhatDir->setText(what);

@@ -148,7 +148,7 @@ void MainWindow::on_pushButton_ClearLogFiles_clicked()
 {
     QStringList files = UiSeam::current()->getOpenFileNames(
         this, tr("Select one or more log files to delete."), QDir(logDirectory()).absolutePath(),
-        QStringLiteral("Log files (*.log)"));
+        tr("Log files (*.log)"));
     if (files.isEmpty())
         return;
 

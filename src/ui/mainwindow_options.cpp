@@ -170,7 +170,7 @@ void MainWindow::showJobOptions()
         return;
     loadOptionWidgets(ui, job);
     m_optionsJob = job;
-    ui->labelJobNumber->setText(QStringLiteral("Job #%1 : %2")
+    ui->labelJobNumber->setText(tr("Job #%1 : %2")
                                     .arg(ui->tableWidget_Jobs->currentRow() + 1)
                                     .arg(typeText(job)));
     enableOptionsForType(typeIndex(job));

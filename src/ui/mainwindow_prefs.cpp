@@ -72,16 +72,31 @@ bool MainWindow::savePreferences()
     QFileInfo file(preferencesFilePath());
     if (ini.save(&file))
         return true;
-    showMessage(tr("Unable to save the initialisation file."), QMessageBox::Ok, QMessageBox::Ok);
+    QString message = tr("Unable to save the initialisation file.");
+    if (!ini.errorString().isEmpty())
+        message += QLatin1Char('\n') + ini.errorString();
+    showMessage(message, QMessageBox::Ok, QMessageBox::Ok);
     return false;
 }
 
 bool MainWindow::loadPreferences()
 {
-    QFileInfo file(preferencesFilePath());
+    const QString path = preferencesFilePath();
+    QFileInfo file(path);
     CIniFile ini;
-    if (!ini.load(&file))
+    if (!ini.load(&file)) {
+        // No file at all is a first start. A file that is there but cannot be
+        // read is said; it stays as it is until the preferences are written
+        // again, when the window closes.
+        if (QFileInfo::exists(path)) {
+            showMessage(tr("Unable to read the preferences file :\n%1\n%2\n"
+                           "The default preferences are used. The file will be replaced with "
+                           "the preferences shown when Tallowmere is closed.")
+                            .arg(path, ini.errorString()),
+                        QMessageBox::Ok, QMessageBox::Ok);
+        }
         return false;
+    }
 
     // The language first, so that what follows is shown in it. During a run
     // the language actions are locked, and so is the language here.
@@ -95,14 +110,24 @@ bool MainWindow::loadPreferences()
             on_action_English_triggered();
     }
 
+#ifdef Q_OS_MACOS
+    const bool projectsInBundle = ini.saveProjectInBundle;
+    const bool logsInBundle = ini.saveLogFileInBundle;
+#else
+    // Beside the executable is a place of the macOS build only: its buttons
+    // are hidden here, so a file that asks for it is read as Home.
+    const bool projectsInBundle = false;
+    const bool logsInBundle = false;
+#endif
+
     ui->lineEdit_IniFileName->setText(ProjectRules::defaultProjectFileName(ini.defaultProjectName));
-    if (ini.saveProjectInBundle)
+    if (projectsInBundle)
         checkPair(ui->radioButton_IniFileBundle, ui->radioButton_IniFileHome);
     else
         checkPair(ui->radioButton_IniFileHome, ui->radioButton_IniFileBundle);
     ui->checkBox_ShowLog->setChecked(ini.checkBox_ShowLog);
     m_recentFiles << ini.recentFile;
-    if (ini.saveLogFileInBundle)
+    if (logsInBundle)
         checkPair(ui->radioButton_LogFileBundle, ui->radioButton_LogFileHome);
     else
         checkPair(ui->radioButton_LogFileHome, ui->radioButton_LogFileBundle);

@@ -27,14 +27,21 @@ void storeShownJobOptions(MainWindow *window)
         window->storeJobOptions();
 }
 
-// Writes the jobs to the file, or says that it could not.
+// The message followed by the reason, when there is one.
+QString withReason(const QString &message, const QString &reason)
+{
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
+
+// Writes the jobs to the file, or says that it could not and why.
 bool writeProject(MainWindow *window, QVector<CJob *> *jobs, QFileInfo *file)
 {
     CParameterXML writer;
     if (writer.saveProject(jobs, file))
         return true;
-    window->showMessage(MainWindow::tr("Unable to save the current project."), QMessageBox::Ok,
-                        QMessageBox::Ok);
+    window->showMessage(withReason(MainWindow::tr("Unable to save the current project."),
+                                   writer.errorString()),
+                        QMessageBox::Ok, QMessageBox::Ok);
     return false;
 }
 
@@ -75,13 +82,14 @@ void MainWindow::handleStartup()
     checkReadiness();
 }
 
+// The preferences are applied once, at start-up: a project load leaves the
+// language and every preference changed since as they are.
 bool MainWindow::loadProject(QFileInfo *file)
 {
-    loadPreferences();
-
     CParameterXML reader;
     if (!reader.readProject(m_jobs, file)) {
-        showMessage(tr("Unable to open the project file :\n") + file->absoluteFilePath(),
+        showMessage(withReason(tr("Unable to open the project file :\n") + file->absoluteFilePath(),
+                               reader.errorString()),
                     QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
@@ -198,10 +206,13 @@ void MainWindow::openRecentProject(int index)
     storeShownJobOptions(this);
     setCurrentTab(MainTab);
 
-    const int answer = showMessage(tr("Do you want to save the current project ?"),
-                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes && !saveProjectFile())
-        return;  // the project stays open; it could not be kept
+    // A project without jobs has nothing to save: the question is not asked.
+    if (!m_jobs->isEmpty()) {
+        const int answer = showMessage(tr("Do you want to save the current project ?"),
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes && !saveProjectFile())
+            return;  // the project stays open; it could not be kept
+    }
 
     if (QFileInfo::exists(path)) {
         QFileInfo file(path);
@@ -294,7 +305,7 @@ void MainWindow::on_pushButton_OpenProject_clicked()
 {
     const QString answer = UiSeam::current()->getOpenFileName(
         this, tr("Open a project"), projectDirectory(), tr("Tallowmere file project Files (*.xml)"));
-    if (!answer.isEmpty()) {
+    if (!answer.isEmpty() && acceptChosenPath(answer)) {
         // Only a project that was read becomes the current one: the next
         // save must never write the old jobs over a file that failed to load.
         QFileInfo chosen(answer);
@@ -329,6 +340,8 @@ void MainWindow::on_pushButton_ProjectSave_clicked()
     const QString answer = UiSeam::current()->getSaveFileName(
         this, tr("Save a project"), m_projectFile->absoluteFilePath(),
         tr("Tallowmere file project Files (*.xml)"), QStringLiteral("xml"));
+    if (!acceptChosenPath(answer))
+        return;  // nothing is saved; the user may choose another name
     // A cancelled dialog saves under the current name, asking as Save does.
     const QString previous = m_projectFile->absoluteFilePath();
     QString target = previous;

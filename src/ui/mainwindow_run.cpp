@@ -152,8 +152,12 @@ void MainWindow::handleBackupEnd(bool stopped)
     ui->progressBar_Project->hide();
     ui->label_CurrentJob->hide();
     QApplication::alert(this, 0);
-    showMessage(stopped ? tr("The backup has been stopped unfinished.") : tr("End of backup."),
-                QMessageBox::Ok, QMessageBox::Ok);
+    QString message = stopped ? tr("The backup has been stopped unfinished.") : tr("End of backup.");
+    // A run whose log failed stopped before changing anything unrecorded.
+    if (m_process && m_process->logFailed())
+        message = tr("The log file could not be written:\n%1\nThe backup has been stopped unfinished.")
+                      .arg(m_currentLogFile ? m_currentLogFile->absoluteFilePath() : QString());
+    showMessage(message, QMessageBox::Ok, QMessageBox::Ok);
     setRunControlsEnabled(ui, true);
 
     // Only this run's own log is shown; when it has left the recent list

@@ -3,6 +3,7 @@
 #include "engineclock.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace Storage {
 
@@ -18,7 +19,14 @@ QString storageDirectory(bool inBundle, const QString &leaf, const QString &home
                                   : QDir(home).absolutePath() + QLatin1String("/tallowmere/") + leaf;
     // A failure is not reported here: the path stays the same, and opening a
     // file in it fails where the caller can tell the user.
-    QDir().mkpath(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (leaf == QLatin1String("log")) {
+        // The logs name every path a run touched: a log folder made here is
+        // its user's alone. One that exists already is left as it is.
+        QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    } else {
+        QDir().mkdir(path);
+    }
     return QDir::cleanPath(path);
 }
 

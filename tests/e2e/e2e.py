@@ -63,7 +63,7 @@ def case_first_start(s):
     def main_up():
         windows = s.windows()
         for wid, (name, w, h) in windows.items():
-            if name != "Tallowmere" and (w, h) == SPLASH_SIZE:
+            if (w, h) == SPLASH_SIZE:
                 if wid not in seen_splash:
                     seen_splash.append(wid)
                 if not splash_drawn:
@@ -113,6 +113,8 @@ def case_first_start(s):
     log_dir = s.path("tallowmere", "log")
     s.keys(main, "ctrl+e")
     box = wait_for("the message refusing the run", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+    title = s.windows().get(box, ("",))[0]
+    check(title == "Tallowmere", "the message box is titled %r" % title)
     s.keys(box, "Return")
     wait_for("the message to close", lambda: box not in s.windows(), STEP_TIMEOUT, s.alive)
     check(os.listdir(log_dir) == [], "a refused run made a log: %s" % os.listdir(log_dir))

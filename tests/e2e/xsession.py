@@ -24,6 +24,9 @@ SKIP = 77
 WINDOW_TIMEOUT = 60.0
 STEP_TIMEOUT = 30.0
 POLL = 0.05
+# The main window has a fixed size; every window of the program carries its
+# name in the title, so the size tells the main window apart.
+MAIN_SIZE = (850, 415)
 
 
 class Failure(Exception):
@@ -235,7 +238,8 @@ class Session:
 
     def main_window(self, windows=None):
         windows = self.windows() if windows is None else windows
-        ids = [w for w, (name, _, _) in windows.items() if name == "Tallowmere"]
+        ids = [w for w, (name, width, height) in windows.items()
+               if name == "Tallowmere" and (width, height) == MAIN_SIZE]
         return ids[0] if len(ids) == 1 else None
 
     def wait_main_window(self):
@@ -243,7 +247,9 @@ class Session:
 
     def other_windows(self):
         """Mapped windows of the program other than the main window."""
-        return [w for w, (name, _, _) in self.windows().items() if name != "Tallowmere"]
+        windows = self.windows()
+        main = self.main_window(windows)
+        return [w for w in windows if w != main]
 
     def keys(self, window, *keys):
         """Gives the keyboard focus to window and types keys, as a user would."""

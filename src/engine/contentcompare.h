@@ -1,0 +1,30 @@
+#ifndef CONTENTCOMPARE_H
+#define CONTENTCOMPARE_H
+
+#include <QString>
+
+#include <atomic>
+
+// Whether two regular files hold the same bytes. Used before a Move job
+// removes a What file that it did not copy: size and date say nothing about
+// content.
+namespace ContentCompare {
+
+enum class Result {
+    Same,       // both regular files, byte for byte equal
+    Different,  // sizes or bytes differ
+    Unreadable, // either one is missing, a link, not a regular file, or fails to read
+    Canceled    // the cancel flag was set before the end
+};
+
+// Reads the two open files from their current positions to their ends, in
+// chunks, and stops at the first difference or when cancel is set.
+Result compareOpen(int firstFd, int secondFd, const std::atomic<bool> &cancel);
+
+// Opens both paths for reading without following a link at the last level
+// and compares them as compareOpen does.
+Result compareFiles(const QString &first, const QString &second, const std::atomic<bool> &cancel);
+
+} // namespace ContentCompare
+
+#endif

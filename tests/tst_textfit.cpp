@@ -1,0 +1,427 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
+#include <memory>
+
+#include "cjob.h"
+#include "dialogabout.h"
+#include "dialoglog.h"
+#include "elidedlabel.h"
+#include "filterhelpdialog.h"
+#include "ui_mainwindow.h"
+#include "windowfixture.h"
+
+// Every text shown in a widget of fixed size fits it, in English, French and
+// Czech: labels, buttons, check boxes, group titles, tabs, the jobs table's
+// columns and the dialogs. Measured with the font a Debian desktop gives a Qt
+// program (DejaVu Sans, 9 pt), against the room the style leaves for text.
+
+namespace {
+
+const QString DesktopFamily = QStringLiteral("DejaVu Sans");
+constexpr int DesktopPointSize = 9;
+
+// Labels whose text is a path, a project name or a run's progress: they are
+// not fixed texts. The job labels are measured with their real contents.
+const QStringList DynamicLabels = {
+    "label_ProjectName", "label_CurrentJob", "labelWhatDir", "labelWhereDir",
+    "labelWhatDirFilter", "labelWhereDirFilter", "labelJobNumber", "labelJobNumberFilter"};
+
+QString describe(const QWidget *w, const QString &text)
+{
+    return QStringLiteral("%1 (%2x%3): \"%4\"")
+        .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+        .arg(w->width())
+        .arg(w->height())
+        .arg(text);
+}
+
+QString tooBig(const QWidget *w, const QString &text, QSize need, QSize room)
+{
+    return describe(w, text) + QStringLiteral(" needs %1x%2, has %3x%4")
+                                   .arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height());
+}
+
+// The room a label leaves for its text, and the text's size there.
+QString labelFault(const QLabel *label, const QString &text)
+{
+    const int m = label->margin();
+    const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs
+                    | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QSize need = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), flags, text).size();
+    if (need.width() > room.width() || need.height() > room.height())
+        return tooBig(label, text, need, room.size());
+    return QString();
+}
+
+QString buttonFault(const QAbstractButton *button)
+{
+    const QString text = button->text();
+    const QFontMetrics fm = button->fontMetrics();
+    QStyle *style = button->style();
+    QSize need = fm.size(Qt::TextShowMnemonic, text);
+    QRect room;
+    if (qobject_cast<const QCheckBox *>(button) || qobject_cast<const QRadioButton *>(button)) {
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = text;
+        const bool check = qobject_cast<const QCheckBox *>(button);
+        room = style->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                                     &opt, button);
+        // The text is drawn with a little space after the indicator.
+        need.rwidth() += 2;
+    } else {
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = text;
+        // The style's own margins for a push button's text: the bevel and
+        // the button margin on both sides.
+        const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, button);
+        const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, &opt, button);
+        room = button->rect().adjusted(frame, frame, -frame, -frame);
+        need.rwidth() += margin;
+    }
+    if (need.width() > room.width() || need.height() > room.height())
+        return tooBig(button, text, need, room.size());
+    return QString();
+}
+
+QString groupBoxFault(const QGroupBox *box)
+{
+    QStyleOptionGroupBox opt;
+    opt.initFrom(box);
+    opt.text = box->title();
+    opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    opt.textAlignment = box->alignment();
+    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+    const QSize need(box->fontMetrics().horizontalAdvance(box->title()), box->fontMetrics().height());
+    if (label.left() < 0 || label.right() > box->rect().right() - 4 || label.width() < need.width())
+        return tooBig(box, box->title(), QSize(label.right() + 1 + 4, need.height()), box->size());
+    return QString();
+}
+
+// Shown when its window is: neither it nor a parent is hidden, apart from
+// the pages of a tab widget, which show in turn.
+bool shownWith(const QWidget *w, const QWidget *root)
+{
+    for (const QWidget *a = w; a && a != root; a = a->parentWidget()) {
+        const bool page = a->parentWidget() && a->parentWidget()->objectName() == QLatin1String("qt_tabwidget_stackedwidget");
+        if (a->isHidden() && !page)
+            return false;
+    }
+    return true;
+}
+
+bool inside(const QWidget *w, const QWidget *ancestor)
+{
+    for (const QWidget *a = w; a; a = a->parentWidget())
+        if (a == ancestor)
+            return true;
+    return false;
+}
+
+// Every fixed text of a window or page: labels, buttons and group titles.
+QStringList windowFaults(QWidget *root, const QStringList &skip = {}, const QWidget *skipInside = nullptr)
+{
+    QStringList faults;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (w->objectName().startsWith(QLatin1String("qt_")) || skip.contains(w->objectName())
+            || (skipInside && inside(w, skipInside)) || !shownWith(w, root))
+            continue;
+        QString fault;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (!label->text().isEmpty())
+                fault = labelFault(label, label->text());
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (!qobject_cast<QToolButton *>(w) && !button->text().isEmpty())
+                fault = buttonFault(button);
+        } else if (auto *box = qobject_cast<QGroupBox *>(w)) {
+            if (!box->title().isEmpty())
+                fault = groupBoxFault(box);
+        }
+        if (!fault.isEmpty())
+            faults << fault;
+    }
+    return faults;
+}
+
+QString toolTipShown(QWidget *w)
+{
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(w, &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
+}
+
+enum Surface { MainForm, JobsTable, StateAtLargeFont, JobLabels, FilterHelpText, AboutDialog, LogViewer };
+
+} // namespace
+
+class TestTextFit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void textsFit_data();
+    void textsFit();
+
+private:
+    void setRows(int rows);
+    QStringList jobsTableFaults();
+    QStringList stateFaults(const QString &where);
+
+    std::unique_ptr<WindowFixture> m_fixture;
+    MainWindow *m_window = nullptr;
+};
+
+void TestTextFit::initTestCase()
+{
+    QApplication::setFont(QFont(DesktopFamily, DesktopPointSize));
+    // A measure in another font would say nothing of what users see.
+    const QFontInfo info(QApplication::font());
+    qInfo("measuring with %s %g pt (%d px)", qPrintable(info.family()), info.pointSizeF(), info.pixelSize());
+    QCOMPARE(info.family(), DesktopFamily);
+    QCOMPARE(info.pointSize(), DesktopPointSize);
+}
+
+void TestTextFit::init()
+{
+    QApplication::setFont(QFont(DesktopFamily, DesktopPointSize));
+    m_fixture.reset(new WindowFixture);
+    m_window = m_fixture->get();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestTextFit::cleanup()
+{
+    m_window->on_action_English_triggered();
+    QCoreApplication::processEvents();
+    m_window = nullptr;
+    m_fixture.reset();
+    QApplication::setFont(QFont(DesktopFamily, DesktopPointSize));
+}
+
+void TestTextFit::setRows(int rows)
+{
+    while (m_window->jobs()->size() < rows)
+        m_window->addJob();
+    QCOMPARE(m_window->form()->tableWidget_Jobs->rowCount(), rows);
+    QCoreApplication::processEvents();  // cell widgets take their places
+}
+
+QStringList TestTextFit::stateFaults(const QString &where)
+{
+    // Each state text fits its cell, or is cut short with the whole text in
+    // the tool tip; and a line of it always fits the cell's height.
+    QStringList faults;
+    CJob *job = m_window->jobs()->last();
+    auto *state = qobject_cast<ElidedLabel *>(job->m_labelState.data());
+    if (!state)
+        return {QStringLiteral("the State label cannot shorten its text")};
+    for (const QString &text : {MainWindow::tr("Ready"), MainWindow::tr("Not ready !")}) {
+        state->setText(text);
+        const int m = state->margin();
+        const QRect room = state->contentsRect().adjusted(m, m, -m, -m);
+        const QString at = QStringLiteral("%1, State %2 px wide: \"%3\"").arg(where).arg(state->width()).arg(text);
+        if (state->fontMetrics().height() > room.height())
+            faults << at + QStringLiteral(" is cut at the bottom");
+        if (state->isElided()) {
+            if (toolTipShown(state) != text)
+                faults << at + QStringLiteral(" is cut without the whole text in a tool tip");
+            if (state->shownText().size() < 3)
+                faults << at + QStringLiteral(" shows nothing of the text");
+        } else if (state->fontMetrics().horizontalAdvance(text) > room.width()) {
+            faults << at + QStringLiteral(" is clipped");
+        }
+    }
+    m_window->checkReadiness();
+    return faults;
+}
+
+QStringList TestTextFit::jobsTableFaults()
+{
+    QStringList faults;
+    QTableWidget *table = m_window->form()->tableWidget_Jobs;
+    QHeaderView *header = table->horizontalHeader();
+    for (int rows : {1, 7, 8, 11, 101}) {
+        setRows(rows);
+        const QString where = QStringLiteral("%1 rows").arg(rows);
+        // Column titles.
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QString title = table->horizontalHeaderItem(column)->text();
+            QStyleOptionHeader opt;
+            opt.initFrom(header);
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, header);
+            const int need = header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+            if (need > header->sectionSize(column))
+                faults << QStringLiteral("%1, column %2 title \"%3\" needs %4 px, has %5")
+                              .arg(where).arg(column).arg(title).arg(need).arg(header->sectionSize(column));
+        }
+        // The type words in the type box.
+        QComboBox *box = m_window->jobs()->last()->m_comboBoxBackupType;
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = box->isEditable();
+        opt.frame = box->hasFrame();
+        opt.subControls = QStyle::SC_All;
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i) {
+            const int need = box->fontMetrics().horizontalAdvance(box->itemText(i)) + 2;
+            if (need > field.width())
+                faults << QStringLiteral("%1, Type box %2 px: \"%3\" needs %4 px, has %5")
+                              .arg(where).arg(box->width()).arg(box->itemText(i)).arg(need).arg(field.width());
+        }
+        faults << stateFaults(where);
+    }
+    return faults;
+}
+
+void TestTextFit::textsFit_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<int>("surface");
+    const struct { const char *name; Surface surface; } surfaces[] = {
+        {"main window", MainForm},
+        {"jobs table", JobsTable},
+        {"State column at 11 pt", StateAtLargeFont},
+        {"job labels", JobLabels},
+        {"filter help", FilterHelpText},
+        {"About", AboutDialog},
+        {"log viewer", LogViewer},
+    };
+    for (const char *lang : {"en", "fr", "cs"})
+        for (const auto &s : surfaces)
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(lang), QLatin1String(s.name))))
+                << QString::fromLatin1(lang) << int(s.surface);
+}
+
+void TestTextFit::textsFit()
+{
+    QFETCH(QString, lang);
+    QFETCH(int, surface);
+    m_fixture->chooseLanguage(lang);
+    if (lang != QLatin1String("en"))
+        QVERIFY(m_window->form()->pushButton_NewJob->text() != QLatin1String("New Job"));
+    Ui_MainWindowClass *ui = m_window->form();
+
+    QStringList faults;
+    switch (surface) {
+    case MainForm: {
+        // Each page in turn, laid out as shown; Options and Filters show
+        // for a selected job.
+        setRows(1);
+        m_window->selectJobRow(0);
+        QTabWidget *tabs = ui->tabWidget_Main;
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            QCOMPARE(tabs->currentIndex(), page);
+            faults << windowFaults(tabs->widget(page), DynamicLabels, ui->tableWidget_Jobs);
+        }
+        // The tab widget reaches past the window's edge: the window's width
+        // is what shows.
+        const int shown = qMin(tabs->width(), m_window->width() - tabs->mapTo(m_window, QPoint()).x());
+        const int tabBar = tabs->tabBar()->sizeHint().width();
+        if (tabBar > shown)
+            faults << QStringLiteral("tab titles need %1 px, have %2").arg(tabBar).arg(shown);
+        break;
+    }
+    case JobsTable:
+        faults = jobsTableFaults();
+        break;
+    case StateAtLargeFont:
+        setRows(1);
+        QApplication::setFont(QFont(DesktopFamily, 11));
+        QCoreApplication::processEvents();
+        QCOMPARE(QFontInfo(m_window->jobs()->last()->m_labelState->font()).pointSize(), 11);
+        for (int rows : {1, 8, 11, 101}) {
+            setRows(rows);
+            faults << stateFaults(QStringLiteral("11 pt, %1 rows").arg(rows));
+        }
+        break;
+    case JobLabels: {
+        // The job header of the Options and Filters tabs, for a long job
+        // number and every type.
+        setRows(101);
+        m_window->selectJobRow(100);
+        CJob *job = m_window->jobs()->at(100);
+        for (int type = 0; type < 4; ++type) {
+            CJob::m_swapInProgress = true;  // only the box: options stay
+            job->m_comboBoxBackupType->setCurrentIndex(type);
+            CJob::m_swapInProgress = false;
+            m_window->showJobOptions();
+            m_window->showJobFilters();
+            QVERIFY(ui->labelJobNumber->text().contains(job->m_comboBoxBackupType->currentText()));
+            for (QLabel *label : {ui->labelJobNumber, ui->labelJobNumberFilter}) {
+                const QString fault = labelFault(label, label->text());
+                if (!fault.isEmpty())
+                    faults << fault;
+            }
+        }
+        break;
+    }
+    case FilterHelpText: {
+        std::unique_ptr<QDialog> dialog(FilterHelp::create(m_window));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto *label = dialog->findChild<QLabel *>(QStringLiteral("label"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), FilterHelp::text());
+        faults = windowFaults(dialog.get());
+        break;
+    }
+    case AboutDialog: {
+        DialogAbout dialog(m_window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        faults = windowFaults(&dialog);
+        break;
+    }
+    case LogViewer: {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("a.log"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        DialogLog dialog(path, m_window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // At its smallest size.
+        dialog.resize(dialog.minimumSize());
+        QCoreApplication::processEvents();
+        faults = windowFaults(&dialog);
+        break;
+    }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TestTextFit)
+#include "tst_textfit.moc"
