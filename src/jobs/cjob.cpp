@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QWheelEvent>
 
+#include "elidedlabel.h"
+
 namespace {
 
 // The type box of a row. The wheel changes the type only while the box has
@@ -25,8 +27,6 @@ protected:
 };
 
 } // namespace
-
-#include "elidedlabel.h"
 
 QStringList CJob::m_userFilterList;
 bool CJob::m_swapInProgress = false;
