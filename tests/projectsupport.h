@@ -24,7 +24,7 @@ class ProjectSeam : public ScriptedSeam
 {
 public:
     QStringList saveAnswers;
-    QList<QStringList> saveDialogs;  // caption, proposed file, filter
+    QList<QStringList> saveDialogs;  // caption, proposed file, filter, default suffix
     QList<QStringList> openDialogs;  // caption, start folder, filter
 
     QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
@@ -35,9 +35,10 @@ public:
     }
 
     QString getSaveFileName(QWidget *, const QString &caption, const QString &dir,
-                            const QString &filter, QFileDialog::Options) override
+                            const QString &filter, const QString &defaultSuffix,
+                            QFileDialog::Options) override
     {
-        saveDialogs << QStringList{caption, dir, filter};
+        saveDialogs << QStringList{caption, dir, filter, defaultSuffix};
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
 };

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QtTest>
 
 #include "jobtabsupport.h"
@@ -76,6 +77,8 @@ private slots:
     void previousAndNextWithOneJob();
     void newJobLabel();
     void staleWidgetsStoreNothing();
+    void leavingByAnyRouteStores_data();
+    void leavingByAnyRouteStores();
 };
 
 void TestJobOptions::shownAndStoredByType_data()
@@ -351,6 +354,42 @@ void TestJobOptions::staleWidgetsStoreNothing()
     clickTab(w.get(), MainWindow::MainTab);
     QCOMPARE(storedFlags(added), QStringLiteral("01111011"));
     QCOMPARE(added->m_spinBox_DeltaSecond, 4);
+}
+
+void TestJobOptions::leavingByAnyRouteStores_data()
+{
+    QTest::addColumn<QString>("route");  // an action's object name, or "type box"
+    for (const char *action : {"action_Main", "action_JobFilters", "action_Preferences",
+                               "action_New_Job", "action_JobUp", "action_What",
+                               "action_Open_Project"})
+        QTest::newRow(action) << action;
+    QTest::newRow("type box of another row") << "type box";
+}
+
+// An option changed on Job Options stays in its job whichever way the user
+// leaves the tab.
+void TestJobOptions::leavingByAnyRouteStores()
+{
+    QFETCH(QString, route);
+    WindowFixture w;
+    CJob *other = placeJob(w.get(), 0);
+    setFlags(placeJob(w.get(), 0, "/edited"), "11111011", 4);
+    w->selectJobRow(1);
+    clickTab(w.get(), MainWindow::OptionsTab);
+
+    w->form()->checkBox_DeleteFiles->setChecked(false);
+    w->form()->spinBox_DeltaSecond->setValue(30);
+    if (route == "type box")
+        other->m_comboBoxBackupType->setCurrentIndex(1);
+    else
+        w.child<QAction>(qPrintable(route))->trigger();
+
+    QVERIFY(w->form()->tabWidget_Main->currentIndex() != MainWindow::OptionsTab);
+    // (moving a job up moves its values, not the object)
+    const CJob *job = w->jobs()->at(route == "action_JobUp" ? 0 : 1);
+    QCOMPARE(job->m_labelWhatToBackup->text(), QStringLiteral("/edited"));
+    QCOMPARE(storedFlags(job), QStringLiteral("11110011"));
+    QCOMPARE(job->m_spinBox_DeltaSecond, 30);
 }
 
 QTEST_MAIN(TestJobOptions)

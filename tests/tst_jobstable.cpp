@@ -3,7 +3,9 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "cjob.h"
 #include <QTableWidget>
@@ -67,6 +69,8 @@ private slots:
     void chooserStartFolder();
     void doubleClickChooses();
     void typeChangeActsOnItsOwnRow();
+    void wheelOverTypeBox_data();
+    void wheelOverTypeBox();
 };
 
 void TestJobsTable::setup()
@@ -554,6 +558,61 @@ void TestJobsTable::typeChangeActsOnItsOwnRow()
     QCOMPARE(first->m_checkBox_UpdatePermissions, true);
     QCOMPARE(first->m_spinBox_DeltaSecond, 9);
     QVERIFY(w.seam.messages.isEmpty());
+}
+
+void TestJobsTable::wheelOverTypeBox_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("box without focus: the table scrolls") << false;
+    QTest::newRow("box with focus: the type changes") << true;
+}
+
+// A wheel notch over a row's type box, delivered to the window as the
+// windowing system delivers it: the box under the pointer gets it first.
+void TestJobsTable::wheelOverTypeBox()
+{
+    QFETCH(bool, focused);
+    WindowFixture w;
+    w->resize(900, 400);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    addJobs(w, 30);
+    w->selectJobRow(0);
+    QScrollBar *scroll = table(w)->verticalScrollBar();
+    scroll->setValue(0);
+    QVERIFY(scroll->maximum() > 0);
+
+    CJob *target = job(w, 1);
+    target->m_checkBox_DeleteFiles = true;
+    QComboBox *box = target->m_comboBoxBackupType;
+    if (focused) {
+        // (making a row current gives the focus to its first cell widget)
+        w->selectJobRow(1);
+        box->setFocus();
+        QVERIFY(box->hasFocus());
+    }
+    QCOMPARE(box->focusPolicy(), Qt::StrongFocus);
+    QSignalSpy typeChanges(target, &CJob::typeChanged);
+
+    const QPoint at = box->mapTo(w.get(), box->rect().center());
+    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Delivered as the windowing system delivers it (sendEvent would make it
+    // a synthetic event, which never goes on to the parent).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(w->windowHandle(), &wheel);
+
+    if (focused) {
+        QCOMPARE(box->currentIndex(), 1);
+        QCOMPARE(typeChanges.count(), 1);
+        QCOMPARE(scroll->value(), 0);
+    } else {
+        QCOMPARE(box->currentIndex(), 0);
+        QCOMPARE(typeChanges.count(), 0);
+        QVERIFY(target->m_checkBox_DeleteFiles);
+        QVERIFY(scroll->value() > 0);
+    }
 }
 
 QTEST_MAIN(TestJobsTable)

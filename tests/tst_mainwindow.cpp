@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSplashScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
@@ -27,6 +28,7 @@
 
 #include "customevents.h"
 #include "mainwindow.h"
+#include "programstart.h"
 #include "storage.h"
 #include "testsupport.h"
 #include "ui_mainwindow.h"
@@ -62,12 +64,15 @@ public:
     QList<int> answers;            // next answers to message boxes
     QStringList dialogCalls;       // "kind|caption|dir"
     QStringList fileAnswers;       // next answers to file dialogs
+    std::function<void(QMessageBox &)> whileShown;  // runs while a box would be open
 
     int execMessageBox(QMessageBox &box) override
     {
         messages << Message{box.text(), box.informativeText(), box.standardButtons(),
                             box.standardButton(box.defaultButton()), box.windowModality(),
                             !box.iconPixmap().isNull()};
+        if (whileShown)
+            whileShown(box);
         if (!answers.isEmpty())
             return answers.takeFirst();
         return box.standardButton(box.defaultButton());
@@ -88,7 +93,7 @@ public:
         return answer.isEmpty() ? QStringList() : QStringList{answer};
     }
     QString getSaveFileName(QWidget *, const QString &caption, const QString &dir, const QString &,
-                            QFileDialog::Options) override
+                            const QString &, QFileDialog::Options) override
     {
         dialogCalls << "save|" + caption + "|" + dir;
         return next();
@@ -134,6 +139,7 @@ private slots:
     void shortcuts();
     void startState();
     void startupWaitIsShortenedAndMonotonic();
+    void startupMessageAfterSplash();
 
     void tabRules_data();
     void tabRules();
@@ -737,6 +743,45 @@ void TestMainWindow::startupWaitIsShortenedAndMonotonic()
     }
 }
 
+// The program's start, as main runs it, with a default project that cannot
+// be read: the start-up's message comes once the splash screen has closed,
+// over the shown window.
+void TestMainWindow::startupMessageAfterSplash()
+{
+    TemporaryHome home;
+    QDir().mkpath(home.path() + "/tallowmere/projects");
+    QFile project(home.path() + "/tallowmere/projects/Tallowmere.xml");
+    QVERIFY(project.open(QIODevice::WriteOnly));
+    project.write("not a project");
+    project.close();
+
+    ScriptedSeam seam;
+    ScopedUiSeam guard(&seam);
+    QList<bool> splashShown;
+    QList<bool> parentShown;
+    seam.whileShown = [&](QMessageBox &box) {
+        bool shown = false;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            shown = shown || (qobject_cast<QSplashScreen *>(widget) && widget->isVisible());
+        splashShown << shown;
+        parentShown << (box.parentWidget() && box.parentWidget()->isVisible());
+        // (exit, not quit, which would first try to close the window)
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    };
+    // Ends the event loop should no message come.
+    QTimer stop;
+    stop.setSingleShot(true);
+    connect(&stop, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    stop.start(20000);
+
+    QCOMPARE(runProgram(), 0);
+
+    QCOMPARE(seam.messages.size(), 1);
+    QVERIFY(seam.messages.first().informativeText.contains(project.fileName()));
+    QCOMPARE(splashShown, QList<bool>{false});
+    QCOMPARE(parentShown, QList<bool>{true});
+}
+
 // Adds `count` rows to the jobs table through the window's own job creation.
 // Until jobs can be created there, plain rows stand in for them.
 void TestMainWindow::addRows(MainWindow &window, int count)
@@ -808,6 +853,24 @@ void TestMainWindow::tabRules()
         window.setCurrentTab(3);
     seam.messages.clear();
 
+    // A refused page is never painted, not even behind its message, whose
+    // event loop paints whatever the window shows.
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } refusedPage;
+    ui->tabWidget_Main->widget(target)->installEventFilter(&refusedPage);
+    int tabAtMessage = -1;
+    seam.whileShown = [&](QMessageBox &) {
+        QCoreApplication::processEvents();
+        tabAtMessage = ui->tabWidget_Main->currentIndex();
+    };
+
     if (route == TabBar) {
         QTabBar *bar = ui->tabWidget_Main->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(target).center());
@@ -825,6 +888,8 @@ void TestMainWindow::tabRules()
         QCOMPARE(seam.messages.first().informativeText, message);
         QCOMPARE(seam.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seam.messages.first().defaultButton, QMessageBox::Ok);
+        QCOMPARE(tabAtMessage, 0);
+        QCOMPARE(refusedPage.paints, 0);
     }
     QCOMPARE(ui->spinBox_CopyBox->minimum(), 1);
     if (shown != 0)

@@ -3,15 +3,20 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
 #include <QtTest>
 
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "cprocess.h"
+#include "customevents.h"
 #include "cutil.h"
 #include "jobtabsupport.h"
 #include "projectrules.h"
@@ -27,6 +32,7 @@ const QString RecentQuestion = QStringLiteral("Do you want to save the current p
 const QString StopQuestion = QStringLiteral("Do you want to stop the backup of current project ?");
 const QString SaveQuestion = QStringLiteral("Do you want to save the current project before to close Tallowmere ?");
 const QString CloseQuestion = QStringLiteral("Do you want to close Tallowmere ?");
+const QString ReplaceQuestion = QStringLiteral("The file %1 already exists.\nDo you want to replace it ?");
 
 const QList<JobSpec> ProjectA = {{0, "/a/what1", "/a/where1"}, {1, "/a/what2", "/a/where2"}};
 const QList<JobSpec> ProjectB = {{0, "/b/what", "/b/where"}};
@@ -55,6 +61,44 @@ bool writePreferences(const QString &path, const QStringList &elements,
     return writeText(path, text);
 }
 
+// A real run of one Mirror job, to be given to the window as its worker,
+// whose job is held until the test releases it, cancelled or not (at most ten seconds).
+struct HeldRun
+{
+    explicit HeldRun(MainWindow *window)
+    {
+        QDir().mkpath(trees.path() + "/what");
+        QDir().mkpath(trees.path() + "/where");
+        snapshot.m_checkState = 2;
+        snapshot.m_backupType = "Mirror";
+        snapshot.m_whatToBackup = trees.path() + "/what";
+        snapshot.m_whereToBackup = trees.path() + "/where";
+        QVERIFY(writer.openFile(logPath(), QIODevice::WriteOnly | QIODevice::Text));
+        process = new CProcess(&snapshots, &writer, window);
+        process->setTestHook([this](int, CUtil *engine) {
+            QElapsedTimer held;
+            held.start();
+            while (engine && !released.load() && !held.hasExpired(10000))
+                QThread::msleep(5);
+        });
+        process->start();
+    }
+    ~HeldRun()
+    {
+        release();
+        process->wait();
+    }
+    void release() { released.store(true); }
+    QString logPath() const { return trees.path() + "/run.log"; }
+
+    QTemporaryDir trees;
+    CJobStatic snapshot;
+    QVector<CJobStatic *> snapshots{&snapshot};
+    CLogFile writer;
+    CProcess *process = nullptr;
+    std::atomic<bool> released{false};
+};
+
 } // namespace
 
 class TestProject : public QObject
@@ -74,6 +118,8 @@ private slots:
     void saveStoresShownOptions();
     void saveAs_data();
     void saveAs();
+    void newProjectFirstSave_data();
+    void newProjectFirstSave();
 
     void open_data();
     void open();
@@ -95,6 +141,7 @@ private slots:
     void closingStoresShownOptions();
     void closingDuringRun_data();
     void closingDuringRun();
+    void runEndsDuringStopQuestion();
 };
 
 // An empty home: the example project is written where the default project
@@ -386,39 +433,108 @@ void TestProject::saveAs_data()
 {
     QTest::addColumn<QString>("answer");  // relative to the home; empty: cancelled
     QTest::addColumn<QString>("written"); // relative to the home
+    QTest::addColumn<bool>("exists");     // another project is there already
+    QTest::addColumn<int>("reply");       // to the replace question; 0: none asked
+    QTest::addColumn<bool>("replaced");
 
-    QTest::newRow("cancelled") << "" << "tallowmere/projects/Tallowmere.xml";
-    QTest::newRow("suffix added") << "mine" << "mine.xml";
-    QTest::newRow("suffix kept") << "mine.prj" << "mine.prj";
-    QTest::newRow("xml kept") << "mine.xml" << "mine.xml";
+    QTest::newRow("cancelled") << "" << "tallowmere/projects/Tallowmere.xml" << false << 0 << true;
+    QTest::newRow("suffix added") << "mine" << "mine.xml" << false << 0 << true;
+    QTest::newRow("suffix kept") << "mine.prj" << "mine.prj" << false << 0 << true;
+    QTest::newRow("xml kept") << "mine.xml" << "mine.xml" << false << 0 << true;
+    // The dialog asks about the name it gives: only a name completed here
+    // needs a question of its own.
+    QTest::newRow("existing file, named in full") << "second.xml" << "second.xml" << true << 0 << true;
+    QTest::newRow("existing file, suffix added, No")
+        << "second" << "second.xml" << true << int(QMessageBox::No) << false;
+    QTest::newRow("existing file, suffix added, Yes")
+        << "second" << "second.xml" << true << int(QMessageBox::Yes) << true;
 }
 
 void TestProject::saveAs()
 {
     QFETCH(QString, answer);
     QFETCH(QString, written);
+    QFETCH(bool, exists);
+    QFETCH(int, reply);
+    QFETCH(bool, replaced);
 
     ProjectWindow w;
     w.start();
     const QString current = w.project("Tallowmere.xml");
+    const QString path = w.home.path() + "/" + written;
+    if (exists)
+        QVERIFY(writeProject(path, ProjectB));
     w->jobs()->at(0)->m_labelWhereToBackup->setText("/changed");
     if (!answer.isEmpty())
         w.seam.saveAnswers << w.home.path() + "/" + answer;
+    if (reply)
+        w.seam.answers << reply;
 
     w->on_action_Save_Project_as_triggered();
 
     QCOMPARE(w.seam.saveDialogs.size(), 1);
     QCOMPARE(w.seam.saveDialogs.first(),
-             QStringList({"Save a project", current, "Tallowmere file project Files (*.xml)"}));
-    QVERIFY(w.seam.messages.isEmpty());
-    const QString path = w.home.path() + "/" + written;
-    QCOMPARE(wherePathsIn(path).value(0), QString("/changed"));
-    QCOMPARE(w->m_projectFile->absoluteFilePath(), path);
-    QCOMPARE(w.label(), "Current project : " + QFileInfo(path).fileName());
+             QStringList({"Save a project", current, "Tallowmere file project Files (*.xml)", "xml"}));
+    QCOMPARE(w.seam.messages,
+             reply ? QStringList{ReplaceQuestion.arg(path)} : QStringList());
+    QCOMPARE(wherePathsIn(path).value(0), replaced ? QString("/changed") : QString("/b/where"));
+    const QString named = replaced ? path : current;
+    QCOMPARE(w->m_projectFile->absoluteFilePath(), named);
+    QCOMPARE(w.label(), "Current project : " + QFileInfo(named).fileName());
     if (!answer.isEmpty())
         QCOMPARE(wherePathsIn(current).value(0), QString("/Volumes/Volume2/Images"));
     // Save As leaves the recent menu alone.
     QCOMPARE(w.recentMenu(), QStringList{"&1 Tallowmere.xml"});
+}
+
+void TestProject::newProjectFirstSave_data()
+{
+    QTest::addColumn<bool>("saveAs");   // Save As with the dialog cancelled, else Save
+    QTest::addColumn<bool>("exists");   // a project is already named NewTallowmere.xml
+    QTest::addColumn<int>("reply");     // to the replace question; 0: none asked
+    QTest::addColumn<bool>("replaced");
+
+    for (bool saveAs : {false, true}) {
+        const char *route = saveAs ? "Save As" : "Save";
+        QTest::addRow("%s, no file yet", route) << saveAs << false << 0 << true;
+        QTest::addRow("%s, file exists, No", route) << saveAs << true << int(QMessageBox::No) << false;
+        QTest::addRow("%s, file exists, Yes", route) << saveAs << true << int(QMessageBox::Yes) << true;
+    }
+}
+
+// The name New gives is nobody's choice: the first save of the new project
+// asks before it replaces a file of that name.
+void TestProject::newProjectFirstSave()
+{
+    QFETCH(bool, saveAs);
+    QFETCH(bool, exists);
+    QFETCH(int, reply);
+    QFETCH(bool, replaced);
+
+    ProjectWindow w;
+    w.start();
+    const QString path = w.project("NewTallowmere.xml");
+    if (exists)
+        QVERIFY(writeProject(path, ProjectA));
+    w->on_action_New_Project_triggered();
+    w->addJob();
+    w->jobs()->at(0)->m_labelWhereToBackup->setText("/new/where");
+    if (reply)
+        w.seam.answers << reply;
+
+    if (saveAs)
+        w->on_action_Save_Project_as_triggered();
+    else
+        w->on_action_Save_Project_triggered();
+
+    QCOMPARE(w.seam.messages, reply ? QStringList{ReplaceQuestion.arg(path)} : QStringList());
+    QCOMPARE(wherePathsIn(path),
+             replaced ? QStringList{"/new/where"} : QStringList({"/a/where1", "/a/where2"}));
+
+    // Once written, the file is the project's own: later saves ask nothing.
+    w.seam.clear();
+    w->on_action_Save_Project_triggered();
+    QCOMPARE(w.seam.messages, replaced ? QStringList() : QStringList{ReplaceQuestion.arg(path)});
 }
 
 void TestProject::open_data()
@@ -847,36 +963,18 @@ void TestProject::closingDuringRun_data()
     QTest::newRow("cancel") << int(QMessageBox::Cancel);
 }
 
-// Closing while a run is going asks to stop it: Yes stops the run and waits
-// for it, and the window stays open either way.
+// Closing while a run is going asks to stop it, and the window stays open
+// either way. Yes asks the worker to stop without waiting for it: the
+// window goes on working and says that the backup is stopping, until the
+// run's end arrives.
 void TestProject::closingDuringRun()
 {
     QFETCH(int, answer);
-
-    QTemporaryDir trees;
-    QDir().mkpath(trees.path() + "/what");
-    QDir().mkpath(trees.path() + "/where");
-    CJobStatic snapshot;
-    snapshot.m_checkState = 2;
-    snapshot.m_backupType = "Mirror";
-    snapshot.m_whatToBackup = trees.path() + "/what";
-    snapshot.m_whereToBackup = trees.path() + "/where";
-    QVector<CJobStatic *> snapshots{&snapshot};
-    CLogFile log;
-    QVERIFY(log.openFile(trees.path() + "/run.log", QIODevice::WriteOnly | QIODevice::Text));
-
     ProjectWindow w;
     w.start();
-    // A run that holds its job until it is cancelled (at most ten seconds).
-    auto *process = new CProcess(&snapshots, &log, w.get());
-    process->setTestHook([](int, CUtil *engine) {
-        QElapsedTimer held;
-        held.start();
-        while (engine && !engine->isCanceled() && !held.hasExpired(10000))
-            QThread::msleep(5);
-    });
-    w->m_process = process;
-    process->start();
+    HeldRun run(w.get());
+    w->m_process = run.process;
+    QLabel *status = w->form()->label_CurrentJob;
     w.seam.answers << answer;
 
     QVERIFY(!w->close());
@@ -884,21 +982,76 @@ void TestProject::closingDuringRun()
     QCOMPARE(w.seam.messages, QStringList{StopQuestion});
     QCOMPARE(w.seam.buttons.value(0), int(QMessageBox::Yes | QMessageBox::Cancel));
     QVERIFY(!QFile::exists(w.preferences()));
+    // Still held: the window did not wait for the worker.
+    QVERIFY(run.process->isRunning());
     if (answer == QMessageBox::Yes) {
-        QVERIFY(process->isFinished());
+        QVERIFY(status->isVisibleTo(w.get()));
+        QCOMPARE(status->text(), QString("The backup is stopping..."));
+        // The window answers meanwhile; a progress tick keeps the status,
+        // and closing again asks nothing more.
+        w->on_action_Preferences_triggered();
+        QCOMPARE(w->form()->tabWidget_Main->currentIndex(), int(MainWindow::PreferencesTab));
+        QEvent tick(BackupProgressEvent);
+        QCoreApplication::sendEvent(w.get(), &tick);
+        QCOMPARE(status->text(), QString("The backup is stopping..."));
+        QVERIFY(!w->close());
+        QCOMPARE(w.seam.messages, QStringList{StopQuestion});
     } else {
-        QVERIFY(process->isRunning());
-        w->stopRunningWorker();
+        QVERIFY(!status->isVisibleTo(w.get()));
+        w->stopRun();
     }
+    run.release();
     // The end of the run is shown once its event arrives.
     QTRY_VERIFY(w.seam.messages.contains("The backup has been stopped unfinished."));
+    QVERIFY(!status->isVisibleTo(w.get()));
     w.seam.clear();
 
     // With the run over, closing asks the usual question.
     w.seam.answers << QMessageBox::Yes;
     QVERIFY(w->close());
     QCOMPARE(w.seam.messages, QStringList{CloseQuestion});
-    QVERIFY(contentOf(trees.path() + "/run.log").contains("canceled by the user"));
+    QVERIFY(contentOf(run.logPath()).contains("canceled by the user"));
+}
+
+// The run ends while the question whether to stop it is open: the end closes
+// the question before it is told, and nothing of the question is left.
+void TestProject::runEndsDuringStopQuestion()
+{
+    ProjectWindow w;
+    w.start();
+    HeldRun run(w.get());
+    w->m_process = run.process;
+    QPointer<QMessageBox> question;
+    w.seam.runsForReal = [&](QMessageBox &box) {
+        if (box.informativeText() != StopQuestion)
+            return false;
+        question = &box;
+        run.release();
+        // Should nothing close the question, it is answered Yes, too late.
+        QTimer::singleShot(20000, &box, [&box] { box.done(QMessageBox::Yes); });
+        return true;
+    };
+    QList<bool> questionShownAtEnd;
+    w.seam.onMessage = [&](const QString &text) {
+        if (text == "End of backup.")
+            questionShownAtEnd << (question && question->isVisible());
+    };
+    QElapsedTimer clock;
+    clock.start();
+
+    QVERIFY(!w->close());
+
+    QVERIFY2(clock.elapsed() < 15000, "the question stayed open after the run's end");
+    QCOMPARE(w.seam.messages, QStringList({StopQuestion, "End of backup."}));
+    QCOMPARE(questionShownAtEnd, QList<bool>{false});
+    QVERIFY(!w->form()->label_CurrentJob->isVisibleTo(w.get()));
+    QVERIFY(!contentOf(run.logPath()).contains("canceled by the user"));
+
+    w.seam.clear();
+    w.seam.runsForReal = nullptr;
+    w.seam.answers << QMessageBox::Cancel;
+    QVERIFY(!w->close());
+    QCOMPARE(w.seam.messages, QStringList{CloseQuestion});
 }
 
 QTEST_MAIN(TestProject)

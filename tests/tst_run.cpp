@@ -262,7 +262,7 @@ void TestRun::stoppedRun()
     w.seam.onMessage = [&](const QString &) { controlsAtMessage = runControlsEnabled(w); };
 
     w->on_pushButton_ProjectExec_clicked();
-    w->stopRunningWorker();  // what closing the window does on "yes"
+    w->stopRun();  // what closing the window does on "yes"
 
     QVERIFY(waitForMessage(w, StoppedText));
     QCOMPARE(w.seam.messages, QStringList{StoppedText});

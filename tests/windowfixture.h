@@ -38,6 +38,9 @@ public:
     QStringList fileCaptions;
     QStringList fileStarts;
     std::function<void(const QString &)> onMessage;  // called before answering
+    // A box for which this returns true is run for real: its answer is what
+    // closes it.
+    std::function<bool(QMessageBox &)> runsForReal;
 
     int execMessageBox(QMessageBox &box) override
     {
@@ -45,6 +48,8 @@ public:
         buttons << int(box.standardButtons());
         if (onMessage)
             onMessage(box.informativeText());
+        if (runsForReal && runsForReal(box))
+            return box.exec();
         if (!answers.isEmpty())
             return answers.takeFirst();
         QAbstractButton *def = box.defaultButton();

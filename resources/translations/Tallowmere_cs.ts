@@ -844,6 +844,16 @@ nebo zrušte zaškrtnutí pole A/N u nepřipravených úloh.</translation>
         <translation>Konec zálohování.</translation>
     </message>
     <message>
+        <source>The file %1 already exists.
+Do you want to replace it ?</source>
+        <translation>Soubor %1 již existuje.
+Chcete jej nahradit ?</translation>
+    </message>
+    <message>
+        <source>The backup is stopping...</source>
+        <translation>Zálohování se zastavuje...</translation>
+    </message>
+    <message>
         <source>The log file could not be written:
 %1
 The backup has been stopped unfinished.</source>

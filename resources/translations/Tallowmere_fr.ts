@@ -844,6 +844,16 @@ ou décocher la case O/N des tâches qui ne sont pas prêtes.</translation>
         <translation>Fin de la sauvegarde.</translation>
     </message>
     <message>
+        <source>The file %1 already exists.
+Do you want to replace it ?</source>
+        <translation>Le fichier %1 existe déjà.
+Voulez-vous le remplacer ?</translation>
+    </message>
+    <message>
+        <source>The backup is stopping...</source>
+        <translation>La sauvegarde s&apos;arrête...</translation>
+    </message>
+    <message>
         <source>The log file could not be written:
 %1
 The backup has been stopped unfinished.</source>

@@ -1,8 +1,32 @@
 #include "cjob.h"
 
 #include <QFont>
+#include <QWheelEvent>
 
 #include "elidedlabel.h"
+
+namespace {
+
+// The type box of a row. The wheel changes the type only while the box has
+// the keyboard focus (given by a click or Tab, never by the wheel itself);
+// otherwise the wheel goes on to the table, which scrolls. A wheel turned
+// while scrolling the table must never change what a job does.
+class TypeComboBox : public QComboBox
+{
+public:
+    TypeComboBox() { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (hasFocus())
+            QComboBox::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
+
+} // namespace
 
 QStringList CJob::m_userFilterList;
 bool CJob::m_swapInProgress = false;
@@ -11,7 +35,7 @@ CJob::CJob()
     : QObject(nullptr)
 {
     m_checkBoxeYN = new QCheckBox();
-    m_comboBoxBackupType = new QComboBox();
+    m_comboBoxBackupType = new TypeComboBox();
     m_labelWhatToBackup = new QLabel();
     m_labelWhereToBackup = new QLabel();
     // A narrow State column shows the state cut short, whole in its tool tip.

@@ -120,9 +120,11 @@ MainWindow::~MainWindow()
 }
 
 int MainWindow::showMessage(const QString &text, QMessageBox::StandardButtons buttons,
-                            QMessageBox::StandardButton defaultButton)
+                            QMessageBox::StandardButton defaultButton, QPointer<QMessageBox> *openBox)
 {
     QMessageBox box(this);
+    if (openBox)
+        *openBox = &box;
     box.setWindowTitle(cglobalparams::getAppName());
     box.setText(QStringLiteral("Tallowmere"));
     box.setInformativeText(text);
@@ -146,6 +148,11 @@ bool MainWindow::acceptChosenPath(const QString &path)
 
 int MainWindow::setCurrentTab(int index)
 {
+    // Leaving Job Options by any route (a Tab or Job menu action, a
+    // shortcut, an operation that goes to the Main tab first) keeps what
+    // the user set there: the shown options go into their job first.
+    if (ui->tabWidget_Main->currentIndex() == OptionsTab && index != OptionsTab)
+        storeJobOptions();
     m_currentTab = index;
     ui->tabWidget_Main->setCurrentIndex(index);
     checkReadiness();
@@ -166,11 +173,13 @@ void MainWindow::on_tabWidget_Main_currentChanged(int index)
     }
     if (index == OptionsTab || index == FiltersTab) {
         if (rows == 0 || !hasCurrentRow) {
+            // Back to Main before the message, whose event loop would
+            // otherwise paint the refused page behind it.
+            ui->tabWidget_Main->setCurrentIndex(MainTab);
+            m_currentTab = MainTab;
             showMessage(rows == 0 ? tr("No job in the current project. Please, add a job.")
                                   : tr("Please, select a job before to navigate in tabs."),
                         QMessageBox::Ok, QMessageBox::Ok);
-            ui->tabWidget_Main->setCurrentIndex(MainTab);
-            m_currentTab = MainTab;
             return;
         }
     }

@@ -52,17 +52,21 @@ public:
     // The one routine that shows a message or asks a question: a
     // window-modal box with the program's name as its main text and
     // `text` below it. Returns the QMessageBox::StandardButton pressed.
+    // While the box is open, `openBox` (when given) points at it, so that
+    // an event can close a question it has made pointless.
     int showMessage(const QString &text,
                     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                    QMessageBox::StandardButton defaultButton = QMessageBox::Ok);
+                    QMessageBox::StandardButton defaultButton = QMessageBox::Ok,
+                    QPointer<QMessageBox> *openBox = nullptr);
 
     // A path or name taken from a chooser is kept only when the project and
     // preferences files can store it: one holding a control character is
     // refused with a message, and false is returned.
     bool acceptChosenPath(const QString &path);
 
-    // Switches tabs from code: records `index` first, so the tab-change
-    // handler stores nothing from the tab left.
+    // Switches tabs from code. Options shown on the Job Options tab are
+    // stored when it is left; `index` is recorded before the switch, so the
+    // tab-change handler stores nothing more.
     int setCurrentTab(int index);
 
     // Storage folders (mainwindow_storage.cpp). Asking for a folder creates it.
@@ -198,7 +202,11 @@ public:
     void showProgress(int percent, const QString &text);
     void handleBackupProgress();
     void handleBackupEnd(bool stopped);
-    // Asks a running worker to stop and waits for its thread to end.
+    // Asks a running worker to stop and returns at once: the status says
+    // that the backup is stopping until the run's end arrives.
+    void stopRun();
+    // Asks a running worker to stop and waits for its thread to end (for
+    // the window's destruction).
     void stopRunningWorker();
 
     // Project handling (mainwindow_project.cpp).
@@ -283,6 +291,12 @@ private:
     int m_currentTab = 0;
     QVector<CJob *> *m_jobs = nullptr;
     QString m_preferencesFile;
+    // True from New until the project is first written or another is loaded.
+    bool m_newProjectUnsaved = false;
+    // The question whether to stop the run, while it is open.
+    QPointer<QMessageBox> m_stopQuestion;
+    // True from a stop request until the run's end has been handled.
+    bool m_stopping = false;
     // The jobs the Job Options and Job Filters widgets were last filled
     // from: their stores write into no other job.
     QPointer<CJob> m_optionsJob;

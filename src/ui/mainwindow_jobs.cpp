@@ -181,15 +181,17 @@ void MainWindow::setCurrentJobType(int type)
 
 void MainWindow::typeSynchroChanged(int index)
 {
+    // Options still shown on Job Options go into the job they show before
+    // anything else changes.
+    setCurrentTab(0);
     // The type box that changed may lie in another row than the current one
-    // (a wheel turned over it): that job is the one whose type and options
-    // change, so its row becomes current first.
+    // (a box the user clicked without selecting its row): that job is the
+    // one whose type and options change, so its row becomes current.
     if (CJob *job = qobject_cast<CJob *>(sender())) {
         const int row = m_jobs->indexOf(job);
         if (row >= 0 && row != ui->tableWidget_Jobs->currentRow())
             selectJobRow(row);
     }
-    setCurrentTab(0);
     setCurrentJobType(index);
     checkReadiness();
     setDefaultOptionsForType(index);

@@ -45,6 +45,18 @@ bool writeProject(MainWindow *window, QVector<CJob *> *jobs, QFileInfo *file)
     return false;
 }
 
+// True when the project may be written to `path`: a file already there is
+// replaced only when the user says so.
+bool mayReplace(MainWindow *window, const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return window->showMessage(MainWindow::tr("The file %1 already exists.\nDo you want to replace it ?")
+                                   .arg(path),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 } // namespace
 
 void MainWindow::handleStartup()
@@ -100,6 +112,7 @@ bool MainWindow::loadProject(QFileInfo *file)
         table->setCellWidget(row, 4, job->m_labelState);
     }
 
+    m_newProjectUnsaved = false;
     selectJobRow(0);
     checkReadiness();
     fillUserFilterList();
@@ -115,7 +128,13 @@ bool MainWindow::saveProjectFile()
         showMessage(tr("Unable to save an empty project."), QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
+    // A project made with New has a name nobody chose, which another
+    // project may already use.
+    if (m_newProjectUnsaved && !mayReplace(this, m_projectFile->absoluteFilePath()))
+        return false;
     const bool saved = writeProject(this, m_jobs, m_projectFile);
+    if (saved)
+        m_newProjectUnsaved = false;
     updateProjectLabel();
     updateRecentProjectMenu();
     checkReadiness();
@@ -214,10 +233,16 @@ void MainWindow::closeEvent(QCloseEvent *event)
     setCurrentTab(MainTab);
 
     if (m_process && m_process->isRunning()) {
-        const int answer = showMessage(tr("Do you want to stop the backup of current project ?"),
-                                       QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (answer == QMessageBox::Yes)
-            stopRunningWorker();
+        // Once a stop is asked for, the status says that the run is stopping
+        // and its end will come: the question is not asked again.
+        if (!m_stopping) {
+            // The end of the run closes the question (with Cancel).
+            const int answer = showMessage(tr("Do you want to stop the backup of current project ?"),
+                                           QMessageBox::Yes | QMessageBox::Cancel,
+                                           QMessageBox::Cancel, &m_stopQuestion);
+            if (answer == QMessageBox::Yes)
+                stopRun();
+        }
         event->ignore();
         return;
     }
@@ -262,6 +287,7 @@ void MainWindow::on_action_New_Project_triggered()
     CJob::m_userFilterList.clear();
 
     m_projectFile->setFile(projectDirectory() + QStringLiteral("/NewTallowmere.xml"));
+    m_newProjectUnsaved = true;
 
     updateProjectLabel();
     checkReadiness();
@@ -312,16 +338,28 @@ void MainWindow::on_pushButton_ProjectSave_clicked()
         return;
     }
     const QString answer = UiSeam::current()->getSaveFileName(
-        this, tr("Save a project"), m_projectFile->absoluteFilePath(), tr("Tallowmere file project Files (*.xml)"));
+        this, tr("Save a project"), m_projectFile->absoluteFilePath(),
+        tr("Tallowmere file project Files (*.xml)"), QStringLiteral("xml"));
     if (!acceptChosenPath(answer))
         return;  // nothing is saved; the user may choose another name
-    // A cancelled dialog saves under the current name.
+    // A cancelled dialog saves under the current name, asking as Save does.
     const QString previous = m_projectFile->absoluteFilePath();
-    if (!answer.isEmpty())
-        m_projectFile->setFile(ProjectRules::withProjectSuffix(answer));
-    // A name that could not be written does not become the project's.
-    if (!writeProject(this, m_jobs, m_projectFile))
-        m_projectFile->setFile(previous);
+    QString target = previous;
+    bool ask = m_newProjectUnsaved;
+    if (!answer.isEmpty()) {
+        target = ProjectRules::withProjectSuffix(answer);
+        // The dialog asked about the name it gave; one completed here names
+        // another file, which may exist as well.
+        ask = target != answer;
+    }
+    if (!ask || mayReplace(this, target)) {
+        m_projectFile->setFile(target);
+        // A name that could not be written does not become the project's.
+        if (writeProject(this, m_jobs, m_projectFile))
+            m_newProjectUnsaved = false;
+        else
+            m_projectFile->setFile(previous);
+    }
 
     updateProjectLabel();
     checkReadiness();

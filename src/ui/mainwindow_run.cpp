@@ -138,11 +138,17 @@ void MainWindow::handleBackupProgress()
         return;
     const QString status = m_process->getStatus();
     const int percent = m_process->getProgress();
-    showProgress(percent, status);
+    showProgress(percent, m_stopping ? tr("The backup is stopping...") : status);
 }
 
 void MainWindow::handleBackupEnd(bool stopped)
 {
+    // A question whether to stop this run has nothing left to stop: it goes
+    // before the end is told.
+    if (m_stopQuestion)
+        m_stopQuestion->done(QMessageBox::Cancel);
+    m_stopping = false;
+
     ui->progressBar_Project->hide();
     ui->label_CurrentJob->hide();
     QApplication::alert(this, 0);
@@ -158,6 +164,17 @@ void MainWindow::handleBackupEnd(bool stopped)
     // (removed while the run went on), no older log takes its place.
     if (m_currentLogFile && m_recentLogFiles.value(0) == m_currentLogFile->absoluteFilePath())
         openRunLogIfAsked();
+}
+
+void MainWindow::stopRun()
+{
+    if (!m_process || !m_process->isRunning() || m_stopping)
+        return;
+    // The worker ends at its next stop test, which a large copy may put off
+    // for a while; the window is not held up meanwhile.
+    m_process->cancel();
+    m_stopping = true;
+    showProgress(ui->progressBar_Project->value(), tr("The backup is stopping..."));
 }
 
 void MainWindow::stopRunningWorker()

@@ -32,9 +32,19 @@ QStringList UiSeam::getOpenFileNames(QWidget *parent, const QString &caption, co
 }
 
 QString UiSeam::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                const QString &filter, QFileDialog::Options options)
+                                const QString &filter, const QString &defaultSuffix,
+                                QFileDialog::Options options)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, options);
+    // The static QFileDialog::getSaveFileName has no default suffix: its
+    // replace question would concern the name as typed, not the file written.
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOptions(options);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 QString UiSeam::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,

@@ -41,8 +41,11 @@ public:
     virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption,
                                          const QString &dir, const QString &filter,
                                          QFileDialog::Options options = {});
+    // `defaultSuffix` is added by the dialog to a name typed without one,
+    // before the dialog asks whether to replace an existing file.
     virtual QString getSaveFileName(QWidget *parent, const QString &caption,
                                     const QString &dir, const QString &filter,
+                                    const QString &defaultSuffix,
                                     QFileDialog::Options options = {});
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption,
                                          const QString &dir,
