@@ -121,8 +121,8 @@ private slots:
     void bindMountOverlap();
     void unmountedWhere();
     void rootReplacedDuringRun();
-    void linkSwappedInDuringCopy_data();
-    void linkSwappedInDuringCopy();
+    void linkSwappedIn_data();
+    void linkSwappedIn();
     void stopInsideLargeFile_data();
     void stopInsideLargeFile();
     void killedRunLeavesNoUserData_data();
@@ -232,26 +232,49 @@ void TestHeldRoots::rootReplacedDuringRun()
 
 // ---- A link put in place of a directory during the copy -----------------------------
 
-void TestHeldRoots::linkSwappedInDuringCopy_data()
+void TestHeldRoots::linkSwappedIn_data()
 {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("inWhat");  // the swapped directory: What's a/, else Where's
+    QTest::addColumn<QString>("step"); // the phase during which it is swapped
     QTest::addColumn<bool>("renamed"); // else removed
-    QTest::newRow("directory removed, link in its place") << false;
-    QTest::newRow("directory renamed, link in its place") << true;
+    QTest::newRow("copy, directory removed") << "Mirror" << false << "Copying" << false;
+    QTest::newRow("copy, directory renamed") << "Mirror" << false << "Copying" << true;
+    QTest::newRow("Move removal, directory renamed") << "Move" << true << "deleting" << true;
+    QTest::newRow("archiving, directory renamed") << "Mirror" << false << "Deleting" << true;
 }
 
-void TestHeldRoots::linkSwappedInDuringCopy()
+// A directory replaced by a link to a folder outside both roots while the
+// job works in it: nothing in that folder is written, removed or read, and
+// every later entry of the directory is an error line, never a silent
+// success.
+void TestHeldRoots::linkSwappedIn()
 {
+    QFETCH(QString, type);
+    QFETCH(bool, inWhat);
+    QFETCH(QString, step);
     QFETCH(bool, renamed);
     EveryStopTestRechecks clock;
-    Job job(QStringLiteral("Mirror"));
-    for (int i = 0; i < 200; ++i)
-        writeFile(job.what + QString("/a/f%1").arg(i, 3, 10, QChar('0')), "content", T0);
-    const QString a = job.where + "/a";
+    Job job(type);
+    job.snapshot.m_checkBox_Archive = true;
+    const bool whereOnly = step == "Deleting"; // archived, then removed
+    const QString a = (inWhat ? job.what : job.where) + "/a";
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QString("/f%1").arg(i, 3, 10, QChar('0'));
+        writeFile((whereOnly ? job.where : job.what) + "/a" + name, "content", T0);
+        writeFile(job.outside + name, "decoy", T0);
+    }
+    if (whereOnly)
+        writeFile(job.what + "/keep", "keep", T0);
+    const QMap<QString, QString> outsideBefore = treeState(job.outside);
+
     bool swapped = false;
     const QStringList lines = job.run([&](CUtil &util) {
         util.setStopTestHook([&](int) {
-            if (swapped || util.getCurrentStep() != "Copying"
-                || QDir(a).entryList(QDir::Files).size() < 50)
+            if (swapped || util.getCurrentStep() != step)
+                return;
+            const int left = QDir(a).entryList(QDir::Files).size();
+            if (step == "Copying" ? left < 50 : left > 150)
                 return;
             if (renamed)
                 QVERIFY(::rename(native(a).constData(), native(a + ".old").constData()) == 0);
@@ -262,17 +285,26 @@ void TestHeldRoots::linkSwappedInDuringCopy()
         });
     });
     QVERIFY(swapped);
-    QCOMPARE(QDir(job.outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList());
     QVERIFY(isLink(a));
-    // Every later file is an error line, none a silent success.
-    const QStringList copied = withPrefix(lines, "Copying : " + a + "/");
-    const QStringList failed = withPrefix(lines, "Error while copying : " + a + "/");
-    QCOMPARE(copied.size() + failed.size(), 200);
-    QVERIFY(copied.size() >= 50);
-    QVERIFY(failed.size() >= 140);
-    if (renamed)
-        QCOMPARE(QDir(a + ".old").entryList(QDir::Files).size(), copied.size());
+    QCOMPARE(treeState(job.outside), outsideBefore);
+    // What happened to the directory's 200 files, line by line.
+    int done = 0;
+    int failed = 0;
+    for (const QString &l : lines) {
+        if (!l.contains(a + "/f") || l.startsWith("Fixing permissions : ") || l.startsWith("Archiving : "))
+            continue;
+        if (l.startsWith("Error while ") || l.startsWith("Due to the previous error"))
+            ++failed;
+        else if (!l.startsWith("Creating : "))
+            ++done;
+    }
+    QCOMPARE(done + failed, 200);
+    QVERIFY(failed >= 140);
+    QVERIFY(done >= 50);
+    if (renamed && step == "Copying")
+        QCOMPARE(QDir(a + ".old").entryList(QDir::Files).size(), done);
+    if (renamed && step != "Copying")
+        QCOMPARE(QDir(a + ".old").entryList(QDir::Files).size(), failed);
 }
 
 // ---- A stop or a kill inside a large file -----------------------------------------
