@@ -25,16 +25,6 @@ const QString overlapLine = QStringLiteral(
 const QString whereLostLine =
     QStringLiteral("Error : the \"Where\"directory has been unmounted during the process of this job.");
 
-QStringList withPrefix(const QStringList &lines, const QString &prefix)
-{
-    QStringList out;
-    for (const QString &l : lines) {
-        if (l.startsWith(prefix))
-            out << l;
-    }
-    return out;
-}
-
 // A mount made for one test, undone when it goes.
 struct Mount
 {
@@ -77,17 +67,6 @@ QMap<QByteArray, QByteArray> namesIn(const QString &dir)
     }
     ::closedir(d);
     return out;
-}
-
-// Every hidden copy below dir, at any depth.
-QStringList hiddenCopies(const QString &dir)
-{
-    QStringList found;
-    QDirIterator it(dir, QStringList() << QStringLiteral(".tallowmere-copy*"),
-                    QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    return found;
 }
 
 void makeSparseFile(const QString &path, qint64 size)
