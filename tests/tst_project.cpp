@@ -120,6 +120,8 @@ private slots:
     void saveAs();
     void newProjectFirstSave_data();
     void newProjectFirstSave();
+    void damagedDefaultProjectFirstSave_data();
+    void damagedDefaultProjectFirstSave();
 
     void open_data();
     void open();
@@ -535,6 +537,46 @@ void TestProject::newProjectFirstSave()
     w.seam.clear();
     w->on_action_Save_Project_triggered();
     QCOMPARE(w.seam.messages, replaced ? QStringList() : QStringList{ReplaceQuestion.arg(path)});
+}
+
+void TestProject::damagedDefaultProjectFirstSave_data()
+{
+    QTest::addColumn<int>("reply");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("No") << int(QMessageBox::No) << false;
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+}
+
+// A default project that cannot be read stays the user's file: saving the
+// jobs made since asks before it is replaced.
+void TestProject::damagedDefaultProjectFirstSave()
+{
+    QFETCH(int, reply);
+    QFETCH(bool, replaced);
+
+    ProjectWindow w;
+    const QString path = w.project("Tallowmere.xml");
+    const QByteArray damaged = "<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\">\n<Job1>";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    w.start();
+    QCOMPARE(w.rows(), 0);
+    QCOMPARE(w.seam.messages.size(), 1); // the file could not be read
+    w.seam.clear();
+
+    w->addJob();
+    w->jobs()->at(0)->m_labelWhereToBackup->setText("/new/where");
+    w.seam.answers << reply;
+    w->on_action_Save_Project_triggered();
+
+    QCOMPARE(w.seam.messages, QStringList{ReplaceQuestion.arg(path)});
+    if (replaced)
+        QCOMPARE(wherePathsIn(path), QStringList{"/new/where"});
+    else
+        QCOMPARE(contentOf(path), damaged);
 }
 
 void TestProject::open_data()

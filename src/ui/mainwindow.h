@@ -291,7 +291,9 @@ private:
     int m_currentTab = 0;
     QVector<CJob *> *m_jobs = nullptr;
     QString m_preferencesFile;
-    // True from New until the project is first written or another is loaded.
+    // True while the project's file is one nobody chose to replace (a project
+    // made with New, a default project that could not be read), until the
+    // project is first written or another is loaded.
     bool m_newProjectUnsaved = false;
     // The question whether to stop the run, while it is open.
     QPointer<QMessageBox> m_stopQuestion;

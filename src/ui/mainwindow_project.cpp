@@ -74,7 +74,10 @@ void MainWindow::handleStartup()
         cprojectfile example(defaultProject);
     }
 
-    loadProject(m_projectFile);
+    // A default project that exists but cannot be read is still the user's
+    // file: the first save asks before replacing it.
+    if (!loadProject(m_projectFile) && QFile::exists(defaultProject))
+        m_newProjectUnsaved = true;
 
     updateProjectLabel();
     updateRecentProjectMenu();
