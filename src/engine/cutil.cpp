@@ -2,11 +2,6 @@
 
 #include <QMap>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-#include <sys/stat.h>
-
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "engineclock.h"
@@ -345,12 +340,8 @@ void CUtil::execute()
         return;
     if (t == Move) {
         // The copies that the removal relies on reach the disk first.
-        if (!isTestRun()) {
-            const int fd = ::openat(m_whereTree.rootFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            m_copiesDurable = fd >= 0 && ::syncfs(fd) == 0;
-            if (fd >= 0)
-                ::close(fd);
-        }
+        if (!isTestRun())
+            m_copiesDurable = m_whereTree.syncFileSystem();
         // removeEntries keeps every What file whose content Where is not
         // known to hold, and counts the removal against what it removes.
         removeAll(m_whatList);
@@ -553,8 +544,7 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         const QString &path = entry.absoluteFilePath();
         QByteArray rel;
         FsTree *tree = treeOf(path, &rel);
-        const int dirFd = tree ? tree->dirFd(rel) : -1;
-        if (dirFd < 0 || ::faccessat(dirFd, ".", X_OK, 0) != 0) {
+        if (!tree || !tree->canSearch(rel)) {
             noteUnlistable(out, path);
             return true;
         }
@@ -564,28 +554,20 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         // The children in the order the file system lists them, each looked
         // at once, before any of them is explored (so no directory stays
         // open for reading while the walk goes deeper).
+        QList<QByteArray> names;
+        const bool readable = tree->readNames(rel, &names);
         QList<EngineEntry> children;
-        const int readFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (readFd >= 0) {
-            if (DIR *dir = ::fdopendir(readFd)) {
-                while (const struct dirent *e = ::readdir(dir)) {
-                    if (e->d_name[0] == '.'
-                        && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
-                        continue;
-                    const QByteArray name(e->d_name);
-                    if (FsName::isHidden(e->d_name)) {
-                        // A copy a stopped run left behind: never user data.
-                        m_hiddenFound[tree].append(rel.isEmpty() ? name : rel + '/' + name);
-                        continue;
-                    }
-                    children.append(EngineEntry::inDirectory(readFd, path, name));
-                }
-                ::closedir(dir);
-            } else {
-                ::close(readFd);
+        children.reserve(names.size());
+        const int dirFd = tree->dirFd(rel);
+        for (const QByteArray &name : std::as_const(names)) {
+            if (FsName::isHidden(name.constData())) {
+                // A copy a stopped run left behind: never user data.
+                m_hiddenFound[tree].append(rel.isEmpty() ? name : rel + '/' + name);
+                continue;
             }
+            children.append(EngineEntry::inDirectory(dirFd, path, name));
         }
-        if (children.isEmpty() && readFd < 0) {
+        if (!readable) {
             noteUnlistable(out, path);
             return true;
         }

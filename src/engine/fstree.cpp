@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -352,10 +353,30 @@ void FsTree::clearCache()
     m_cache.clear();
 }
 
-int FsTree::openForReading(const QByteArray &rel)
+bool FsTree::canSearch(const QByteArray &rel)
 {
     const int fd = dirFd(rel);
-    return fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 && ::faccessat(fd, ".", X_OK, 0) == 0;
+}
+
+bool FsTree::readNames(const QByteArray &rel, QList<QByteArray> *names)
+{
+    const int fd = dirFd(rel);
+    const int readFd = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readFd < 0)
+        return false;
+    DIR *dir = ::fdopendir(readFd);
+    if (!dir) {
+        ::close(readFd);
+        return false;
+    }
+    while (const struct dirent *e = ::readdir(dir)) {
+        if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
+            continue;
+        names->append(QByteArray(e->d_name));
+    }
+    ::closedir(dir);
+    return true;
 }
 
 int FsTree::parentFd(const QByteArray &rel, QByteArray *name)
@@ -447,6 +468,16 @@ int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
     }
     ::fcntl(fd, F_SETFL, 0); // back to blocking reads
     return fd;
+}
+
+bool FsTree::syncFileSystem()
+{
+    // syncfs needs a descriptor opened for reading, not the held O_PATH one.
+    const int fd = m_rootFd < 0 ? -1 : ::openat(m_rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
 }
 
 // ---- Copies --------------------------------------------------------------------

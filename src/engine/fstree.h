@@ -88,9 +88,11 @@ public:
     // link or something else than a directory stands at one of its levels,
     // ENOENT when a level is missing.
     int dirFd(const QByteArray &rel);
-    // A new descriptor of the directory at rel open for reading its
-    // entries (the caller closes it), or -1.
-    int openForReading(const QByteArray &rel);
+    // Whether the directory at rel may be searched (its entries looked at).
+    bool canSearch(const QByteArray &rel);
+    // The names in the directory at rel in the order the file system lists
+    // them, "." and ".." left out; false when it cannot be read.
+    bool readNames(const QByteArray &rel, QList<QByteArray> *names);
     // The identity of the directory at rel, as dirFd() last opened it.
     FsIdentity identityOf(const QByteArray &rel) const
     {
@@ -117,6 +119,10 @@ public:
     // opened (a FIFO would block, a device might act). st receives what was
     // opened.
     int openRead(const QByteArray &rel, struct stat *st, bool follow = true);
+
+    // Writes everything written to the tree's file system to the disk
+    // (syncfs); false when that failed.
+    bool syncFileSystem();
 
     // Largest number of directory descriptors kept open.
     static constexpr int cacheSize = 192;
