@@ -113,6 +113,28 @@ inline QMap<QString, QString> treeState(const QString &root)
     return state;
 }
 
+// The lines that start with prefix.
+inline QStringList withPrefix(const QStringList &lines, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &l : lines) {
+        if (l.startsWith(prefix))
+            out << l;
+    }
+    return out;
+}
+
+// Every copy in progress (the engine's hidden name) below dir, at any depth.
+inline QStringList hiddenCopies(const QString &dir)
+{
+    QStringList found;
+    QDirIterator it(dir, QStringList() << QStringLiteral(".tallowmere-copy*"),
+                    QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
 // A job on a fresh What and Where, with its run log.
 struct Job
 {

@@ -863,21 +863,28 @@ void TestExploreCompare::moveRemovesOnlyWhatWhereHolds()
 void TestExploreCompare::modificationDateOfCopies()
 {
     QTemporaryDir tmp;
-    const QString src = tmp.path() + "/src", dst = tmp.path() + "/dst";
+    const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
+    const QString src = what + "/src", dst = where + "/dst";
     writeFile(src, "abc", T0.addMSecs(250));
+    makeDir(where);
     QVERIFY(QFile::copy(src, dst));
     QVERIFY(QFile::setPermissions(dst, QFile::ReadOwner)); // read-only copies too
 
-    Engine test("Mirror", "/a", "/b");
+    Engine test("Mirror", what, where);
     QVERIFY(test.make()->setModificationDate(src, dst));
     QVERIFY(QFileInfo(dst).lastModified() != QFileInfo(src).lastModified()); // a test run touches nothing
 
-    Engine real("Mirror", "/a", "/b");
+    Engine real("Mirror", what, where);
     real.job.m_checkState = 2;
     CUtil *u = real.make();
     QVERIFY(u->setModificationDate(src, dst));
     QCOMPARE(QFileInfo(dst).lastModified(), QFileInfo(src).lastModified());
-    QVERIFY(!u->setModificationDate(src, tmp.path() + "/missing"));
+    QVERIFY(!u->setModificationDate(src, where + "/missing"));
+    // Nothing outside the job's two roots is ever changed.
+    const QString outside = tmp.path() + "/outside";
+    writeFile(outside, "x", T0);
+    QVERIFY(!u->setModificationDate(src, outside));
+    QCOMPARE(QFileInfo(outside).lastModified(), T0);
 }
 
 // ---- Directories that cannot be read --------------------------------------------

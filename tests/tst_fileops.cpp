@@ -18,29 +18,9 @@ namespace {
 const qint64 T0 = 1600000000; // whole seconds
 const QString archiveName = QStringLiteral("Archive_2024_06_07_14H_05'_09");
 
-QStringList withPrefix(const QStringList &lines, const QString &prefix)
-{
-    QStringList out;
-    for (const QString &l : lines) {
-        if (l.startsWith(prefix))
-            out << l;
-    }
-    return out;
-}
-
 bool isRoot()
 {
     return ::geteuid() == 0;
-}
-
-QStringList hiddenCopies(const QString &dir)
-{
-    QStringList found;
-    QDirIterator it(dir, QStringList() << QStringLiteral(".tallowmere-copy*"),
-                    QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    return found;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "clogfile.h"
+#include "fstree.h"
 #include "engineclock.h"
 
 class TestLogFile : public QObject
@@ -191,7 +192,9 @@ void TestLogFile::escaped_data()
     QTest::newRow("line feed") << "a\nb" << "a\\nb";
     QTest::newRow("bell") << QString("a\x07") << "a\\x07";
     QTest::newRow("delete") << QString("a\x7f") << "a\\x7f";
-    QTest::newRow("c1 next line") << QString::fromUtf16(u"a\u0085") << "a\\x85";
+    QTest::newRow("c1 next line") << QString::fromUtf16(u"a\u0085") << "a\\u0085";
+    QTest::newRow("undecodable byte") << FsName::decode(QByteArray("a\xfe\x85")) << "a\\xfe\\x85";
+    QTest::newRow("pair kept") << QString::fromUtf8("a\xf0\x9f\x98\x80") << QString::fromUtf8("a\xf0\x9f\x98\x80");
     QTest::newRow("line separator") << QString::fromUtf16(u"a\u2028b") << "a\\u2028b";
     QTest::newRow("right-to-left override") << QString::fromUtf16(u"x\u202Etxt.exe") << "x\\u202etxt.exe";
     QTest::newRow("marks and isolates") << QString::fromUtf16(u"\u200E\u200F\u202A\u2066\u2069")

@@ -19,16 +19,6 @@ const qint64 T0 = 1600000000; // whole seconds
 
 const QString keptLine = QStringLiteral("Due to the previous error, the following file has not been deleted : ");
 
-QStringList withPrefix(const QStringList &lines, const QString &prefix)
-{
-    QStringList out;
-    for (const QString &l : lines) {
-        if (l.startsWith(prefix))
-            out << l;
-    }
-    return out;
-}
-
 // The state of the tree below root, limited to the paths below sub.
 QMap<QString, QString> subtreeState(const QString &root, const QString &sub)
 {

@@ -2,11 +2,6 @@
 
 #include <QMap>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-#include <sys/stat.h>
-
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "engineclock.h"
@@ -89,8 +84,6 @@ CUtil::CUtil(CJobStatic *job, CLogFile *log)
     m_type = typeOfText();
     m_whatToBackup = normalizedRoot(job->m_whatToBackup);
     m_whereToBackup = normalizedRoot(job->m_whereToBackup);
-    m_whatNative = QFile::encodeName(m_whatToBackup);
-    m_whereNative = QFile::encodeName(m_whereToBackup);
     m_whatRootValid = !m_whatToBackup.isEmpty();
     m_whereRootValid = !m_whereToBackup.isEmpty();
 
@@ -142,6 +135,7 @@ void CUtil::progressCounters(qint64 *done, qint64 *total) const
 
 void CUtil::setCurrentStep(const QString &step)
 {
+    m_recheckDue = true; // a new phase
     QMutexLocker locker(&m_lock);
     m_currentStep = step;
 }
@@ -212,6 +206,34 @@ QString CUtil::mapPath(const QString &path, const QString &fromRoot, const QStri
     return prefixOf(toRoot) + relativePath(path, fromRoot);
 }
 
+FsTree *CUtil::treeOf(const QString &path, QByteArray *relative)
+{
+    if (!m_rootsOpened)
+        openRoots();
+    FsTree *best = nullptr;
+    qsizetype bestLength = -1;
+    auto consider = [&](FsTree *tree, const QString &root) {
+        if (!tree->isOpen() || root.size() <= bestLength)
+            return;
+        if (path == root) {
+            best = tree;
+            bestLength = root.size();
+            relative->clear();
+            return;
+        }
+        const QString prefix = prefixOf(root);
+        if (path.size() > prefix.size() + 1 && path.startsWith(prefix)
+            && path.at(prefix.size()) == QLatin1Char('/')) {
+            best = tree;
+            bestLength = root.size();
+            *relative = FsName::encode(path.mid(prefix.size() + 1));
+        }
+    };
+    consider(&m_whatTree, m_whatToBackup);
+    consider(&m_whereTree, m_whereToBackup);
+    return best;
+}
+
 bool CUtil::isInArchives(QString path)
 {
     return path.startsWith(m_archivesRoot);
@@ -240,24 +262,40 @@ bool CUtil::isStoppedQuick()
     return isCanceled() || !m_dirsAvailable || logFailed();
 }
 
+void CUtil::openRoots()
+{
+    m_rootsOpened = true;
+    if (type() != Clean && m_whatRootValid)
+        m_whatTree.open(m_whatToBackup);
+    if (m_whereRootValid)
+        m_whereTree.open(m_whereToBackup);
+}
+
 bool CUtil::checkDirectories()
 {
     if (!m_dirsAvailable)
         return false;
-    // A fresh look at the disk every time: a volume may go at any moment.
-    auto isDirectory = [](const QByteArray &path) {
-        struct stat st;
-        return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-    };
-    if (type() != Clean && (!m_whatRootValid || !isDirectory(m_whatNative))) {
+    if (!m_rootsOpened)
+        openRoots();
+    // A fresh look at the disk every time: a volume may go at any moment,
+    // and a path may come to name another directory.
+    if (type() != Clean && !m_whatTree.stillInPlace()) {
         m_logFile->addLine(tr("Error : the \"What\" directory has been unmounted during the process of this job."));
         m_dirsAvailable = false;
         return false;
     }
-    if (!m_whereRootValid || !isDirectory(m_whereNative)) {
+    if (!m_whereTree.stillInPlace()) {
         m_logFile->addLine(tr("Error : the \"Where\"directory has been unmounted during the process of this job."));
         m_dirsAvailable = false;
         return false;
+    }
+    // The directories below them are checked again at their next use.
+    const qint64 now = EngineClock::steadyMs();
+    if (m_recheckDue || now - m_lastRecheck >= recheckIntervalMs || now < m_lastRecheck) {
+        m_whatTree.recheck();
+        m_whereTree.recheck();
+        m_lastRecheck = now;
+        m_recheckDue = false;
     }
     return true;
 }
@@ -273,7 +311,13 @@ bool CUtil::rootsOverlap() const
     auto inside = [](const QString &inner, const QString &outer) {
         return outer == QLatin1String("/") || inner.startsWith(outer + QLatin1Char('/'));
     };
-    return what == where || inside(what, where) || inside(where, what);
+    if (what == where || inside(what, where) || inside(where, what))
+        return true;
+    // The same directory may be reached by two paths (a bind mount): one
+    // held root is the other or lies below it.
+    const QVector<FsIdentity> whatChain = m_whatTree.identityChain();
+    const QVector<FsIdentity> whereChain = m_whereTree.identityChain();
+    return whatChain.contains(m_whereTree.identity()) || whereChain.contains(m_whatTree.identity());
 }
 
 void CUtil::execute()
@@ -289,10 +333,15 @@ void CUtil::execute()
             return;
         }
         synchronize(m_whatToBackup, m_whereToBackup);
+        if (m_rootInsideOther)
+            return;
     }
     if (isStopped())
         return;
     if (t == Move) {
+        // The copies that the removal relies on reach the disk first.
+        if (!isTestRun())
+            m_copiesDurable = m_whereTree.syncFileSystem();
         // removeEntries keeps every What file whose content Where is not
         // known to hold, and counts the removal against what it removes.
         removeAll(m_whatList);
@@ -303,9 +352,20 @@ void CUtil::execute()
             explore(m_whereList, QList<EngineEntry>() << EngineEntry(m_whereToBackup), m_dirPatternTexts,
                     m_filePatternTexts);
         }
-        if (!isStopped())
+        if (!isStopped()) {
+            removeHiddenFiles(&m_whereTree);
             removeAll(m_whereList);
+        }
     }
+}
+
+void CUtil::removeHiddenFiles(FsTree *tree)
+{
+    const QList<QByteArray> found = m_hiddenFound.take(tree);
+    if (isTestRun())
+        return;
+    for (const QByteArray &rel : found)
+        tree->removeFile(rel);
 }
 
 void CUtil::synchronize(QString whatDir, QString whereDir)
@@ -340,6 +400,10 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
 
     if (isStopped())
         return;
+    if (m_rootInsideOther) {
+        m_logFile->addLine(tr("Error : the \"What\" and \"Where\" directories overlap, nothing has been done for this job."));
+        return;
+    }
     // An unmounted volume leaves its mount point behind, empty. A Mirror job
     // would then take the whole backup for Where-only entries.
     if (t == Mirror && m_whatList->size() == 1
@@ -353,6 +417,11 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
             return;
         }
     }
+    // Copies that a stopped run left under the engine's hidden name go
+    // from the trees that this job changes.
+    removeHiddenFiles(&m_whereTree);
+    if (t != Mirror)
+        removeHiddenFiles(&m_whatTree);
     setCurrentStep(tr("Comparing Dirs"));
     compare(m_whatList, m_whereList, m_whereOnlyList, m_toWhatList, m_toWhereList, m_toFixList);
 
@@ -467,30 +536,38 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         if (!isAcceptedCompiled(entry, dirPatterns))
             return true;
         out->append(entry);
-        // A directory we may not search gives at best names without
-        // anything known about them, and one we may not read looks empty:
-        // neither must pass for what it holds.
+        // Read through the held root, one level at a time: a link put in
+        // place of a directory is never followed. A directory we may not
+        // search gives at best names without anything known about them, and
+        // one we may not read looks empty: neither must pass for what it
+        // holds.
         const QString &path = entry.absoluteFilePath();
-        const QByteArray native = QFile::encodeName(path);
-        if (::access(native.constData(), X_OK) != 0) {
+        QByteArray rel;
+        FsTree *tree = treeOf(path, &rel);
+        if (!tree || !tree->canSearch(rel)) {
             noteUnlistable(out, path);
             return true;
         }
+        FsTree *other = tree == &m_whatTree ? &m_whereTree : &m_whatTree;
+        if (!rel.isEmpty() && other->isOpen() && tree->identityOf(rel) == other->identity())
+            m_rootInsideOther = true;
         // The children in the order the file system lists them, each looked
         // at once, before any of them is explored (so no directory stays
-        // open while the walk goes deeper).
+        // open for reading while the walk goes deeper).
+        QList<QByteArray> names;
+        const bool readable = tree->readNames(rel, &names);
         QList<EngineEntry> children;
-        if (DIR *dir = ::opendir(native.constData())) {
-            const int fd = ::dirfd(dir);
-            while (const struct dirent *e = ::readdir(dir)) {
-                if (e->d_name[0] == '.'
-                    && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
-                    continue;
-                children.append(EngineEntry::inDirectory(fd, path, QByteArray(e->d_name)));
+        children.reserve(names.size());
+        const int dirFd = tree->dirFd(rel);
+        for (const QByteArray &name : std::as_const(names)) {
+            if (FsName::isHidden(name.constData())) {
+                // A copy a stopped run left behind: never user data.
+                m_hiddenFound[tree].append(rel.isEmpty() ? name : rel + '/' + name);
+                continue;
             }
-            ::closedir(dir);
+            children.append(EngineEntry::inDirectory(dirFd, path, name));
         }
-        if (children.isEmpty() && ::access(native.constData(), R_OK) != 0) {
+        if (!readable) {
             noteUnlistable(out, path);
             return true;
         }
@@ -615,19 +692,23 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
             continue;
         }
 
+        // A copy queued for a pair replaces its twin.
         if (byDate) {
             const int dates = compareDates(entry, twin);
             if (dates == 0) {
                 append(toWhere, entry);
+                toWhere->last().setPaired(true);
                 continue;
             }
             if (dates == 2) {
                 append(toWhat, twin);
+                toWhat->last().setPaired(true);
                 continue;
             }
         }
         if (bySize && !compareSizes(entry, twin)) {
             append(toWhere, entry);
+            toWhere->last().setPaired(true);
             continue;
         }
         if (byPermissions && !comparePermissions(entry, twin))
@@ -697,15 +778,10 @@ bool CUtil::setModificationDate(QString source, QString destination)
         return false;
     // Files and directories alike; a link at the destination is never
     // followed (its target may lie outside the tree), so it fails.
-    struct stat from;
-    struct stat to;
-    const QByteArray target = QFile::encodeName(destination);
-    if (::stat(QFile::encodeName(source).constData(), &from) != 0
-        || ::lstat(target.constData(), &to) != 0 || S_ISLNK(to.st_mode))
-        return false;
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1] = from.st_mtim;
-    return ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    QByteArray fromRel;
+    QByteArray toRel;
+    FsTree *from = treeOf(source, &fromRel);
+    FsTree *to = treeOf(destination, &toRel);
+    struct stat st;
+    return from && to && from->stat(fromRel, &st, true) && to->setModificationTime(toRel, st.st_mtim);
 }

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "engineentry.h"
+#include "fstree.h"
 #include "wildcard.h"
 
 class CJobStatic;
@@ -37,6 +38,14 @@ class CLogFile;
 // uses them, never the snapshot's texts: relative paths, the root mapping
 // between the trees (mapPath), the archive paths and isInArchives. A root that
 // is empty or relative is refused: the first stop test writes its unmount line.
+//
+// Held roots. The first stop test opens both roots (fstree.h) and the job
+// keeps them open to its end: every read and every change below a root goes
+// through the held descriptor, one directory level at a time and never
+// through a link, and every stop test checks that the root paths still name
+// the directories first opened. An unmounted volume, a root swapped for
+// another directory or a link put in a tree during the job therefore stops
+// the job or fails the one entry, and never carries a change elsewhere.
 class CUtil : public QObject
 {
     Q_OBJECT
@@ -58,9 +67,14 @@ public:
     // ---- Control flow, exploring and comparing (cutil.cpp) ---------------
     // The stop test: the cancel flag first, then both roots (checkDirectories).
     bool isStopped();
-    // Whether the roots still exist as directories (the What root is not
-    // looked at for Clean). The first one found missing writes its unmount
-    // line, once for the life of the object.
+    // The stop test made inside one entry (between the patterns of a name,
+    // between the chunks of a copy): the cancel flag and the roots already
+    // found lost, without looking at the disk.
+    bool isStoppedQuick();
+    // Whether the roots still name the directories held since the job's
+    // start (the What root is not looked at for Clean). The first one found
+    // missing or changed writes its unmount line, once for the life of the
+    // object.
     bool checkDirectories();
     void synchronize(QString whatDir, QString whereDir);
     // Appends to out, in pre-order, the accepted entries below and including
@@ -121,8 +135,16 @@ public:
     void addDone(qint64 amount);
     void setCounters(qint64 done, qint64 total);
 
+    // The held tree whose root holds path (the deeper one when both do),
+    // with path's bytes relative to that root; null when neither does.
+    FsTree *treeOf(const QString &path, QByteArray *relative);
+
     // True when the job is only a test run (check state not 2).
     bool isTestRun() const;
+    // How often, at most, the open directories below the roots are checked
+    // again against their names within one phase (and always when a phase
+    // begins): a link put in place of a directory is seen within this time.
+    static constexpr qint64 recheckIntervalMs = 20;
     // True once a line of the run log could not be written: from then on
     // nothing is changed, and the job stops as for a cancel.
     bool logFailed() const;
@@ -154,9 +176,14 @@ public:
     // The roots in their one form (see above).
     QString m_whatToBackup;
     QString m_whereToBackup;
-    // The same roots encoded for the system, for the stop test's fresh look.
-    QByteArray m_whatNative;
-    QByteArray m_whereNative;
+    // The roots, held open from the first stop test to the end of the job.
+    FsTree m_whatTree;
+    FsTree m_whereTree;
+    // The engine's own hidden files found while exploring, by tree.
+    QHash<FsTree *, QList<QByteArray>> m_hiddenFound;
+    // False when a Move job's copies could not be made durable: it then
+    // removes nothing.
+    bool m_copiesDurable = true;
     // Source paths whose copy failed in this job (file operations).
     QSet<QString> m_failedCopies;
     // Source paths copied in this job (a test run's copies included).
@@ -172,10 +199,11 @@ private:
     enum Type { Unknown, Mirror, Synchro, Clean, Move };
     Type type() const { return m_type; }
     Type typeOfText() const;
-    // The stop test made between the patterns of one entry: the cancel flag
-    // and the directories already found lost, without looking at the disk.
-    bool isStoppedQuick();
     void callStopTestHook();
+    void openRoots();
+    // Removes, in a real run, the hidden files found in a tree the job
+    // changes.
+    void removeHiddenFiles(FsTree *tree);
     bool rootsOverlap() const;
     bool exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool isRoot,
                       const QVector<QRegExp> &dirPatterns, const QVector<QRegExp> &filePatterns);
@@ -192,6 +220,15 @@ private:
     Type m_type; // the snapshot's type text, recognised once
     bool m_whatRootValid;
     bool m_whereRootValid;
+    bool m_rootsOpened = false;
+    // When the directories held below the roots were last checked against
+    // their names (EngineClock::steadyMs), and whether a new phase asks for
+    // that check at once.
+    qint64 m_lastRecheck = 0;
+    bool m_recheckDue = true;
+    // Set while exploring when one tree holds the other's root (a bind
+    // mount): the job then does nothing.
+    bool m_rootInsideOther = false;
     int m_stopTests;
     // Set while a Synchro or Move job explores Where: the archives there are
     // not the user's data and are not listed.

@@ -5,12 +5,15 @@
 // log. In a test run (check state other than 2) it writes the line that
 // success would write and touches nothing.
 //
-// What the copy guarantees:
-// - a file is written under a hidden temporary name in its destination
-//   directory, given its source's permissions and modification time, and only
-//   then renamed to its name in one step, so a file that exists under its
-//   real name is always complete, and a failed update leaves the old file as
-//   it was;
+// Every call goes through the job's held roots (fstree.h): relative to the
+// descriptor of its directory, each level of which was opened without
+// following a link. What the copy guarantees:
+// - a file is written as an unnamed file in its destination directory (or
+//   under a hidden name where the file system has no unnamed files), given
+//   its source's permissions and modification time, and only then takes its
+//   name, so a file that exists under its real name is always complete, and
+//   a failed or stopped update leaves the old file as it was;
+// - a stop request is honoured between the chunks of a large file;
 // - only regular files (or links to them) are copied: a FIFO, a socket or a
 //   device would block or never end;
 // - nothing is written, and no permission set, through a link inside the
@@ -28,7 +31,6 @@
 #include <QVector>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,24 +40,59 @@ namespace {
 constexpr QFile::Permissions userFlags =
     QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
 
-QByteArray nativePath(const QString &path)
+const struct { mode_t bit; QFile::Permission permission; } permissionBits[] = {
+    {S_IRUSR, QFile::ReadOwner}, {S_IWUSR, QFile::WriteOwner}, {S_IXUSR, QFile::ExeOwner},
+    {S_IRGRP, QFile::ReadGroup}, {S_IWGRP, QFile::WriteGroup}, {S_IXGRP, QFile::ExeGroup},
+    {S_IROTH, QFile::ReadOther}, {S_IWOTH, QFile::WriteOther}, {S_IXOTH, QFile::ExeOther},
+};
+
+mode_t modeOf(QFile::Permissions permissions)
 {
-    return QFile::encodeName(path);
+    mode_t mode = 0;
+    for (const auto &b : permissionBits) {
+        if (permissions & b.permission)
+            mode |= b.bit;
+    }
+    return mode;
 }
 
-// The kind of what lies at path, links not followed.
-enum class Kind { Missing, Directory, Link, Other };
-
-Kind kindAt(const QString &path)
+QFile::Permissions permissionsOf(mode_t mode)
 {
+    QFile::Permissions result;
+    for (const auto &b : permissionBits) {
+        if (mode & b.bit)
+            result |= b.permission;
+    }
+    return result;
+}
+
+// The kind of what lies at path, links not followed. Blocked: a level above
+// it is a link or not a directory, so it cannot be reached.
+enum class Kind { Missing, Directory, Link, Other, Blocked };
+
+Kind kindAt(CUtil *util, const QString &path)
+{
+    QByteArray rel;
+    FsTree *tree = util->treeOf(path, &rel);
+    if (!tree)
+        return Kind::Blocked;
     struct stat st;
-    if (::lstat(nativePath(path).constData(), &st) != 0)
-        return Kind::Missing;
+    if (!tree->stat(rel, &st, false))
+        return errno == ENOENT ? Kind::Missing : Kind::Blocked;
     if (S_ISLNK(st.st_mode))
         return Kind::Link;
     if (S_ISDIR(st.st_mode))
         return Kind::Directory;
     return Kind::Other;
+}
+
+// What path (a link at the last level followed) is; false when it cannot
+// be looked at.
+bool statFollowing(CUtil *util, const QString &path, struct stat *st)
+{
+    QByteArray rel;
+    FsTree *tree = util->treeOf(path, &rel);
+    return tree && tree->stat(rel, st, true);
 }
 
 // "dir/name" without a doubled "/" when dir is the file-system root.
@@ -77,152 +114,11 @@ QString parentOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-bool writeAll(int fd, const char *data, ssize_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-// Copies the rest of in to out: in the kernel where it can, else through a
-// buffer.
-bool copyContent(int in, int out, qint64 expected)
-{
-    qint64 copied = 0;
-    bool kernelCopy = true;
-    while (kernelCopy) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
-        if (n > 0) {
-            copied += n;
-            continue;
-        }
-        if (n == 0 && copied >= expected)
-            return true;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL
-            && errno != EOPNOTSUPP && errno != EBADF && errno != EPERM)
-            return false;
-        // Not supported here, or a file that reports a size it does not
-        // deliver this way (pseudo file systems): go on with plain reads.
-        kernelCopy = false;
-    }
-    static const ssize_t bufferSize = 1 << 20;
-    QByteArray buffer(int(bufferSize), Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), size_t(bufferSize));
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (!writeAll(out, buffer.constData(), n))
-            return false;
-    }
-}
-
-// Puts the file at temporary under the name destination. With replace, an
-// existing destination is replaced in one step (a link is replaced as a link,
-// never followed); without it, an existing destination is never touched.
-bool moveIntoPlace(const QByteArray &temporary, const QByteArray &destination, bool replace)
-{
-    if (replace)
-        return ::rename(temporary.constData(), destination.constData()) == 0;
-    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, destination.constData(),
-                    RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return false;
-    // A file system without RENAME_NOREPLACE: a hard link fails when the name
-    // is taken, as the rename would have.
-    if (::link(temporary.constData(), destination.constData()) == 0) {
-        ::unlink(temporary.constData());
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    struct stat st;
-    if (::lstat(destination.constData(), &st) == 0)
-        return false;
-    return ::rename(temporary.constData(), destination.constData()) == 0;
-}
-
-// Copies the regular file at source (a link is followed) to destination,
-// through a hidden temporary file in the destination's directory that gets
-// the source's permissions and modification time before it takes its name.
-// Without replace an existing destination makes the copy fail; with it the
-// destination is replaced, but never when it is a directory. On any failure
-// nothing is left behind and the destination is as it was.
-bool copyRegularFile(const QString &source, const QString &destination, bool replace)
-{
-    const QByteArray src = nativePath(source);
-    const QByteArray dst = nativePath(destination);
-
-    struct stat st;
-    // Look before opening: opening a FIFO blocks, opening a device may act.
-    if (::stat(src.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-
-    // Without replace, the final rename refuses an existing destination by
-    // itself, so only a replacement needs a look at it first.
-    if (replace) {
-        struct stat existing;
-        if (::lstat(dst.constData(), &existing) == 0 && S_ISDIR(existing.st_mode))
-            return false;
-    }
-
-    const int in = ::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (in < 0)
-        return false;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return false;
-    }
-    // Back to blocking reads (O_NONBLOCK is the only status flag set).
-    ::fcntl(in, F_SETFL, 0);
-
-    QByteArray temporary = nativePath(joined(parentOf(destination), QStringLiteral(".tallowmere-copy.XXXXXX")));
-    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-
-    bool ok = copyContent(in, out, qint64(st.st_size));
-    ::close(in);
-    if (ok)
-        ok = ::fchmod(out, st.st_mode & 0777) == 0;
-    if (ok) {
-        struct timespec times[2];
-        times[0].tv_sec = 0;
-        times[0].tv_nsec = UTIME_OMIT;
-        times[1] = st.st_mtim;
-        ok = ::futimens(out, times) == 0;
-    }
-    if (::close(out) != 0)
-        ok = false;
-    if (ok)
-        ok = moveIntoPlace(temporary, dst, replace);
-    if (!ok)
-        ::unlink(temporary.constData());
-    return ok;
-}
-
 // Whether path (a link followed) is a regular file.
-bool isRegularFile(const QString &path)
+bool isRegularFile(CUtil *util, const QString &path)
 {
     struct stat st;
-    return ::stat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return statFollowing(util, path, &st) && S_ISREG(st.st_mode);
 }
 
 // Whether path is root or lies below it.
@@ -233,8 +129,34 @@ bool isUnder(const QString &path, const QString &root)
     return path == root || (path.startsWith(root) && path.at(root.size()) == QLatin1Char('/'));
 }
 
+// Whether two files hold the same bytes, both read through the held trees
+// and neither through a link.
+ContentCompare::Result compareContents(CUtil *util, const QString &first, const QString &second)
+{
+    QByteArray firstRel;
+    QByteArray secondRel;
+    FsTree *firstTree = util->treeOf(first, &firstRel);
+    FsTree *secondTree = util->treeOf(second, &secondRel);
+    if (!firstTree || !secondTree)
+        return ContentCompare::Result::Unreadable;
+    struct stat st;
+    const int a = firstTree->openRead(firstRel, &st, false);
+    if (a < 0)
+        return ContentCompare::Result::Unreadable;
+    const int b = secondTree->openRead(secondRel, &st, false);
+    if (b < 0) {
+        ::close(a);
+        return ContentCompare::Result::Unreadable;
+    }
+    const ContentCompare::Result result = ContentCompare::compareOpen(a, b, util->m_canceled);
+    ::close(a);
+    ::close(b);
+    return result;
+}
+
 // The copy primitive, for a new file or, with replace, over the file the
-// comparison paired with the source. The lines are those of any copy.
+// comparison paired with the source. The lines are those of any copy; a
+// copy stopped by the user writes none.
 bool copyPrimitive(CUtil *util, const QString &source, const QString &destination, bool replace)
 {
     if (util->logFailed())
@@ -243,24 +165,36 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
         util->m_logFile->addLine(CUtil::tr("Copying : "), destination);
         return true;
     }
-    const bool ok = copyRegularFile(source, destination, replace);
+    QByteArray fromRel;
+    QByteArray toRel;
+    FsTree *from = util->treeOf(source, &fromRel);
+    FsTree *to = util->treeOf(destination, &toRel);
+    FsCopy::Result result = FsCopy::Result::Failed;
+    if (from && to && !toRel.isEmpty()) {
+        result = FsCopy::copyFile(*from, fromRel, *to, toRel, replace,
+                                  [util] { return util->isStoppedQuick(); });
+    }
+    if (result == FsCopy::Result::Stopped)
+        return false;
+    const bool ok = result == FsCopy::Result::Done;
     util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
                              destination);
     return ok;
 }
 
 // Decides, directory by directory, whether the copy may write into a
-// directory of the destination tree. Every level between the root and the
-// directory must be a real directory (or not exist yet): a link or a file in
-// the way would carry the copy out of the tree. In a real run a directory
-// that the program's user owns but may not write into (its mode was copied
-// from a read-only source directory by an earlier run) is opened for the
-// copy and closed again by restore(). Each directory is looked at once.
+// directory of the destination tree: every level that exists must be a real
+// directory (a missing one is made by the run, or the copy fails); a link or
+// a file in the way would carry the copy out of the tree. The copy itself
+// goes through the same levels again, so a link put in place afterwards
+// fails it too. In a real run a directory that the program's user owns but
+// may not write into (its mode was copied from a read-only source directory
+// by an earlier run) is opened for the copy and closed again by restore().
 class DestinationGuard
 {
 public:
-    DestinationGuard(const QString &root, bool testRun)
-        : m_root(root), m_testRun(testRun) {}
+    DestinationGuard(CUtil *util, bool testRun)
+        : m_util(util), m_testRun(testRun) {}
     ~DestinationGuard() { restore(); }
 
     bool isSafeDirectory(const QString &dir)
@@ -268,17 +202,14 @@ public:
         const auto known = m_safe.constFind(dir);
         if (known != m_safe.constEnd())
             return known.value();
-        bool safe = true;
-        if (dir == m_root || !isUnder(dir, m_root)) {
-            openForWriting(dir);
-        } else {
-            safe = isSafeDirectory(parentOf(dir));
-            if (safe) {
-                const Kind kind = kindAt(dir);
-                safe = kind == Kind::Missing || kind == Kind::Directory;
-                if (kind == Kind::Directory)
-                    openForWriting(dir);
-            }
+        QByteArray rel;
+        FsTree *tree = m_util->treeOf(dir, &rel);
+        bool safe = false;
+        if (tree) {
+            const int fd = tree->dirFd(rel);
+            safe = fd >= 0 || errno == ENOENT;
+            if (fd >= 0)
+                openForWriting(tree, rel, fd);
         }
         m_safe.insert(dir, safe);
         return safe;
@@ -289,30 +220,34 @@ public:
     void restore()
     {
         for (int i = m_opened.size() - 1; i >= 0; --i)
-            ::chmod(m_opened.at(i).first.constData(), m_opened.at(i).second);
+            m_opened.at(i).tree->setMode(m_opened.at(i).rel, m_opened.at(i).mode);
         m_opened.clear();
     }
 
 private:
-    void openForWriting(const QString &dir)
+    void openForWriting(FsTree *tree, const QByteArray &rel, int fd)
     {
         if (m_testRun)
             return;
-        const QByteArray native = nativePath(dir);
-        if (::access(native.constData(), W_OK | X_OK) == 0 || errno != EACCES)
+        if (::faccessat(fd, ".", W_OK | X_OK, 0) == 0 || errno != EACCES)
             return;
         struct stat st;
-        if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
             return;
         const mode_t mode = st.st_mode & 07777;
-        if (::chmod(native.constData(), mode | S_IRUSR | S_IWUSR | S_IXUSR) == 0)
-            m_opened.append(qMakePair(native, mode));
+        if (tree->setMode(rel, mode | S_IRUSR | S_IWUSR | S_IXUSR))
+            m_opened.append({tree, rel, mode});
     }
 
-    QString m_root;
+    struct Opened {
+        FsTree *tree;
+        QByteArray rel;
+        mode_t mode;
+    };
+    CUtil *m_util;
     bool m_testRun;
     QHash<QString, bool> m_safe;
-    QVector<QPair<QByteArray, mode_t>> m_opened;
+    QVector<Opened> m_opened;
 };
 
 } // namespace
@@ -333,7 +268,9 @@ bool CUtil::makeDir(QDir directory, QString name)
         m_logFile->addLine(tr("Creating : "), path);
         return true;
     }
-    const bool ok = directory.mkdir(name);
+    QByteArray rel;
+    FsTree *tree = treeOf(path, &rel);
+    const bool ok = tree && !rel.isEmpty() && tree->makeDir(rel);
     m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
     return ok;
 }
@@ -351,15 +288,19 @@ bool CUtil::makePath(QDir directory, QString relativePath)
     // Makes every missing level. Every level found must be a real
     // directory: a link among them would carry what is put there somewhere
     // else, so it is neither followed nor made through.
-    bool ok = true;
+    bool ok = kindAt(this, base) == Kind::Directory;
     QString level = base;
     const QStringList names = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (int i = 0; ok && i < names.size(); ++i) {
-        const QString parent = level;
         level = joined(level, names.at(i));
-        if (kindAt(level) == Kind::Missing)
-            QDir(parent).mkdir(names.at(i));
-        ok = kindAt(level) == Kind::Directory;
+        QByteArray rel;
+        FsTree *tree = treeOf(level, &rel);
+        Kind kind = kindAt(this, level);
+        if (kind == Kind::Missing && tree && tree->makeDir(rel))
+            kind = Kind::Directory;
+        else if (kind == Kind::Missing)
+            kind = kindAt(this, level); // made meanwhile by someone else
+        ok = kind == Kind::Directory;
     }
     m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
     return ok;
@@ -374,7 +315,9 @@ bool CUtil::removeDir(QDir directory, QString name)
         m_logFile->addLine(tr("Deleting : "), path);
         return true;
     }
-    const bool ok = directory.rmdir(name);
+    QByteArray rel;
+    FsTree *tree = treeOf(path, &rel);
+    const bool ok = tree && !rel.isEmpty() && tree->removeDir(rel);
     m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
     return ok;
 }
@@ -387,7 +330,9 @@ bool CUtil::removeFile(QString path)
         m_logFile->addLine(tr("Deleting : "), path);
         return true;
     }
-    const bool ok = QFile::remove(path);
+    QByteArray rel;
+    FsTree *tree = treeOf(path, &rel);
+    const bool ok = tree && !rel.isEmpty() && tree->removeFile(rel);
     m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
     return ok;
 }
@@ -403,9 +348,9 @@ bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
     // A link is never followed: its target may lie outside the tree. The
     // *User flags describe the user running the program, not the file, and
     // would otherwise add owner bits.
-    const Kind kind = kindAt(path);
-    const bool ok = kind != Kind::Link && kind != Kind::Missing
-                    && QFile::setPermissions(path, permissions & ~userFlags);
+    QByteArray rel;
+    FsTree *tree = treeOf(path, &rel);
+    const bool ok = tree && tree->setMode(rel, modeOf(permissions & ~userFlags));
     m_logFile->addLine(ok ? tr("Fixing permissions : ") : tr("Error while fixing permissions : "),
                        path);
     return ok;
@@ -420,16 +365,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     if (list->isEmpty() || isStopped())
         return;
 
-    // Paths of the destination tree as it was explored: an existing
-    // destination is replaced only when it is one of them, that is when the
-    // comparison paired it with the entry (on a case-insensitive volume
-    // another name may stand for the same file). Built when first needed.
-    const QList<EngineEntry> *explored = toRoot == m_whereToBackup ? m_whereList
-                                       : toRoot == m_whatToBackup ? m_whatList : nullptr;
-    QSet<QString> pairedPaths;
-    bool pairedPathsBuilt = false;
-
-    DestinationGuard guard(toRoot, isTestRun());
+    DestinationGuard guard(this, isTestRun());
     // Directories made here: their modification times, and the modes that
     // would keep the program from writing into them, are given once their
     // content is in place.
@@ -480,22 +416,15 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             continue;
 
         bool refused = !guard.isSafeDirectory(parentOf(destination));
-        bool replace = false;
-        // Only a regular file, or a link to one, is copied (a real run's copy
-        // tests this itself).
-        if (!refused && isTestRun())
-            refused = !isRegularFile(path);
-        if (!refused && kindAt(destination) != Kind::Missing) {
-            if (!pairedPathsBuilt) {
-                if (explored) {
-                    pairedPaths.reserve(explored->size());
-                    for (const EngineEntry &e : *explored)
-                        pairedPaths.insert(e.absoluteFilePath());
-                }
-                pairedPathsBuilt = true;
-            }
-            replace = pairedPaths.contains(destination);
-            refused = !replace;
+        // An existing destination is replaced only when the comparison paired
+        // it with the entry (on a case-insensitive volume another name may
+        // stand for the same file); any other copy refuses a taken name.
+        const bool replace = entry.isPaired();
+        // A real run's copy tests both itself: only a regular file, or a
+        // link to one, is copied, and a new file never takes a taken name.
+        if (!refused && isTestRun()) {
+            refused = !isRegularFile(this, path)
+                      || (!replace && kindAt(this, destination) != Kind::Missing);
         }
         if (refused) {
             m_logFile->addLine(tr("Error while copying : "), destination);
@@ -508,9 +437,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         }
         m_copiedFiles.insert(path);
         addDone(entry.size());
-        if (!EngineEntry(destination).sameModificationTime(entry)
-            && !setModificationDate(path, destination))
-            continue;
+        // The copy carries its source's modification time already.
         setPermissions(destination, entry.permissions());
     }
 
@@ -519,8 +446,10 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     if (!isTestRun()) {
         for (int i = made.size() - 1; i >= 0; --i) {
             const MadeDirectory &d = made.at(i);
-            if (d.deferred && kindAt(d.destination) == Kind::Directory
-                && !QFile::setPermissions(d.destination, d.permissions & ~userFlags))
+            QByteArray rel;
+            FsTree *tree = treeOf(d.destination, &rel);
+            if (d.deferred && kindAt(this, d.destination) == Kind::Directory
+                && !(tree && tree->setMode(rel, modeOf(d.permissions & ~userFlags))))
                 m_logFile->addLine(tr("Error while fixing permissions : "), d.destination);
             setModificationDate(d.source, d.destination);
         }
@@ -581,7 +510,8 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             if (entry.isDir())
                 continue;
             const QString path = entry.absoluteFilePath();
-            if (m_failedCopies.contains(path))
+            // Nothing is removed unless the copies reached the disk.
+            if (m_failedCopies.contains(path) || !m_copiesDurable)
                 continue;
             if (m_copiedFiles.contains(path)) {
                 twinOf[i] = m_whereList->size();
@@ -621,8 +551,8 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             continue;
         }
         if (move && twinOf.at(i) < m_whereList->size()) {
-            const ContentCompare::Result same = ContentCompare::compareFiles(
-                path, m_whereList->at(twinOf.at(i)).absoluteFilePath(), m_canceled);
+            const ContentCompare::Result same =
+                compareContents(this, path, m_whereList->at(twinOf.at(i)).absoluteFilePath());
             if (same == ContentCompare::Result::Canceled)
                 return;
             if (same != ContentCompare::Result::Same) {
@@ -661,6 +591,8 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
                 && makeArchiveDirs(parentOf(path))
                 && copyFile(path, m_archivePath + relativePath(path, m_whereToBackup));
             if (!archived) {
+                if (isCanceled())
+                    return; // the archive copy was stopped: nothing changed
                 m_logFile->addLine(
                     tr("Due to the previous error, the following file has not been deleted : "),
                     path);
@@ -684,7 +616,7 @@ bool CUtil::makeArchiveDirs(QString parentPath)
     QString base = m_archivePath;
     for (const QString &name : names) {
         const QString candidate = joined(base, name);
-        if (kindAt(candidate) != Kind::Directory && !makeDir(QDir(base), name))
+        if (kindAt(this, candidate) != Kind::Directory && !makeDir(QDir(base), name))
             return false;
         base = candidate;
     }
@@ -710,13 +642,15 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
         if (isInArchives(path))
             continue;
         const QString target = mapPath(path, m_whatToBackup, m_whereToBackup);
-        // Permissions are never set through a link: a test run says so as
-        // the real run does.
-        if (kindAt(target) == Kind::Link) {
+        // Permissions are never set through a link, nor below one: a test
+        // run says so as the real run does.
+        struct stat st;
+        const Kind kind = kindAt(this, target);
+        if (kind == Kind::Link || kind == Kind::Blocked || !statFollowing(this, path, &st)) {
             m_logFile->addLine(tr("Error while fixing permissions : "), target);
             continue;
         }
-        setPermissions(target, QFileInfo(path).permissions());
+        setPermissions(target, permissionsOf(st.st_mode));
     }
 }
 
@@ -731,12 +665,13 @@ void CUtil::fixDirectories(QStringList directories, QString fromRoot, QString to
     for (int i = 0; i < received; ++i) {
         if (isStopped())
             return;
-        const QString directory = directories.at(i);
+        QString directory = directories.at(i);
         if (!isUnder(directory, fromRoot))
             continue;
-        QDir d(directory);
-        while (d.absolutePath() != fromRoot && d.cdUp())
-            directories.append(d.absolutePath());
+        while (directory != fromRoot && directory != QLatin1String("/")) {
+            directory = parentOf(directory);
+            directories.append(directory);
+        }
     }
     directories.removeDuplicates();
     directories.sort();
@@ -749,9 +684,14 @@ void CUtil::fixDirectories(QStringList directories, QString fromRoot, QString to
         const QString directory = directories.at(i);
         const QString twin = mapPath(directory, fromRoot, toRoot);
         // A twin that is not a directory itself (a link, a file) is taken
-        // as missing, in a test run as in a real one.
-        if (kindAt(twin) == Kind::Directory && QDir(directory).exists()
-            && setModificationDate(directory, twin))
-            setPermissions(twin, QFileInfo(directory).permissions());
+        // as missing, in a test run as in a real one; one that cannot be
+        // reached without passing a link is an error.
+        struct stat st;
+        const Kind kind = kindAt(this, twin);
+        if (kind == Kind::Blocked && !logFailed())
+            m_logFile->addLine(tr("Error while fixing permissions : "), twin);
+        if (kind == Kind::Directory && statFollowing(this, directory, &st)
+            && S_ISDIR(st.st_mode) && setModificationDate(directory, twin))
+            setPermissions(twin, permissionsOf(st.st_mode));
     }
 }

@@ -1,5 +1,7 @@
 #include "engineclock.h"
 
+#include <chrono>
+
 namespace EngineClock {
 
 static std::function<QDateTime()> &source()
@@ -17,6 +19,27 @@ QDateTime now()
 void setSource(const std::function<QDateTime()> &s)
 {
     source() = s;
+}
+
+static std::function<qint64()> &steadySource()
+{
+    static std::function<qint64()> s;
+    return s;
+}
+
+qint64 steadyMs()
+{
+    const std::function<qint64()> &s = steadySource();
+    if (s)
+        return s();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void setSteadySource(const std::function<qint64()> &s)
+{
+    steadySource() = s;
 }
 
 QString fillMoment(const QString &pattern, const QDateTime &moment, bool milliseconds)

@@ -1,5 +1,7 @@
 #include "engineentry.h"
 
+#include "fstree.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -18,22 +20,16 @@ EngineEntry::EngineEntry(const QString &absolutePath)
 EngineEntry EngineEntry::inDirectory(int directoryFd, const QString &directoryPath, const QByteArray &name)
 {
     EngineEntry entry;
-    const QString decoded = QFile::decodeName(name);
+    const QString decoded = FsName::decode(name);
     entry.m_path = directoryPath == QLatin1String("/") ? QLatin1Char('/') + decoded
                                                         : directoryPath + QLatin1Char('/') + decoded;
-    // A name that does not survive decoding cannot be reached through its
-    // path: it is looked at by that path, as every later step will, and so
-    // is found missing.
-    if (QFile::encodeName(decoded) == name)
-        entry.lookAt(directoryFd, name.constData());
-    else
-        entry.look();
+    entry.lookAt(directoryFd, name.constData());
     return entry;
 }
 
 void EngineEntry::look()
 {
-    lookAt(AT_FDCWD, QFile::encodeName(m_path).constData());
+    lookAt(AT_FDCWD, FsName::encode(m_path).constData());
 }
 
 void EngineEntry::lookAt(int directoryFd, const char *name)

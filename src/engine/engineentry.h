@@ -26,7 +26,8 @@ public:
     EngineEntry(const QFileInfo &info);
     explicit EngineEntry(const QString &absolutePath);
     // The entry name of the open directory directoryFd, whose absolute path
-    // is directoryPath: one lstat, and one stat more for a link.
+    // is directoryPath: one lstat, and one stat more for a link. The name is
+    // kept as FsName::decode gives it, so that its bytes come back exactly.
     static EngineEntry inDirectory(int directoryFd, const QString &directoryPath, const QByteArray &name);
 
     const QString &absoluteFilePath() const { return m_path; }
@@ -49,6 +50,10 @@ public:
         return exists() == other.exists() && (!exists() || m_mtimeMs == other.m_mtimeMs);
     }
     QFile::Permissions permissions() const;
+    // Set by the comparison on an entry queued to replace its twin in the
+    // other tree: only then may its copy take the place of an existing file.
+    bool isPaired() const { return m_flags & Paired; }
+    void setPaired(bool paired) { m_flags = paired ? (m_flags | Paired) : (m_flags & ~Paired); }
     bool permission(QFile::Permissions permissions) const
     {
         return (this->permissions() & permissions) == permissions;
@@ -58,7 +63,7 @@ private:
     void look();
     void lookAt(int directoryFd, const char *name);
 
-    enum Flag : quint8 { Exists = 1, Link = 2 };
+    enum Flag : quint8 { Exists = 1, Link = 2, Paired = 4 };
     QString m_path;
     qint64 m_size = 0;
     qint64 m_mtimeMs = 0;

@@ -1,0 +1,684 @@
+#include "fstree.h"
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// ---- Names ------------------------------------------------------------------
+
+namespace FsName {
+
+const char hiddenPrefix[] = ".tallowmere-copy.";
+
+bool isHidden(const char *name)
+{
+    return std::strncmp(name, hiddenPrefix, sizeof(hiddenPrefix) - 1) == 0;
+}
+
+QByteArray encode(const QString &text)
+{
+    bool escaped = false;
+    for (QChar c : text) {
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) {
+            escaped = true;
+            break;
+        }
+    }
+    if (!escaped)
+        return text.toUtf8();
+    // Text made by decode(): the lone surrogates stand for the bytes that
+    // could not be decoded; everything between them is UTF-8.
+    QByteArray out;
+    out.reserve(text.size() * 3);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        const bool pairedLow = i > 0 && text.at(i - 1).isHighSurrogate();
+        if (u >= 0xDC80 && u <= 0xDCFF && !pairedLow) {
+            out += QStringView(text).mid(start, i - start).toUtf8();
+            out += char(u & 0xFF);
+            start = i + 1;
+        }
+    }
+    out += QStringView(text).mid(start).toUtf8();
+    return out;
+}
+
+// The length of the valid UTF-8 sequence at s (at most n bytes), 0 when
+// none starts there.
+static int validSequence(const unsigned char *s, qsizetype n)
+{
+    const unsigned char c = s[0];
+    if (c < 0x80)
+        return 1;
+    int len;
+    unsigned min;
+    unsigned cp;
+    if ((c & 0xE0) == 0xC0) { len = 2; min = 0x80; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { len = 3; min = 0x800; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { len = 4; min = 0x10000; cp = c & 0x07; }
+    else return 0;
+    if (n < len)
+        return 0;
+    for (int k = 1; k < len; ++k) {
+        if ((s[k] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (s[k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+QString decode(const char *bytes, qsizetype size)
+{
+    QString text = QString::fromUtf8(bytes, size);
+    if (!text.contains(QChar(0xFFFD)))
+        return text;
+    // Either a real U+FFFD or bytes that are not UTF-8: decode by hand.
+    const auto *s = reinterpret_cast<const unsigned char *>(bytes);
+    text.clear();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const int len = validSequence(s + i, size - i);
+        if (len > 0) {
+            i += len;
+            continue;
+        }
+        text += QString::fromUtf8(bytes + start, i - start);
+        text += QChar(ushort(0xDC00 | s[i]));
+        ++i;
+        start = i;
+    }
+    text += QString::fromUtf8(bytes + start, size - start);
+    return text;
+}
+
+} // namespace FsName
+
+// ---- The held tree -------------------------------------------------------------
+
+namespace {
+
+bool splitLast(const QByteArray &rel, QByteArray *parent, QByteArray *name)
+{
+    const qsizetype slash = rel.lastIndexOf('/');
+    if (slash < 0) {
+        *parent = QByteArray();
+        *name = rel;
+    } else {
+        *parent = rel.left(slash);
+        *name = rel.mid(slash + 1);
+    }
+    return !name->isEmpty();
+}
+
+int openat2Available = -1; // unknown, 0 no, 1 yes
+
+} // namespace
+
+FsTree::FsTree() = default;
+
+FsTree::~FsTree()
+{
+    close();
+}
+
+bool FsTree::open(const QString &rootPath)
+{
+    close();
+    m_rootPath = FsName::encode(rootPath);
+    const int fd = ::open(m_rootPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    m_rootFd = fd;
+    m_identity = FsIdentity::of(st);
+    return true;
+}
+
+void FsTree::close()
+{
+    clearCache();
+    if (m_rootFd >= 0)
+        ::close(m_rootFd);
+    m_rootFd = -1;
+    m_identity = FsIdentity();
+}
+
+bool FsTree::stillInPlace() const
+{
+    if (m_rootFd < 0)
+        return false;
+    struct stat st;
+    return ::stat(m_rootPath.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+           && FsIdentity::of(st) == m_identity;
+}
+
+QVector<FsIdentity> FsTree::identityChain() const
+{
+    QVector<FsIdentity> chain;
+    if (m_rootFd < 0)
+        return chain;
+    chain.append(m_identity);
+    int fd = ::openat(m_rootFd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (fd >= 0) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            break;
+        const FsIdentity id = FsIdentity::of(st);
+        if (id == chain.last())
+            break; // ".." of "/" is "/"
+        chain.append(id);
+        const int up = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = up;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return chain;
+}
+
+// Opens path (relative, one or more names) below the directory fromFd
+// without following any link and without leaving it.
+int FsTree::openBelow(int fromFd, const QByteArray &path)
+{
+    if (openat2Available != 0) {
+        struct open_how how;
+        std::memset(&how, 0, sizeof how);
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        for (int attempt = 0;; ++attempt) {
+            const long fd = ::syscall(SYS_openat2, fromFd, path.constData(), &how, sizeof how);
+            if (fd >= 0) {
+                openat2Available = 1;
+                return int(fd);
+            }
+            // EAGAIN: a rename raced with the lookup.
+            if ((errno == EAGAIN || errno == EINTR) && attempt < 16)
+                continue;
+            if (errno != ENOSYS && errno != EPERM) {
+                openat2Available = 1;
+                return -1;
+            }
+            break;
+        }
+        openat2Available = 0;
+    }
+    // One level at a time.
+    int fd = fromFd;
+    const QList<QByteArray> names = path.split('/');
+    for (const QByteArray &name : names) {
+        if (name.isEmpty() || name == "." || name == "..") {
+            if (fd != fromFd)
+                ::close(fd);
+            errno = ENOENT;
+            return -1;
+        }
+        const int next = ::openat(fd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd != fromFd)
+            ::close(fd);
+        if (next < 0)
+            return -1;
+        fd = next;
+    }
+    return fd;
+}
+
+bool FsTree::stillValid(const QByteArray &rel, Cached &cached)
+{
+    if (cached.checked == m_epoch)
+        return true;
+    // The name it was opened by must still lead to it, and so must every
+    // level above (checked the same way, once per round).
+    QByteArray parent;
+    QByteArray name;
+    splitLast(rel, &parent, &name);
+    const int parentDescriptor = parent.isEmpty() ? m_rootFd : dirFd(parent);
+    if (parentDescriptor < 0)
+        return false;
+    struct stat st;
+    if (::fstatat(parentDescriptor, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISDIR(st.st_mode) || FsIdentity::of(st) != cached.identity)
+        return false;
+    cached.checked = m_epoch;
+    return true;
+}
+
+int FsTree::dirFd(const QByteArray &rel)
+{
+    if (m_rootFd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    if (rel.isEmpty())
+        return m_rootFd;
+    auto it = m_cache.find(rel);
+    if (it != m_cache.end()) {
+        it->used = ++m_tick;
+        if (it->checked == m_epoch)
+            return it->fd;
+        Cached copy = *it;
+        if (stillValid(rel, copy)) {
+            it = m_cache.find(rel); // the check may have changed the cache
+            if (it != m_cache.end()) {
+                it->checked = m_epoch;
+                return it->fd;
+            }
+        } else {
+            forget(rel);
+        }
+    }
+    // From the nearest level above that is open already.
+    QByteArray above = rel;
+    int fromFd = m_rootFd;
+    QByteArray rest = rel;
+    for (;;) {
+        const qsizetype slash = above.lastIndexOf('/');
+        if (slash < 0)
+            break;
+        above.truncate(slash);
+        const auto a = m_cache.constFind(above);
+        if (a != m_cache.constEnd() && a->checked == m_epoch) {
+            fromFd = a->fd;
+            rest = rel.mid(slash + 1);
+            break;
+        }
+    }
+    const int fd = openBelow(fromFd, rest);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    insert(rel, fd, FsIdentity::of(st));
+    return fd;
+}
+
+void FsTree::insert(const QByteArray &rel, int fd, const FsIdentity &identity)
+{
+    while (m_cache.size() >= cacheSize)
+        evictOne();
+    Cached c;
+    c.fd = fd;
+    c.identity = identity;
+    c.used = ++m_tick;
+    c.checked = m_epoch;
+    m_cache.insert(rel, c);
+}
+
+void FsTree::evictOne()
+{
+    auto oldest = m_cache.begin();
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if (it->used < oldest->used)
+            oldest = it;
+    }
+    if (oldest != m_cache.end()) {
+        ::close(oldest->fd);
+        m_cache.erase(oldest);
+    }
+}
+
+void FsTree::forget(const QByteArray &rel)
+{
+    const QByteArray below = rel + '/';
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        if (it.key() == rel || it.key().startsWith(below)) {
+            ::close(it->fd);
+            it = m_cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void FsTree::clearCache()
+{
+    for (const Cached &c : std::as_const(m_cache))
+        ::close(c.fd);
+    m_cache.clear();
+}
+
+bool FsTree::canSearch(const QByteArray &rel)
+{
+    const int fd = dirFd(rel);
+    return fd >= 0 && ::faccessat(fd, ".", X_OK, 0) == 0;
+}
+
+bool FsTree::readNames(const QByteArray &rel, QList<QByteArray> *names)
+{
+    const int fd = dirFd(rel);
+    const int readFd = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readFd < 0)
+        return false;
+    DIR *dir = ::fdopendir(readFd);
+    if (!dir) {
+        ::close(readFd);
+        return false;
+    }
+    while (const struct dirent *e = ::readdir(dir)) {
+        if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
+            continue;
+        names->append(QByteArray(e->d_name));
+    }
+    ::closedir(dir);
+    return true;
+}
+
+int FsTree::parentFd(const QByteArray &rel, QByteArray *name)
+{
+    QByteArray parent;
+    if (!splitLast(rel, &parent, name)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return dirFd(parent);
+}
+
+bool FsTree::stat(const QByteArray &rel, struct stat *st, bool follow)
+{
+    if (rel.isEmpty())
+        return m_rootFd >= 0 && ::fstat(m_rootFd, st) == 0;
+    QByteArray name;
+    const int fd = parentFd(rel, &name);
+    return fd >= 0 && ::fstatat(fd, name.constData(), st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool FsTree::makeDir(const QByteArray &rel, mode_t mode)
+{
+    QByteArray name;
+    const int fd = parentFd(rel, &name);
+    return fd >= 0 && ::mkdirat(fd, name.constData(), mode) == 0;
+}
+
+bool FsTree::removeDir(const QByteArray &rel)
+{
+    QByteArray name;
+    const int fd = parentFd(rel, &name);
+    if (fd < 0)
+        return false;
+    forget(rel);
+    return ::unlinkat(fd, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+bool FsTree::removeFile(const QByteArray &rel)
+{
+    QByteArray name;
+    const int fd = parentFd(rel, &name);
+    return fd >= 0 && ::unlinkat(fd, name.constData(), 0) == 0;
+}
+
+bool FsTree::setMode(const QByteArray &rel, mode_t mode)
+{
+    if (rel.isEmpty())
+        return m_rootFd >= 0 && ::fchmodat(m_rootFd, ".", mode, 0) == 0;
+    QByteArray name;
+    const int fd = parentFd(rel, &name);
+    struct stat st;
+    if (fd < 0 || ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+        return false;
+    return ::fchmodat(fd, name.constData(), mode, 0) == 0;
+}
+
+bool FsTree::setModificationTime(const QByteArray &rel, const struct timespec &mtime)
+{
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = mtime;
+    if (rel.isEmpty())
+        return m_rootFd >= 0 && ::utimensat(m_rootFd, ".", times, 0) == 0;
+    QByteArray name;
+    const int fd = parentFd(rel, &name);
+    struct stat st;
+    if (fd < 0 || ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+        return false;
+    return ::utimensat(fd, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
+{
+    QByteArray name;
+    const int dir = parentFd(rel, &name);
+    // Look before opening.
+    if (dir < 0 || ::fstatat(dir, name.constData(), st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(st->st_mode))
+        return -1;
+    const int fd = ::openat(dir, name.constData(),
+                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, 0); // back to blocking reads
+    return fd;
+}
+
+bool FsTree::syncFileSystem()
+{
+    // syncfs needs a descriptor opened for reading, not the held O_PATH one.
+    const int fd = m_rootFd < 0 ? -1 : ::openat(m_rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+// ---- Copies --------------------------------------------------------------------
+
+namespace FsCopy {
+
+namespace {
+
+bool unnamedAllowed = true;
+
+bool writeAll(int fd, const char *data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Copies in to out, a chunk at a time, in the kernel where it can, else
+// through a buffer; stopped() is asked between chunks.
+Result copyContent(int in, int out, qint64 expected, const std::function<bool()> &stopped)
+{
+    qint64 copied = 0;
+    bool kernelCopy = true;
+    while (kernelCopy) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(chunkSize), 0);
+        if (n > 0) {
+            copied += n;
+            if (copied < expected && stopped && stopped())
+                return Result::Stopped;
+            continue;
+        }
+        if (n == 0 && copied >= expected)
+            return Result::Done;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL
+            && errno != EOPNOTSUPP && errno != EBADF && errno != EPERM)
+            return Result::Failed;
+        // Not supported here, or a file that reports a size it does not
+        // deliver this way (pseudo file systems): go on with plain reads.
+        kernelCopy = false;
+    }
+    static const ssize_t bufferSize = 1 << 20;
+    QByteArray buffer(int(bufferSize), Qt::Uninitialized);
+    qint64 sinceTest = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(bufferSize));
+        if (n == 0)
+            return Result::Done;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Result::Failed;
+        }
+        if (!writeAll(out, buffer.constData(), n))
+            return Result::Failed;
+        sinceTest += n;
+        if (sinceTest >= chunkSize) {
+            sinceTest = 0;
+            if (stopped && stopped())
+                return Result::Stopped;
+        }
+    }
+}
+
+QByteArray hiddenName()
+{
+    static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name(FsName::hiddenPrefix);
+    for (int i = 0; i < 6; ++i)
+        name += chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
+    return name;
+}
+
+bool procFdAvailable()
+{
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+// Gives the unnamed file out a name in dir.
+bool linkUnnamed(int out, int dir, const char *name)
+{
+    if (procFdAvailable()) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/fd/%d", out);
+        return ::linkat(AT_FDCWD, path, dir, name, AT_SYMLINK_FOLLOW) == 0;
+    }
+    return ::linkat(out, "", dir, name, AT_EMPTY_PATH) == 0;
+}
+
+// Puts the complete file hidden (a name in dir) under name: without
+// replace never over an existing name, with it in one step.
+bool renameIntoPlace(int dir, const char *hidden, const char *name, bool replace)
+{
+    if (replace)
+        return ::renameat(dir, hidden, dir, name) == 0;
+    if (::renameat2(dir, hidden, dir, name, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    // Without RENAME_NOREPLACE: a hard link refuses a taken name as well.
+    if (::linkat(dir, hidden, dir, name, 0) != 0)
+        return false;
+    ::unlinkat(dir, hidden, 0);
+    return true;
+}
+
+} // namespace
+
+void setUnnamedFilesAllowed(bool allowed)
+{
+    unnamedAllowed = allowed;
+}
+
+Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
+                bool replace, const std::function<bool()> &stopped)
+{
+    struct stat st;
+    const int in = from.openRead(fromRel, &st);
+    if (in < 0)
+        return Result::Failed;
+    QByteArray name;
+    const int dir = to.parentFd(toRel, &name);
+    if (dir < 0) {
+        ::close(in);
+        return Result::Failed;
+    }
+
+    bool unnamed = false;
+    int out = -1;
+    if (unnamedAllowed && (procFdAvailable() || ::geteuid() == 0)) {
+        out = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        unnamed = out >= 0;
+    }
+    QByteArray hidden;
+    if (!unnamed) {
+        for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+            hidden = hiddenName();
+            out = ::openat(dir, hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (out < 0 && errno != EEXIST)
+                break;
+        }
+        if (out < 0) {
+            ::close(in);
+            return Result::Failed;
+        }
+    }
+
+    Result result = copyContent(in, out, qint64(st.st_size), stopped);
+    ::close(in);
+    if (result == Result::Done && ::fchmod(out, st.st_mode & 0777) != 0)
+        result = Result::Failed;
+    if (result == Result::Done) {
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1] = st.st_mtim;
+        if (::futimens(out, times) != 0)
+            result = Result::Failed;
+    }
+    if (result == Result::Done && unnamed) {
+        if (!replace) {
+            // The link refuses a taken name by itself.
+            if (!linkUnnamed(out, dir, name.constData()))
+                result = Result::Failed;
+        } else {
+            // Under a hidden name first, then over the old file in one step.
+            bool linked = false;
+            for (int attempt = 0; !linked && attempt < 100; ++attempt) {
+                hidden = hiddenName();
+                linked = linkUnnamed(out, dir, hidden.constData());
+                if (!linked && errno != EEXIST)
+                    break;
+            }
+            if (!linked)
+                result = Result::Failed;
+            else if (::renameat(dir, hidden.constData(), dir, name.constData()) != 0) {
+                ::unlinkat(dir, hidden.constData(), 0);
+                result = Result::Failed;
+            }
+        }
+        if (::close(out) != 0 && result == Result::Done)
+            result = Result::Failed; // named already: the data may be short
+        return result;
+    }
+    if (::close(out) != 0)
+        result = Result::Failed;
+    if (result == Result::Done && !renameIntoPlace(dir, hidden.constData(), name.constData(), replace))
+        result = Result::Failed;
+    if (result != Result::Done)
+        ::unlinkat(dir, hidden.constData(), 0);
+    return result;
+}
+
+} // namespace FsCopy

@@ -1,0 +1,177 @@
+#ifndef FSTREE_H
+#define FSTREE_H
+
+// The engine's file-system layer: a directory tree reached only through a
+// descriptor of its root that is opened once and held for the whole job.
+//
+// Every change and every read below the root goes through descriptors: each
+// directory level is opened from the one above it, one name at a time,
+// never following a link (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS
+// where the kernel has it, else openat with O_NOFOLLOW | O_DIRECTORY per
+// level), and the call itself is made relative to the directory's descriptor
+// (mkdirat, unlinkat, openat, linkat, renameat, fchmodat, utimensat). A link
+// or anything but a directory where a directory level should be makes the
+// call fail. A path swapped or a volume unmounted after the root was opened
+// can therefore never carry a change elsewhere.
+//
+// Paths below the root are given as bytes, relative to the root, without a
+// leading "/" (the root itself is the empty path).
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace FsName {
+
+// The bytes on disk of a text made by decode(), and back. A name that is
+// not valid UTF-8 keeps each byte that cannot be decoded as a lone
+// surrogate U+DC80..U+DCFF, so every byte string has a text of its own and
+// comes back from it unchanged: such a name is looked up, compared, copied
+// and removed under its exact bytes.
+QByteArray encode(const QString &text);
+QString decode(const char *bytes, qsizetype size);
+inline QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
+
+// The name prefix of the engine's own hidden files (copies in progress).
+// Such a file is never user data: exploring skips it.
+extern const char hiddenPrefix[];
+bool isHidden(const char *name);
+
+} // namespace FsName
+
+// What identifies a directory while it exists: its device and inode.
+struct FsIdentity
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool valid = false;
+    bool operator==(const FsIdentity &o) const { return valid && o.valid && dev == o.dev && ino == o.ino; }
+    bool operator!=(const FsIdentity &o) const { return !(*this == o); }
+    static FsIdentity of(const struct stat &st) { return FsIdentity{st.st_dev, st.st_ino, true}; }
+};
+
+class FsTree
+{
+public:
+    FsTree();
+    ~FsTree();
+    FsTree(const FsTree &) = delete;
+    FsTree &operator=(const FsTree &) = delete;
+
+    // Opens and holds the root directory (a link at the root is followed)
+    // and records its identity. False when it is not a directory.
+    bool open(const QString &rootPath);
+    void close();
+    bool isOpen() const { return m_rootFd >= 0; }
+    int rootFd() const { return m_rootFd; }
+    const FsIdentity &identity() const { return m_identity; }
+
+    // Whether the root path still names the held directory. False when it
+    // no longer resolves, is not a directory, or is another directory (a
+    // volume unmounted leaves its mount point behind, a path swapped).
+    bool stillInPlace() const;
+    // The identities of the held root and of every directory above it, up
+    // to the file-system root.
+    QVector<FsIdentity> identityChain() const;
+
+    // The cached directories are checked again, at their next use, against
+    // the names they were opened by.
+    void recheck() { ++m_epoch; }
+
+    // A descriptor (O_PATH) of the directory at rel, owned by the tree and
+    // valid until the next call on it,, or -1 with errno set: ELOOP or ENOTDIR when a
+    // link or something else than a directory stands at one of its levels,
+    // ENOENT when a level is missing.
+    int dirFd(const QByteArray &rel);
+    // Whether the directory at rel may be searched (its entries looked at).
+    bool canSearch(const QByteArray &rel);
+    // The names in the directory at rel in the order the file system lists
+    // them, "." and ".." left out; false when it cannot be read.
+    bool readNames(const QByteArray &rel, QList<QByteArray> *names);
+    // The identity of the directory at rel, as dirFd() last opened it.
+    FsIdentity identityOf(const QByteArray &rel) const
+    {
+        return rel.isEmpty() ? m_identity : m_cache.value(rel).identity;
+    }
+    // Drops rel and everything below it from the cache (after it was
+    // removed).
+    void forget(const QByteArray &rel);
+
+    // The directory holding rel, split off its last name; -1 as dirFd.
+    int parentFd(const QByteArray &rel, QByteArray *name);
+
+    // Looks at rel; follow: a link at the last level is followed.
+    bool stat(const QByteArray &rel, struct stat *st, bool follow);
+    bool makeDir(const QByteArray &rel, mode_t mode = 0777);
+    bool removeDir(const QByteArray &rel);
+    // Removes a file or a link (never what a link points to).
+    bool removeFile(const QByteArray &rel);
+    // Never through a link: a link at rel makes these fail.
+    bool setMode(const QByteArray &rel, mode_t mode);
+    bool setModificationTime(const QByteArray &rel, const struct timespec &mtime);
+    // Opens a regular file for reading, a link at the last level followed
+    // or, without follow, refused; -1 for anything else, which is never
+    // opened (a FIFO would block, a device might act). st receives what was
+    // opened.
+    int openRead(const QByteArray &rel, struct stat *st, bool follow = true);
+
+    // Writes everything written to the tree's file system to the disk
+    // (syncfs); false when that failed.
+    bool syncFileSystem();
+
+    // Largest number of directory descriptors kept open.
+    static constexpr int cacheSize = 192;
+
+private:
+    struct Cached
+    {
+        int fd = -1;
+        FsIdentity identity;
+        quint64 used = 0;
+        quint64 checked = 0;
+    };
+    int openBelow(int fromFd, const QByteArray &path);
+    bool stillValid(const QByteArray &rel, Cached &cached);
+    void insert(const QByteArray &rel, int fd, const FsIdentity &identity);
+    void evictOne();
+    void clearCache();
+
+    int m_rootFd = -1;
+    QByteArray m_rootPath;
+    FsIdentity m_identity;
+    QHash<QByteArray, Cached> m_cache;
+    quint64 m_tick = 0;
+    quint64 m_epoch = 1;
+};
+
+namespace FsCopy {
+
+enum class Result { Done, Failed, Stopped };
+
+// Copies the regular file at fromRel (a link followed) to toRel, in chunks,
+// asking stopped() between them. The copy is written as an unnamed file
+// (O_TMPFILE) in the destination directory, or under a hidden name where
+// the file system has no unnamed files; it gets the source's mode and
+// modification time through its descriptor and takes its name only when
+// complete. Without replace an existing name makes it fail (atomically);
+// with replace the old file is replaced in one step, never when it is a
+// directory. A failed or stopped copy leaves nothing behind and the
+// destination as it was.
+Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
+                bool replace, const std::function<bool()> &stopped);
+
+// Bytes copied between two stop tests.
+constexpr qint64 chunkSize = qint64(64) << 20;
+
+// Tests only: false makes every copy take the hidden-name way, as on a
+// file system without unnamed files.
+void setUnnamedFilesAllowed(bool allowed);
+
+} // namespace FsCopy
+
+#endif

@@ -1,0 +1,462 @@
+// What a job does when its trees change under it: the same directory reached
+// by two paths, a volume unmounted or a root swapped during the run, a link
+// put in place of a directory while files are copied into it, a run killed
+// or stopped in the middle of a large file, and names that are not valid
+// UTF-8. The mount cases need root and skip themselves otherwise.
+
+#include <QtTest>
+
+#include <csignal>
+#include <dirent.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include "engineclock.h"
+#include "enginefixture.h"
+#include "fstree.h"
+
+using namespace EngineFixture;
+
+namespace {
+
+const qint64 T0 = 1600000000;
+const QString overlapLine = QStringLiteral(
+    "Error : the \"What\" and \"Where\" directories overlap, nothing has been done for this job.");
+const QString whereLostLine =
+    QStringLiteral("Error : the \"Where\"directory has been unmounted during the process of this job.");
+
+// A mount made for one test, undone when it goes.
+struct Mount
+{
+    QByteArray point;
+    bool mounted = false;
+    Mount(const QString &source, const QString &target, const char *type, unsigned long flags)
+        : point(native(target))
+    {
+        mounted = ::geteuid() == 0
+                  && ::mount(native(source).constData(), point.constData(), type, flags, nullptr) == 0;
+    }
+    ~Mount()
+    {
+        if (mounted)
+            ::umount2(point.constData(), MNT_DETACH);
+    }
+};
+
+// The names of a directory as bytes, with the content of the files.
+QMap<QByteArray, QByteArray> namesIn(const QString &dir)
+{
+    QMap<QByteArray, QByteArray> out;
+    DIR *d = ::opendir(native(dir).constData());
+    if (!d)
+        return out;
+    while (const struct dirent *e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        QByteArray content;
+        const QByteArray path = native(dir) + '/' + name;
+        const int fd = ::open(path.constData(), O_RDONLY);
+        if (fd >= 0) {
+            char buf[256];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            content = QByteArray(buf, n > 0 ? int(n) : 0);
+            ::close(fd);
+        }
+        out.insert(name, content);
+    }
+    ::closedir(d);
+    return out;
+}
+
+void makeSparseFile(const QString &path, qint64 size)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QVERIFY(::pwrite(fd, "head", 4, 0) == 4);
+    QVERIFY(::ftruncate(fd, size) == 0);
+    ::close(fd);
+    setTime(path, T0);
+}
+
+// Every stop test looks at the directories below the roots again: a test
+// does not wait for the engine's interval.
+struct EveryStopTestRechecks
+{
+    qint64 now = 0;
+    EveryStopTestRechecks() { EngineClock::setSteadySource([this] { return now += 1000; }); }
+    ~EveryStopTestRechecks() { EngineClock::setSteadySource({}); }
+};
+
+} // namespace
+
+class TestHeldRoots : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { FsCopy::setUnnamedFilesAllowed(true); }
+
+    void bindMountOverlap_data();
+    void bindMountOverlap();
+    void unmountedWhere();
+    void rootReplacedDuringRun();
+    void linkSwappedIn_data();
+    void linkSwappedIn();
+    void stopInsideLargeFile_data();
+    void stopInsideLargeFile();
+    void killedRunLeavesNoUserData_data();
+    void killedRunLeavesNoUserData();
+    void undecodableNames_data();
+    void undecodableNames();
+};
+
+// ---- The same directory by two paths ----------------------------------------------
+
+void TestHeldRoots::bindMountOverlap_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("what");      // below the temporary folder
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("bindSource"); // bound onto "alias"
+    QTest::newRow("Move onto a bind of What") << "Move" << "real" << "alias" << "real";
+    QTest::newRow("Mirror into a bind of What's parent") << "Mirror" << "real/sub" << "alias" << "real";
+    QTest::newRow("Mirror into a bind of What's sub-directory") << "Mirror" << "real" << "alias" << "real/sub";
+    QTest::newRow("Synchro from a bind of Where's sub-directory") << "Synchro" << "alias" << "real" << "real/sub";
+}
+
+void TestHeldRoots::bindMountOverlap()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, what);
+    QFETCH(QString, where);
+    QFETCH(QString, bindSource);
+    if (::geteuid() != 0)
+        QSKIP("bind mounts need root");
+    Job job(type);
+    const QString base = job.tmp.path();
+    writeFile(base + "/real/f", "data", T0);
+    writeFile(base + "/real/sub/g", "more", T0 + 10);
+    QDir().mkpath(base + "/alias");
+    Mount bind(base + "/" + bindSource, base + "/alias", nullptr, MS_BIND);
+    if (!bind.mounted)
+        QSKIP("mount --bind is not possible here");
+    job.snapshot.m_whatToBackup = base + "/" + what;
+    job.snapshot.m_whereToBackup = base + "/" + where;
+    job.snapshot.m_checkBox_Archive = true;
+
+    const QMap<QString, QString> before = treeState(base + "/real");
+    const QStringList lines = job.run();
+    QCOMPARE(lines, QStringList{overlapLine});
+    QCOMPARE(treeState(base + "/real"), before);
+}
+
+// ---- Roots lost or swapped ---------------------------------------------------------
+
+// A volume under the job cannot be unmounted; one detached all the same
+// stops the job before anything reaches the bare mount point or leaves What.
+void TestHeldRoots::unmountedWhere()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting needs root");
+    Job job(QStringLiteral("Move"));
+    for (int i = 0; i < 300; ++i)
+        writeFile(job.what + QString("/f%1").arg(i, 3, 10, QChar('0')), "content", T0);
+    Mount volume(QStringLiteral("tmpfs"), job.where, "tmpfs", 0);
+    if (!volume.mounted)
+        QSKIP("tmpfs cannot be mounted here");
+
+    int busy = 0;
+    bool detached = false;
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (detached || util.getCurrentStep() != "Copying" || !exists(job.where + "/f050"))
+                return;
+            busy = ::umount2(native(job.where).constData(), 0) == 0 ? 0 : errno;
+            detached = busy == 0 || ::umount2(native(job.where).constData(), MNT_DETACH) == 0;
+            volume.mounted = false;
+        });
+    });
+    QVERIFY(detached);
+    QCOMPARE(busy, EBUSY);
+    QVERIFY(lines.contains(whereLostLine));
+    QCOMPARE(QDir(job.where).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(withPrefix(lines, "Deleting : "), QStringList());
+    QCOMPARE(QDir(job.what).entryList(QDir::Files).size(), 300);
+}
+
+// A root path that comes to name another directory is a lost root: nothing
+// goes into the new one, and a Move removes nothing.
+void TestHeldRoots::rootReplacedDuringRun()
+{
+    Job job(QStringLiteral("Move"));
+    for (int i = 0; i < 100; ++i)
+        writeFile(job.what + QString("/f%1").arg(i, 3, 10, QChar('0')), "content", T0);
+    bool swapped = false;
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (swapped || util.getCurrentStep() != "Copying" || !exists(job.where + "/f020"))
+                return;
+            swapped = ::rename(native(job.where).constData(), native(job.where + ".moved").constData()) == 0
+                      && QDir().mkdir(job.where);
+        });
+    });
+    QVERIFY(swapped);
+    QVERIFY(lines.contains(whereLostLine));
+    QCOMPARE(QDir(job.where).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(withPrefix(lines, "Deleting : "), QStringList());
+    QCOMPARE(QDir(job.what).entryList(QDir::Files).size(), 100);
+}
+
+// ---- A link put in place of a directory during the copy -----------------------------
+
+void TestHeldRoots::linkSwappedIn_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("inWhat");  // the swapped directory: What's a/, else Where's
+    QTest::addColumn<QString>("step"); // the phase during which it is swapped
+    QTest::addColumn<bool>("renamed"); // else removed
+    QTest::newRow("copy, directory removed") << "Mirror" << false << "Copying" << false;
+    QTest::newRow("copy, directory renamed") << "Mirror" << false << "Copying" << true;
+    QTest::newRow("Move removal, directory renamed") << "Move" << true << "deleting" << true;
+    QTest::newRow("archiving, directory renamed") << "Mirror" << false << "Deleting" << true;
+}
+
+// A directory replaced by a link to a folder outside both roots while the
+// job works in it: nothing in that folder is written, removed or read, and
+// every later entry of the directory is an error line, never a silent
+// success.
+void TestHeldRoots::linkSwappedIn()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, inWhat);
+    QFETCH(QString, step);
+    QFETCH(bool, renamed);
+    EveryStopTestRechecks clock;
+    Job job(type);
+    job.snapshot.m_checkBox_Archive = true;
+    const bool whereOnly = step == "Deleting"; // archived, then removed
+    const QString a = (inWhat ? job.what : job.where) + "/a";
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QString("/f%1").arg(i, 3, 10, QChar('0'));
+        writeFile((whereOnly ? job.where : job.what) + "/a" + name, "content", T0);
+        writeFile(job.outside + name, "decoy", T0);
+    }
+    if (whereOnly)
+        writeFile(job.what + "/keep", "keep", T0);
+    const QMap<QString, QString> outsideBefore = treeState(job.outside);
+
+    bool swapped = false;
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (swapped || util.getCurrentStep() != step)
+                return;
+            const int left = QDir(a).entryList(QDir::Files).size();
+            if (step == "Copying" ? left < 50 : left > 150)
+                return;
+            if (renamed)
+                QVERIFY(::rename(native(a).constData(), native(a + ".old").constData()) == 0);
+            else
+                QVERIFY(QDir(a).removeRecursively());
+            QVERIFY(::symlink(native(job.outside).constData(), native(a).constData()) == 0);
+            swapped = true;
+        });
+    });
+    QVERIFY(swapped);
+    QVERIFY(isLink(a));
+    QCOMPARE(treeState(job.outside), outsideBefore);
+    // What happened to the directory's 200 files, line by line.
+    int done = 0;
+    int failed = 0;
+    for (const QString &l : lines) {
+        if (!l.contains(a + "/f") || l.startsWith("Fixing permissions : ") || l.startsWith("Archiving : "))
+            continue;
+        if (l.startsWith("Error while ") || l.startsWith("Due to the previous error"))
+            ++failed;
+        else if (!l.startsWith("Creating : "))
+            ++done;
+    }
+    QCOMPARE(done + failed, 200);
+    QVERIFY(failed >= 140);
+    QVERIFY(done >= 50);
+    if (renamed && step == "Copying")
+        QCOMPARE(QDir(a + ".old").entryList(QDir::Files).size(), done);
+    if (renamed && step != "Copying")
+        QCOMPARE(QDir(a + ".old").entryList(QDir::Files).size(), failed);
+}
+
+// ---- A stop or a kill inside a large file -----------------------------------------
+
+void TestHeldRoots::stopInsideLargeFile_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed copy") << true;
+    QTest::newRow("hidden-name copy") << false;
+}
+
+void TestHeldRoots::stopInsideLargeFile()
+{
+    QFETCH(bool, unnamed);
+    FsCopy::setUnnamedFilesAllowed(unnamed);
+    Job job(QStringLiteral("Move"));
+    makeSparseFile(job.what + "/big", qint64(1) << 30);
+    int inCopy = 0;
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            // Before the phase, before the entry, then between chunks.
+            if (!util.isCanceled() && util.getCurrentStep() == "Copying" && ++inCopy == 3)
+                util.cancel();
+        });
+    });
+    QCOMPARE(inCopy, 3); // stopped after the first chunk, not after the file
+    QCOMPARE(QDir(job.where).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(withPrefix(lines, "Copying : "), QStringList());
+    QCOMPARE(withPrefix(lines, "Error"), QStringList());
+    QCOMPARE(withPrefix(lines, "Deleting : "), QStringList());
+    QVERIFY(exists(job.what + "/big"));
+}
+
+void TestHeldRoots::killedRunLeavesNoUserData_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<QString>("nextType");
+    QTest::newRow("unnamed copy, then Mirror with archive") << true << "Mirror";
+    QTest::newRow("hidden-name copy, then Synchro") << false << "Synchro";
+    QTest::newRow("hidden-name copy, then Mirror with archive") << false << "Mirror";
+    QTest::newRow("hidden-name copy, then Move") << false << "Move";
+}
+
+// A run killed (SIGKILL) in the middle of a copy leaves nothing under a real
+// name, and what it leaves under the engine's hidden name is never copied,
+// archived or kept by the next run.
+void TestHeldRoots::killedRunLeavesNoUserData()
+{
+    QFETCH(bool, unnamed);
+    QFETCH(QString, nextType);
+    FsCopy::setUnnamedFilesAllowed(unnamed);
+    Job job(QStringLiteral("Mirror"));
+    makeSparseFile(job.what + "/big", qint64(256) << 20);
+
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        CUtil util(&job.snapshot, &job.log);
+        int inCopy = 0;
+        util.setStopTestHook([&](int) {
+            // Before the phase, before the entry, then between chunks.
+            if (util.getCurrentStep() == "Copying" && ++inCopy == 3) {
+                // Inside the large file: let the parent kill this process.
+                (void)::write(ready[1], "k", 1);
+                for (;;)
+                    ::pause();
+            }
+        });
+        util.execute();
+        ::_exit(3);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool signalled = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY(signalled);
+    QVERIFY(WIFSIGNALED(status));
+    QVERIFY(!exists(job.where + "/big"));
+    QCOMPARE(hiddenCopies(job.where).isEmpty(), unnamed);
+
+    // The next run, of any type, over the same trees.
+    job.newLines();
+    job.snapshot.m_backupType = nextType;
+    job.snapshot.m_checkBox_Archive = true;
+    const QStringList lines = job.run();
+    QCOMPARE(hiddenCopies(job.where), QStringList());
+    QCOMPARE(hiddenCopies(job.what), QStringList());
+    for (const QString &l : lines)
+        QVERIFY2(!l.contains(".tallowmere-copy"), qPrintable(l));
+    QCOMPARE(QFileInfo(job.where + "/big").size(), qint64(256) << 20);
+    QVERIFY(lines.contains("Copying : " + job.where + "/big"));
+}
+
+// ---- Names that are not UTF-8 ---------------------------------------------------------
+
+void TestHeldRoots::undecodableNames_data()
+{
+    using Names = QMap<QByteArray, QByteArray>;
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<Names>("whatAfter");
+    QTest::addColumn<Names>("whereAfter");
+    QTest::addColumn<QStringList>("lines"); // relative to Where, escaped as logged
+    const QByteArray good("x\xef\xbf\xbd");   // "x" and U+FFFD, valid UTF-8
+    const QByteArray bad("x\xfe");            // not UTF-8
+    const QByteArray dir("d\xff");            // a directory, holding "f"
+    QTest::newRow("Mirror") << "Mirror" << Names{{good, "good"}} << Names{{good, "good"}}
+                            << QStringList{"Deleting : /x\\xfe", "Deleting : /d\\xff/f", "Deleting : /d\\xff",
+                                           QString::fromUtf8("Copying : /x\xef\xbf\xbd")};
+    QTest::newRow("Synchro") << "Synchro" << Names{{good, "good"}, {bad, "other"}, {dir, ""}}
+                             << Names{{good, "good"}, {bad, "other"}, {dir, ""}}
+                             << QStringList{QString::fromUtf8("Copying : /x\xef\xbf\xbd"), "Creating : <what>/d\\xff",
+                                            "Copying : <what>/d\\xff/f", "Copying : <what>/x\\xfe"};
+    QTest::newRow("Move") << "Move" << Names{} << Names{{good, "good"}, {bad, "other"}, {dir, ""}}
+                          << QStringList{QString::fromUtf8("Copying : /x\xef\xbf\xbd")};
+}
+
+// A name that is not valid UTF-8 is its own entry, looked up, copied and
+// removed under its exact bytes: it neither hides nor stands for a valid
+// name that decodes alike.
+void TestHeldRoots::undecodableNames()
+{
+    using Names = QMap<QByteArray, QByteArray>;
+    QFETCH(QString, type);
+    QFETCH(Names, whatAfter);
+    QFETCH(Names, whereAfter);
+    QFETCH(QStringList, lines);
+    Job job(type);
+    auto put = [](const QString &dir, const QByteArray &name, const QByteArray &content) {
+        const QByteArray path = native(dir) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(::write(fd, content.constData(), size_t(content.size())) == content.size());
+        ::close(fd);
+        struct timespec times[2] = {{T0, 0}, {T0, 0}};
+        ::utimensat(AT_FDCWD, path.constData(), times, 0);
+    };
+    put(job.what, "x\xef\xbf\xbd", "good");
+    put(job.where, "x\xfe", "other");
+    QVERIFY(::mkdir((native(job.where) + "/d\xff").constData(), 0755) == 0);
+    put(job.where, "d\xff/f", "in dir");
+    // The temporary folder cannot remove such names itself.
+    struct Remover {
+        QStringList dirs;
+        ~Remover()
+        {
+            for (const QString &d : dirs) {
+                ::unlink((native(d) + "/x\xfe").constData());
+                ::unlink((native(d) + "/d\xff/f").constData());
+                ::rmdir((native(d) + "/d\xff").constData());
+            }
+        }
+    } remover{{job.what, job.where}};
+
+    const QStringList written = job.run();
+    QStringList relative;
+    for (QString l : withPrefix(written, QString())) {
+        if (l.startsWith("Fixing permissions : ") || l.startsWith("Due to"))
+            continue;
+        relative << l.replace(job.where, QString()).replace(job.what, QString("<what>"));
+    }
+    if (type == "Move")
+        relative.removeAll(QString::fromUtf8("Deleting : <what>/x\xef\xbf\xbd"));
+    QCOMPARE(relative, lines);
+    QCOMPARE(namesIn(job.what), whatAfter);
+    QCOMPARE(namesIn(job.where), whereAfter);
+}
+
+QTEST_GUILESS_MAIN(TestHeldRoots)
+#include "tst_heldroots.moc"
