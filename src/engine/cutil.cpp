@@ -136,6 +136,7 @@ void CUtil::progressCounters(qint64 *done, qint64 *total) const
 void CUtil::setCurrentStep(const QString &step)
 {
     m_recheckDue = true; // a new phase
+    m_rootLookDue = true;
     QMutexLocker locker(&m_lock);
     m_currentStep = step;
 }
@@ -251,9 +252,25 @@ void CUtil::callStopTestHook()
 bool CUtil::isStopped()
 {
     callStopTestHook();
-    if (isCanceled() || logFailed())
+    if (isCanceled() || logFailed() || !m_dirsAvailable)
         return true;
+    if (!rootLookDue())
+        return false;
     return !checkDirectories();
+}
+
+bool CUtil::isStoppedAtBoundary()
+{
+    m_rootLookDue = true;
+    return isStopped();
+}
+
+bool CUtil::rootLookDue() const
+{
+    if (m_rootLookDue || !m_rootsOpened)
+        return true;
+    const qint64 now = EngineClock::steadyMs();
+    return now - m_lastRootLook >= rootLookIntervalMs || now < m_lastRootLook;
 }
 
 bool CUtil::isStoppedQuick()
@@ -289,8 +306,10 @@ bool CUtil::checkDirectories()
         m_dirsAvailable = false;
         return false;
     }
-    // The directories below them are checked again at their next use.
     const qint64 now = EngineClock::steadyMs();
+    m_lastRootLook = now;
+    m_rootLookDue = false;
+    // The directories below them are checked again at their next use.
     if (m_recheckDue || now - m_lastRecheck >= recheckIntervalMs || now < m_lastRecheck) {
         m_whatTree.recheck();
         m_whereTree.recheck();
@@ -325,7 +344,7 @@ void CUtil::execute()
     const Type t = type();
     if (t == Unknown)
         return;
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     if (t == Mirror || t == Synchro || t == Move) {
         if (rootsOverlap()) {
@@ -336,7 +355,7 @@ void CUtil::execute()
         if (m_rootInsideOther)
             return;
     }
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     if (t == Move) {
         // The copies that the removal relies on reach the disk first.
@@ -352,7 +371,7 @@ void CUtil::execute()
             explore(m_whereList, QList<EngineEntry>() << EngineEntry(m_whereToBackup), m_dirPatternTexts,
                     m_filePatternTexts);
         }
-        if (!isStopped()) {
+        if (!isStoppedAtBoundary()) {
             removeHiddenFiles(&m_whereTree);
             removeAll(m_whereList);
         }
@@ -380,12 +399,12 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     m_unlistable.clear();
     m_kindMismatches.clear();
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     setCurrentStep(tr("exploring what Dir"));
     explore(m_whatList, QList<EngineEntry>() << EngineEntry(whatDir), m_dirPatternTexts, m_filePatternTexts);
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     setCurrentStep(tr("Exploring where Dir"));
     if (t == Mirror) {
@@ -398,7 +417,7 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
         m_skipArchives = false;
     }
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     if (m_rootInsideOther) {
         m_logFile->addLine(tr("Error : the \"What\" and \"Where\" directories overlap, nothing has been done for this job."));
@@ -425,26 +444,26 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     setCurrentStep(tr("Comparing Dirs"));
     compare(m_whatList, m_whereList, m_whereOnlyList, m_toWhatList, m_toWhereList, m_toFixList);
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     if (t == Mirror) {
         setCurrentStep(tr("Deleting"));
         removeOrArchive(m_whereOnlyList);
     }
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     setCurrentStep(tr("Copying"));
     copyEntries(m_toWhereList, whatDir, whereDir);
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     if (t == Synchro) {
         setCurrentStep(tr("Copying"));
         copyEntries(m_toWhatList, whereDir, whatDir);
     }
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     setCounters(0, 100);
     if (t == Mirror) {
@@ -453,7 +472,7 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
         fixPermissions(m_toFixList);
     }
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     if (t == Mirror) {
         QStringList directories;

@@ -65,8 +65,14 @@ public:
     void progressCounters(qint64 *done, qint64 *total) const;
 
     // ---- Control flow, exploring and comparing (cutil.cpp) ---------------
-    // The stop test: the cancel flag first, then both roots (checkDirectories).
+    // The stop test: the cancel flag, then both roots (checkDirectories)
+    // when a look at them is due: at the first stop test of every phase and
+    // at most every rootLookIntervalMs within one.
     bool isStopped();
+    // The stop test between two phases: always looks at both roots.
+    bool isStoppedAtBoundary();
+    // Whether the next stop test looks at the roots.
+    bool rootLookDue() const;
     // The stop test made inside one entry (between the patterns of a name,
     // between the chunks of a copy): the cancel flag and the roots already
     // found lost, without looking at the disk.
@@ -141,6 +147,8 @@ public:
 
     // True when the job is only a test run (check state not 2).
     bool isTestRun() const;
+    // How often, at most, the roots are looked at within one phase.
+    static constexpr qint64 rootLookIntervalMs = 50;
     // How often, at most, the open directories below the roots are checked
     // again against their names within one phase (and always when a phase
     // begins): a link put in place of a directory is seen within this time.
@@ -226,6 +234,9 @@ private:
     // that check at once.
     qint64 m_lastRecheck = 0;
     bool m_recheckDue = true;
+    // The same for the look at the roots themselves.
+    qint64 m_lastRootLook = 0;
+    bool m_rootLookDue = true;
     // Set while exploring when one tree holds the other's root (a bind
     // mount): the job then does nothing.
     bool m_rootInsideOther = false;
