@@ -156,8 +156,11 @@ ContentCompare::Result compareContents(CUtil *util, const QString &first, const 
 
 // The copy primitive, for a new file or, with replace, over the file the
 // comparison paired with the source. The lines are those of any copy; a
-// copy stopped by the user writes none.
-bool copyPrimitive(CUtil *util, const QString &source, const QString &destination, bool replace)
+// copy stopped by the user writes none. mode: the permission bits the copy
+// gets (-1: the source's); knownRegular: the source was explored as a
+// regular file, not a link.
+bool copyPrimitive(CUtil *util, const QString &source, const QString &destination, bool replace,
+                   int mode = -1, bool knownRegular = false)
 {
     if (util->logFailed())
         return false;
@@ -171,8 +174,14 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
     FsTree *to = util->treeOf(destination, &toRel);
     FsCopy::Result result = FsCopy::Result::Failed;
     if (from && to && !toRel.isEmpty()) {
-        result = FsCopy::copyFile(*from, fromRel, *to, toRel, replace,
-                                  [util] { return util->isStoppedQuick(); });
+        QByteArray fromName;
+        QByteArray toName;
+        const int fromDir = from->parentFd(fromRel, &fromName);
+        const int toDir = fromDir < 0 ? -1 : to->parentFd(toRel, &toName);
+        if (toDir >= 0) {
+            result = FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
+                                    [util] { return util->isStoppedQuick(); }, mode, knownRegular);
+        }
     }
     if (result == FsCopy::Result::Stopped)
         return false;
@@ -431,14 +440,18 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             m_failedCopies.insert(path);
             continue;
         }
-        if (!copyPrimitive(this, path, destination, replace)) {
+        // The copy gets the explored permissions and its source's time
+        // before it takes its name: its "Fixing permissions" line needs no
+        // further call.
+        const int mode = int(modeOf(entry.permissions() & ~userFlags));
+        if (!copyPrimitive(this, path, destination, replace, mode, entry.isFile() && !entry.isSymLink())) {
             m_failedCopies.insert(path);
             continue;
         }
-        m_copiedFiles.insert(path);
+        if (type() == Move)
+            m_copiedFiles.insert(path); // what a Move job may remove
         addDone(entry.size());
-        // The copy carries its source's modification time already.
-        setPermissions(destination, entry.permissions());
+        m_logFile->addLine(tr("Fixing permissions : "), destination);
     }
 
     // Deepest first: a directory's time is given after its content is in

@@ -454,12 +454,17 @@ int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
 {
     QByteArray name;
     const int dir = parentFd(rel, &name);
-    // Look before opening.
-    if (dir < 0 || ::fstatat(dir, name.constData(), st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISREG(st->st_mode))
+    return dir < 0 ? -1 : openReadAt(dir, name.constData(), st, follow);
+}
+
+int FsTree::openReadAt(int dir, const char *name, struct stat *st, bool follow, bool lookFirst)
+{
+    if (!lookFirst)
+        follow = false;
+    // Look before opening: a FIFO would block, a device might act.
+    if (lookFirst && (::fstatat(dir, name, st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st->st_mode)))
         return -1;
-    const int fd = ::openat(dir, name.constData(),
-                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+    const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return -1;
     if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
@@ -602,18 +607,26 @@ void setUnnamedFilesAllowed(bool allowed)
 }
 
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
-                bool replace, const std::function<bool()> &stopped)
+                bool replace, const std::function<bool()> &stopped, int mode)
 {
-    struct stat st;
-    const int in = from.openRead(fromRel, &st);
-    if (in < 0)
+    QByteArray fromName;
+    const int fromDir = from.parentFd(fromRel, &fromName);
+    if (fromDir < 0)
         return Result::Failed;
     QByteArray name;
     const int dir = to.parentFd(toRel, &name);
-    if (dir < 0) {
-        ::close(in);
+    if (dir < 0)
         return Result::Failed;
-    }
+    return copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode, false);
+}
+
+Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool replace,
+              const std::function<bool()> &stopped, int mode, bool knownRegular)
+{
+    struct stat st;
+    const int in = FsTree::openReadAt(fromDir, fromName, &st, true, !knownRegular);
+    if (in < 0)
+        return Result::Failed;
 
     bool unnamed = false;
     int out = -1;
@@ -637,7 +650,7 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
 
     Result result = copyContent(in, out, qint64(st.st_size), stopped);
     ::close(in);
-    if (result == Result::Done && ::fchmod(out, st.st_mode & 0777) != 0)
+    if (result == Result::Done && ::fchmod(out, mode < 0 ? (st.st_mode & 0777) : mode_t(mode)) != 0)
         result = Result::Failed;
     if (result == Result::Done) {
         struct timespec times[2];
@@ -650,7 +663,7 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
     if (result == Result::Done && unnamed) {
         if (!replace) {
             // The link refuses a taken name by itself.
-            if (!linkUnnamed(out, dir, name.constData()))
+            if (!linkUnnamed(out, dir, name))
                 result = Result::Failed;
         } else {
             // Under a hidden name first, then over the old file in one step.
@@ -663,7 +676,7 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
             }
             if (!linked)
                 result = Result::Failed;
-            else if (::renameat(dir, hidden.constData(), dir, name.constData()) != 0) {
+            else if (::renameat(dir, hidden.constData(), dir, name) != 0) {
                 ::unlinkat(dir, hidden.constData(), 0);
                 result = Result::Failed;
             }
@@ -674,7 +687,7 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
     }
     if (::close(out) != 0)
         result = Result::Failed;
-    if (result == Result::Done && !renameIntoPlace(dir, hidden.constData(), name.constData(), replace))
+    if (result == Result::Done && !renameIntoPlace(dir, hidden.constData(), name, replace))
         result = Result::Failed;
     if (result != Result::Done)
         ::unlinkat(dir, hidden.constData(), 0);

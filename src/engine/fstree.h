@@ -119,6 +119,10 @@ public:
     // opened (a FIFO would block, a device might act). st receives what was
     // opened.
     int openRead(const QByteArray &rel, struct stat *st, bool follow = true);
+    // The same for the entry name of the directory dirFd. Without lookFirst
+    // the file is opened at once, without following a link, and closed again
+    // unless it is a regular file: for an entry already seen to be one.
+    static int openReadAt(int dirFd, const char *name, struct stat *st, bool follow, bool lookFirst = true);
 
     // Writes everything written to the tree's file system to the disk
     // (syncfs); false when that failed.
@@ -162,8 +166,16 @@ enum class Result { Done, Failed, Stopped };
 // with replace the old file is replaced in one step, never when it is a
 // directory. A failed or stopped copy leaves nothing behind and the
 // destination as it was.
+//
+// mode: the permission bits the copy gets, -1 for the source's.
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
-                bool replace, const std::function<bool()> &stopped);
+                bool replace, const std::function<bool()> &stopped, int mode = -1);
+
+// The same between two directories given by descriptor: fromName of
+// fromDir to toName of toDir. knownRegular: the source was seen to be a
+// regular file (not a link) and is opened at once, never through a link.
+Result copyAt(int fromDir, const char *fromName, int toDir, const char *toName, bool replace,
+              const std::function<bool()> &stopped, int mode, bool knownRegular);
 
 // Bytes copied between two stop tests.
 constexpr qint64 chunkSize = qint64(64) << 20;
