@@ -2,6 +2,9 @@
 
 #include <QMap>
 
+#include <chrono>
+#include <thread>
+
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "engineclock.h"
@@ -79,7 +82,6 @@ CUtil::CUtil(CJobStatic *job, CLogFile *log)
     , m_toWhereList(new QList<EngineEntry>)
     , m_toFixList(new QList<EngineEntry>)
     , m_stopTests(0)
-    , m_skipArchives(false)
 {
     m_type = typeOfText();
     m_whatToBackup = normalizedRoot(job->m_whatToBackup);
@@ -312,7 +314,8 @@ bool CUtil::checkDirectories()
     // The directories below them are checked again at their next use.
     if (m_recheckDue || now - m_lastRecheck >= recheckIntervalMs || now < m_lastRecheck) {
         m_whatTree.recheck();
-        m_whereTree.recheck();
+        if (!m_whereOnHelper)
+            m_whereTree.recheck();
         m_lastRecheck = now;
         m_recheckDue = false;
     }
@@ -399,24 +402,7 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     m_unlistable.clear();
     m_kindMismatches.clear();
 
-    if (isStoppedAtBoundary())
-        return;
-    setCurrentStep(tr("exploring what Dir"));
-    explore(m_whatList, QList<EngineEntry>() << EngineEntry(whatDir), m_dirPatternTexts, m_filePatternTexts);
-
-    if (isStoppedAtBoundary())
-        return;
-    setCurrentStep(tr("Exploring where Dir"));
-    if (t == Mirror) {
-        explore(m_whereList, QList<EngineEntry>() << EngineEntry(whereDir), QStringList(), QStringList());
-    } else {
-        // Archives left by a Mirror job are neither copied back into What
-        // nor paired with What files.
-        m_skipArchives = true;
-        explore(m_whereList, QList<EngineEntry>() << EngineEntry(whereDir), m_dirPatternTexts, m_filePatternTexts);
-        m_skipArchives = false;
-    }
-
+    exploreBothTrees(whatDir, whereDir);
     if (isStoppedAtBoundary())
         return;
     if (m_rootInsideOther) {
@@ -517,34 +503,114 @@ void CUtil::explore(QList<EngineEntry> *out, QList<EngineEntry> entries, QString
         dirPatterns == m_dirPatternTexts ? m_dirPatterns : compiled(dirPatterns);
     const QVector<QRegExp> files =
         filePatterns == m_filePatternTexts ? m_filePatterns : compiled(filePatterns);
+    Walk walk;
+    walk.out = out;
+    walk.dirPatterns = &dirs;
+    walk.filePatterns = &files;
     for (const EngineEntry &entry : std::as_const(entries)) {
-        if (!exploreEntry(out, entry, true, dirs, files))
+        if (!exploreEntry(walk, entry, true))
             return;
     }
 }
 
-void CUtil::noteUnlistable(QList<EngineEntry> *out, const QString &path)
+void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
 {
+    if (isStoppedAtBoundary())
+        return;
+    setCurrentStep(tr("exploring what Dir"));
+
+    // Where is walked meanwhile, with patterns of its own (a compiled
+    // pattern is never used by two threads) and through its own held tree,
+    // which the job's thread leaves alone until the walk has ended.
+    const Type t = type();
+    const QStringList whereDirPatterns = t == Mirror ? QStringList() : m_dirPatternTexts;
+    const QStringList whereFilePatterns = t == Mirror ? QStringList() : m_filePatternTexts;
+    QList<EngineEntry> whereFound;
+    std::atomic<bool> abandoned{false};
+    Walk where;
+    where.out = &whereFound;
+    where.helper = true;
+    where.abandoned = &abandoned;
+    // Archives left by a Mirror job are neither copied back into What nor
+    // paired with What files.
+    where.skipArchives = t != Mirror;
+    const EngineEntry whereRoot(whereDir);
+    m_whereOnHelper = true;
+    std::thread helper([&] {
+        const QVector<QRegExp> dirs = compiled(whereDirPatterns);
+        const QVector<QRegExp> files = compiled(whereFilePatterns);
+        where.dirPatterns = &dirs;
+        where.filePatterns = &files;
+        exploreEntry(where, whereRoot, true);
+    });
+
+    explore(m_whatList, QList<EngineEntry>() << EngineEntry(whatDir), m_dirPatternTexts, m_filePatternTexts);
+    const bool stopped = isStoppedAtBoundary();
+    if (stopped)
+        abandoned.store(true);
+    helper.join();
+    m_whereOnHelper = false;
+    if (stopped)
+        return;
+
+    setCurrentStep(tr("Exploring where Dir"));
+    // What the walk found, with its lines, as if it had been made now.
+    *m_whereList = std::move(whereFound);
+    for (const QString &path : std::as_const(where.unlistable)) {
+        m_logFile->addLine(tr("Error while exploring : "), path);
+        m_unlistable[m_whereList].append(path);
+    }
+    m_hiddenFound[&m_whereTree].append(where.hidden);
+    if (where.rootInsideOther)
+        m_rootInsideOther = true;
+}
+
+void CUtil::noteUnlistable(Walk &walk, const QString &path)
+{
+    if (walk.helper) {
+        walk.unlistable.append(path);
+        return;
+    }
     m_logFile->addLine(tr("Error while exploring : "), path);
-    m_unlistable[out].append(path);
+    m_unlistable[walk.out].append(path);
+}
+
+// The stop test before every entry of a walk. The helper's walk ends with
+// a cancel or when the job no longer waits for it, and checks the
+// directories it holds below the root against their names as the job's
+// thread would (the roots themselves are the job thread's to look at).
+bool CUtil::walkStopped(Walk &walk)
+{
+    if (!walk.helper)
+        return isStopped();
+    if (isCanceled() || walk.abandoned->load(std::memory_order_relaxed))
+        return true;
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if (walk.lastRecheck == 0 || now - walk.lastRecheck >= recheckIntervalMs) {
+        m_whereTree.recheck();
+        walk.lastRecheck = now;
+    }
+    return false;
 }
 
 // One entry and, for a directory, everything below it. False when a stop
 // test ended the walk.
-bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool isRoot,
-                         const QVector<QRegExp> &dirPatterns, const QVector<QRegExp> &filePatterns)
+bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
 {
-    if (isStopped())
+    if (walkStopped(walk))
         return false;
     const Type t = type();
     const bool countSizes = (t == Clean || t == Move);
-    if (m_skipArchives && !isRoot && isInArchives(entry.absoluteFilePath()))
+    QList<EngineEntry> *out = walk.out;
+    if (walk.skipArchives && !isRoot && isInArchives(entry.absoluteFilePath()))
         return true;
 
     // A link is listed, never followed; only a root given as a link to a
     // directory is explored as that directory.
     if (entry.isSymLink() && !(isRoot && entry.isDir())) {
-        if (isAcceptedCompiled(entry, dirPatterns)) {
+        if (isAcceptedCompiled(entry, *walk.dirPatterns, &walk)) {
             out->append(entry);
             if (countSizes)
                 addTotal(entry.size());
@@ -552,7 +618,7 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         return true;
     }
     if (entry.isDir()) {
-        if (!isAcceptedCompiled(entry, dirPatterns))
+        if (!isAcceptedCompiled(entry, *walk.dirPatterns, &walk))
             return true;
         out->append(entry);
         // Read through the held root, one level at a time: a link put in
@@ -564,12 +630,16 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         QByteArray rel;
         FsTree *tree = treeOf(path, &rel);
         if (!tree || !tree->canSearch(rel)) {
-            noteUnlistable(out, path);
+            noteUnlistable(walk, path);
             return true;
         }
         FsTree *other = tree == &m_whatTree ? &m_whereTree : &m_whatTree;
-        if (!rel.isEmpty() && other->isOpen() && tree->identityOf(rel) == other->identity())
-            m_rootInsideOther = true;
+        if (!rel.isEmpty() && other->isOpen() && tree->identityOf(rel) == other->identity()) {
+            if (walk.helper)
+                walk.rootInsideOther = true;
+            else
+                m_rootInsideOther = true;
+        }
         // The children in the order the file system lists them, each looked
         // at once, before any of them is explored (so no directory stays
         // open for reading while the walk goes deeper).
@@ -581,17 +651,21 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         for (const QByteArray &name : std::as_const(names)) {
             if (FsName::isHidden(name.constData())) {
                 // A copy a stopped run left behind: never user data.
-                m_hiddenFound[tree].append(rel.isEmpty() ? name : rel + '/' + name);
+                const QByteArray hidden = rel.isEmpty() ? name : rel + '/' + name;
+                if (walk.helper)
+                    walk.hidden.append(hidden);
+                else
+                    m_hiddenFound[tree].append(hidden);
                 continue;
             }
             children.append(EngineEntry::inDirectory(dirFd, path, name));
         }
         if (!readable) {
-            noteUnlistable(out, path);
+            noteUnlistable(walk, path);
             return true;
         }
         for (const EngineEntry &child : std::as_const(children)) {
-            if (!exploreEntry(out, child, false, dirPatterns, filePatterns))
+            if (!exploreEntry(walk, child, false))
                 return false;
         }
         return true;
@@ -599,10 +673,10 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
     if (!entry.exists()) {
         // Listed by name but beyond reach (a directory without search
         // permission): nothing is known about it.
-        noteUnlistable(out, entry.absoluteFilePath());
+        noteUnlistable(walk, entry.absoluteFilePath());
         return true;
     }
-    if (isAcceptedCompiled(entry, filePatterns)) {
+    if (isAcceptedCompiled(entry, *walk.filePatterns, &walk)) {
         out->append(entry);
         if (countSizes)
             addTotal(entry.size());
@@ -617,9 +691,12 @@ bool CUtil::isAccepted(const EngineEntry &entry, QStringList patterns)
                                                                       : compiled(patterns));
 }
 
-bool CUtil::isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> &patterns)
+bool CUtil::isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> &patterns, const Walk *walk)
 {
-    if (isStoppedQuick())
+    const bool helper = walk && walk->helper;
+    // On the helper thread: the cancel flag alone.
+    auto stopped = [&] { return helper ? isCanceled() : isStoppedQuick(); };
+    if (stopped())
         return false;
     if (patterns.isEmpty())
         return true;
@@ -631,7 +708,7 @@ bool CUtil::isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> 
         name = entry.fileName();
     }
     for (const QRegExp &rx : patterns) {
-        if (isStoppedQuick())
+        if (stopped())
             return false;
         if (rx.exactMatch(name))
             return false;

@@ -213,10 +213,34 @@ private:
     // changes.
     void removeHiddenFiles(FsTree *tree);
     bool rootsOverlap() const;
-    bool exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool isRoot,
-                      const QVector<QRegExp> &dirPatterns, const QVector<QRegExp> &filePatterns);
-    void noteUnlistable(QList<EngineEntry> *out, const QString &path);
-    bool isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> &patterns);
+    // One walk of a tree. On the job's thread it writes its lines and
+    // records what it finds as it goes; on the helper thread that explores
+    // Where meanwhile (helper set) it touches neither the log nor the
+    // stop-test hook, and keeps what it finds for the job's thread.
+    struct Walk
+    {
+        QList<EngineEntry> *out = nullptr;
+        const QVector<QRegExp> *dirPatterns = nullptr;
+        const QVector<QRegExp> *filePatterns = nullptr;
+        bool skipArchives = false;
+        bool helper = false;
+        const std::atomic<bool> *abandoned = nullptr; // helper: the job no longer waits
+        qint64 lastRecheck = 0;                       // helper: its own clock
+        QStringList unlistable;                       // helper: in walk order
+        QList<QByteArray> hidden;                     // helper
+        bool rootInsideOther = false;                 // helper
+    };
+    bool exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot);
+    bool walkStopped(Walk &walk);
+    void noteUnlistable(Walk &walk, const QString &path);
+    bool isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> &patterns,
+                            const Walk *walk = nullptr);
+    // Explores Where as synchronize() does, on a helper thread while the
+    // job's thread explores What.
+    void exploreBothTrees(const QString &whatDir, const QString &whereDir);
+    // True while the helper thread walks Where: the job's thread leaves
+    // that tree alone.
+    bool m_whereOnHelper = false;
 
     // The job's own pattern lists, compiled once.
     QStringList m_dirPatternTexts;
@@ -241,9 +265,6 @@ private:
     // mount): the job then does nothing.
     bool m_rootInsideOther = false;
     int m_stopTests;
-    // Set while a Synchro or Move job explores Where: the archives there are
-    // not the user's data and are not listed.
-    bool m_skipArchives;
     std::function<void(int)> m_stopTestHook;
     // Directories that could not be listed, by the list they were explored into.
     QHash<const QList<EngineEntry> *, QStringList> m_unlistable;
