@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include "copyqueue.h"
 #include "engineclock.h"
 #include "enginefixture.h"
 
@@ -31,6 +32,7 @@ class TestFileOps : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup() { CopyQueue::setWorkerCount(0); }
 
     void testRunMirrorWithArchive();
     void testRunCopy();
@@ -49,6 +51,8 @@ private slots:
     void linkToDirectoryInWhat();
     void fixPermissionsDropsRoot();
     void fixDirectoriesWalksAncestors();
+    void parallelCopiesKeepTheLog();
+    void stopInMiddleOfCopy_data();
     void stopInMiddleOfCopy();
     void modificationTimesKept();
     void linkInsideWhereNotWrittenThrough_data();
@@ -473,26 +477,103 @@ void TestFileOps::fixDirectoriesWalksAncestors()
     QVERIFY(!exists(job.where + "/c"));
 }
 
+// Copies made on several threads write the log that one thread writes, line
+// for line and in the same order, on a tree where many things fail, and
+// leave the same tree behind.
+void TestFileOps::parallelCopiesKeepTheLog()
+{
+    Job job(QStringLiteral("Mirror"));
+    const QString where2 = job.tmp.path() + "/where2";
+    for (int d = 0; d < 5; ++d) {
+        for (int f = 0; f < 40; ++f) {
+            const QString path = job.what + QString("/d%1/f%2.txt").arg(d).arg(f);
+            writeFile(path, QByteArray::number(d * 100 + f), T0 + f);
+            // Unreadable to anyone but root.
+            if (f % 7 == 3)
+                QVERIFY(::chmod(native(path).constData(), 0) == 0);
+        }
+    }
+    QVERIFY(::mkfifo(native(job.what + "/d1/pipe").constData(), 0644) == 0);
+    QVERIFY(::symlink("nowhere", native(job.what + "/d2/dangling").constData()) == 0);
+    writeFile(job.what + "/d3/big", QByteArray(3 << 20, 'b'), T0); // copied by the job's thread
+    writeFile(job.what + "/d4/kind", "a file here, a folder there", T0);
+    writeFile(job.what + "/closed/inside.txt", "beyond reach unless root", T0);
+    QVERIFY(::chmod(native(job.what + "/closed").constData(), 0) == 0);
+    for (const QString &w : {job.where, where2}) {
+        writeFile(w + "/d0/f5.txt", "older", T0 - 100);
+        writeFile(w + "/d4/kind/x", "x", T0);
+        setTime(w + "/d4/kind", T0);
+        writeFile(w + "/gone/old.txt", "old", T0);
+    }
+
+    auto run = [&](const QString &where, int workers) {
+        CopyQueue::setWorkerCount(workers);
+        job.snapshot.m_whereToBackup = where;
+        QStringList lines = job.run();
+        lines.replaceInStrings(where, "<where>");
+        return lines;
+    };
+    const QStringList one = run(job.where, 1);
+    const QStringList four = run(where2, 4);
+    QVERIFY(::chmod(native(job.what + "/closed").constData(), 0755) == 0);
+
+    QVERIFY(withPrefix(one, "Copying : ").size() >= 160);
+    QVERIFY(withPrefix(one, "Error while copying : ").size() >= 3);
+    if (!isRoot()) {
+        QCOMPARE(withPrefix(one, "Error while copying : ").size(), 3 + 5 * 6);
+        QCOMPARE(withPrefix(one, "Error while exploring : "), QStringList{"Error while exploring : " + job.what + "/closed"});
+    }
+    QCOMPARE(four, one);
+    const QMap<QString, QString> a = treeState(job.where), b = treeState(where2);
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        QCOMPARE(it.key() + " " + b.value(it.key()), it.key() + " " + it.value());
+    QCOMPARE(b.keys(), a.keys());
+    QCOMPARE(hiddenCopies(where2), QStringList());
+}
+
 // A stop in the middle of the copy: later entries are neither made nor
-// copied, and a Move job removes nothing.
+// copied, every copy made is in the log, and a Move job removes nothing.
+// Beyond the files already copied when the stop came, only those a copy
+// thread had started may still be finished: at most one per thread.
+void TestFileOps::stopInMiddleOfCopy_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("four copy threads") << 4;
+}
+
 void TestFileOps::stopInMiddleOfCopy()
 {
+    QFETCH(int, workers);
+    CopyQueue::setWorkerCount(workers);
     Job job(QStringLiteral("Move"));
-    for (int i = 1; i <= 4; ++i)
+    const int files = 40;
+    for (int i = 1; i <= files; ++i)
         writeFile(job.what + QString("/f%1.txt").arg(i), "data", T0);
     QDir().mkpath(job.what + "/z");
 
+    int copiedAtStop = -1;
     const QStringList lines = job.run([&](CUtil &util) {
         util.setStopTestHook([&](int) {
-            if (util.getCurrentStep() == "Copying"
-                && !QDir(job.where).entryList(QDir::Files).isEmpty())
-                util.cancel();
+            if (copiedAtStop < 0 && util.getCurrentStep() == "Copying") {
+                const int copied = QDir(job.where).entryList(QDir::Files).size();
+                if (copied > 0) {
+                    copiedAtStop = copied;
+                    util.cancel();
+                }
+            }
         });
     });
-    QCOMPARE(QDir(job.where).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
-    QCOMPARE(withPrefix(lines, "Copying : ").size(), 1);
+    QVERIFY(copiedAtStop > 0);
+    const int copied = QDir(job.where).entryList(QDir::Files).size();
+    QVERIFY(copied >= copiedAtStop);
+    QVERIFY(copied <= copiedAtStop + (workers > 1 ? workers : 0));
+    QVERIFY(copied < files);
+    QCOMPARE(withPrefix(lines, "Copying : ").size(), copied);
+    QCOMPARE(withPrefix(lines, "Fixing permissions : ").size(), copied);
     QCOMPARE(withPrefix(lines, "Deleting : "), QStringList());
-    QCOMPARE(QDir(job.what).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 5);
+    QCOMPARE(QDir(job.what).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), files + 1);
+    QCOMPARE(hiddenCopies(job.where), QStringList());
 }
 
 // Copies keep their source's modification time, so a second Mirror run

@@ -26,9 +26,12 @@
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "contentcompare.h"
+#include "copyqueue.h"
 
 #include <QHash>
 #include <QVector>
+
+#include <deque>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -259,6 +262,145 @@ private:
     QVector<Opened> m_opened;
 };
 
+// The copies of small files in a real run, made on a few worker threads
+// (copyqueue.h). Each file's lines are written, and its records kept, when
+// the job's thread takes its slot back, in the order the files were handed
+// over: the log reads as if the copies had been made one after the other.
+class ParallelCopies
+{
+public:
+    // Files up to this size are handed to the workers; a larger one is
+    // copied by the job's thread, chunk by chunk between its stop tests.
+    static constexpr qint64 smallFileLimit = qint64(1) << 20;
+
+    ParallelCopies(CUtil *util, int workers, bool move)
+        : m_util(util), m_move(move), m_limit(size_t(2 * workers)),
+          m_queue(workers, &util->m_canceled, &m_aborted) {}
+    ~ParallelCopies() { finishAll(true); }
+
+    bool isEmpty() const { return m_pending.empty(); }
+
+    // Hands over the copy of the file at path (explored as entry) to
+    // destination; when as many are under way as the queue holds, first
+    // takes back the oldest.
+    void add(const EngineEntry &entry, const QString &path, const QString &destination, bool replace, int mode)
+    {
+        if (m_pending.size() >= m_limit)
+            finishFront();
+        Pending p;
+        p.path = path;
+        p.destination = destination;
+        p.size = entry.size();
+        p.slot.reset(new CopySlot);
+        CopySlot *slot = p.slot.get();
+        slot->replace = replace;
+        slot->mode = mode;
+        slot->knownRegular = entry.isFile() && !entry.isSymLink();
+        QByteArray fromRel;
+        QByteArray toRel;
+        FsTree *from = m_util->treeOf(path, &fromRel);
+        FsTree *to = m_util->treeOf(destination, &toRel);
+        if (from && to && !toRel.isEmpty()) {
+            slot->from = directoryOf(m_from, from, fromRel, &slot->fromName);
+            slot->to = slot->from ? directoryOf(m_to, to, toRel, &slot->toName) : nullptr;
+        }
+        if (slot->from && slot->to) {
+            m_queue.submit(slot);
+            p.submitted = true;
+        } else {
+            slot->state = CopySlot::Done; // failed without a worker
+        }
+        m_pending.push_back(std::move(p));
+    }
+
+    // Takes back every slot; with stopping, no worker starts another file.
+    void finishAll(bool stopping)
+    {
+        if (stopping)
+            m_aborted.store(true);
+        while (!m_pending.empty())
+            finishFront();
+    }
+
+private:
+    struct Pending
+    {
+        std::unique_ptr<CopySlot> slot;
+        QString path;
+        QString destination;
+        qint64 size = 0;
+        bool submitted = false;
+    };
+    // The directory of the files last handed over from one tree, shared by
+    // their slots while it stays the directory its name leads to.
+    struct Directory
+    {
+        FsTree *tree = nullptr;
+        QByteArray rel;
+        FsIdentity identity;
+        std::shared_ptr<HeldDirectory> held;
+    };
+
+    std::shared_ptr<HeldDirectory> directoryOf(Directory &last, FsTree *tree, const QByteArray &rel, QByteArray *name)
+    {
+        const qsizetype slash = rel.lastIndexOf('/');
+        const QByteArray parent = slash < 0 ? QByteArray() : rel.left(slash);
+        *name = rel.mid(slash + 1);
+        if (name->isEmpty())
+            return nullptr;
+        const int fd = tree->dirFd(parent); // checked against its name when due
+        if (fd < 0)
+            return nullptr;
+        const FsIdentity identity = tree->identityOf(parent);
+        if (!(last.held && last.tree == tree && last.rel == parent && last.identity == identity)) {
+            auto held = std::make_shared<HeldDirectory>(fd);
+            if (!held->valid())
+                return nullptr;
+            last.tree = tree;
+            last.rel = parent;
+            last.identity = identity;
+            last.held = held;
+        }
+        return last.held;
+    }
+
+    void finishFront()
+    {
+        Pending p = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (p.submitted)
+            m_queue.wait(p.slot.get());
+        if (p.slot->state == CopySlot::Skipped)
+            return; // never started: the job stopped before it
+        switch (p.slot->result) {
+        case FsCopy::Result::Stopped:
+            m_util->m_failedCopies.insert(p.path);
+            return;
+        case FsCopy::Result::Failed:
+            m_util->m_logFile->addLine(CUtil::tr("Error while copying : "), p.destination);
+            m_util->m_failedCopies.insert(p.path);
+            return;
+        case FsCopy::Result::Done:
+            m_util->m_logFile->addLine(CUtil::tr("Copying : "), p.destination);
+            if (m_move)
+                m_util->m_copiedFiles.insert(p.path);
+            m_util->addDone(p.size);
+            m_util->m_logFile->addLine(CUtil::tr("Fixing permissions : "), p.destination);
+            return;
+        }
+    }
+
+    CUtil *m_util;
+    bool m_move;
+    size_t m_limit;
+    std::atomic<bool> m_aborted{false};
+    Directory m_from;
+    Directory m_to;
+    std::deque<Pending> m_pending;
+    // Last: its workers are gone before the rest.
+    CopyQueue m_queue;
+};
+
 } // namespace
 
 // ---- Primitives ------------------------------------------------------------
@@ -386,9 +528,28 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     };
     QVector<MadeDirectory> made;
 
+    // In a real run small files are copied on a few threads. Whatever the
+    // job's thread does itself for an entry (a directory, a line) waits
+    // until the copies handed over before it are back, and so does every
+    // look at the roots: the log keeps the list's order, and a lost root
+    // is reported after the copies that were made.
+    const int workers = isTestRun() ? 1 : CopyQueue::workerCount();
+    std::unique_ptr<ParallelCopies> parallel;
+    if (workers > 1)
+        parallel.reset(new ParallelCopies(this, workers, type() == Move));
+    auto catchUp = [&parallel] {
+        if (parallel)
+            parallel->finishAll(false);
+    };
+
+    bool stopped = false;
     for (int i = 0; i < list->size(); ++i) {
-        if (isStopped())
+        if (parallel && !parallel->isEmpty() && (rootLookDue() || logFailed()))
+            catchUp();
+        if (isStopped()) {
+            stopped = true;
             break;
+        }
         const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
         const QString destination = mapPath(path, fromRoot, toRoot);
@@ -396,6 +557,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // A directory paired with a file (or the other way round): nothing
         // is made, copied or fixed, and the pair is named once.
         if (m_kindMismatches.contains(path)) {
+            catchUp();
             m_logFile->addLine(tr("Error while copying : "), destination);
             m_failedCopies.insert(path);
             continue;
@@ -404,6 +566,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         if (entry.isDir() && !entry.isSymLink()) {
             if (!m_job->m_checkBox_UpdateMissingDirectories)
                 continue;
+            catchUp();
             const QString mappedParent = parentOf(destination);
             const QString name = nameOf(destination);
             if (!guard.isSafeDirectory(mappedParent)) {
@@ -436,6 +599,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
                       || (!replace && kindAt(this, destination) != Kind::Missing);
         }
         if (refused) {
+            catchUp();
             m_logFile->addLine(tr("Error while copying : "), destination);
             m_failedCopies.insert(path);
             continue;
@@ -444,6 +608,11 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // before it takes its name: its "Fixing permissions" line needs no
         // further call.
         const int mode = int(modeOf(entry.permissions() & ~userFlags));
+        if (parallel && entry.size() <= ParallelCopies::smallFileLimit) {
+            parallel->add(entry, path, destination, replace, mode);
+            continue;
+        }
+        catchUp();
         if (!copyPrimitive(this, path, destination, replace, mode, entry.isFile() && !entry.isSymLink())) {
             m_failedCopies.insert(path);
             continue;
@@ -453,6 +622,9 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         addDone(entry.size());
         m_logFile->addLine(tr("Fixing permissions : "), destination);
     }
+    if (parallel)
+        parallel->finishAll(stopped);
+    parallel.reset();
 
     // Deepest first: a directory's time is given after its content is in
     // place, and a mode without owner write only once nothing more goes in.
