@@ -54,7 +54,7 @@ struct CopySlot
     bool knownRegular = false;
     // Set by the worker (Skipped: not started, the job was stopping).
     FsCopy::Result result = FsCopy::Result::Failed;
-    State state = Queued;
+    std::atomic<int> state{Queued};
 };
 
 class CopyQueue
@@ -88,6 +88,9 @@ private:
     std::condition_variable m_wake;  // workers: a slot or the end
     std::condition_variable m_ready; // the job's thread: a slot finished
     std::deque<CopySlot *> m_queue;
+    std::atomic<int> m_queued{0}; // m_queue's size, for a look without the lock
+    int m_sleeping = 0;           // workers waiting for a slot
+    bool m_jobWaiting = false;    // the job's thread waits for a slot
     bool m_ending = false;
     std::vector<std::thread> m_threads;
 };

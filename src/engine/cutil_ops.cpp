@@ -308,7 +308,7 @@ public:
             m_queue.submit(slot);
             p.submitted = true;
         } else {
-            slot->state = CopySlot::Done; // failed without a worker
+            slot->state.store(CopySlot::Done); // failed without a worker
         }
         m_pending.push_back(std::move(p));
     }
@@ -370,24 +370,27 @@ private:
         m_pending.pop_front();
         if (p.submitted)
             m_queue.wait(p.slot.get());
-        if (p.slot->state == CopySlot::Skipped)
+        if (p.slot->state.load() == CopySlot::Skipped)
             return; // never started: the job stopped before it
         switch (p.slot->result) {
         case FsCopy::Result::Stopped:
             m_util->m_failedCopies.insert(p.path);
-            return;
+            break;
         case FsCopy::Result::Failed:
             m_util->m_logFile->addLine(CUtil::tr("Error while copying : "), p.destination);
             m_util->m_failedCopies.insert(p.path);
-            return;
+            break;
         case FsCopy::Result::Done:
             m_util->m_logFile->addLine(CUtil::tr("Copying : "), p.destination);
             if (m_move)
                 m_util->m_copiedFiles.insert(p.path);
             m_util->addDone(p.size);
             m_util->m_logFile->addLine(CUtil::tr("Fixing permissions : "), p.destination);
-            return;
+            break;
         }
+        // A line that could not be written: no copy starts any more.
+        if (m_util->logFailed())
+            m_aborted.store(true);
     }
 
     CUtil *m_util;
@@ -544,8 +547,12 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
 
     bool stopped = false;
     for (int i = 0; i < list->size(); ++i) {
-        if (parallel && !parallel->isEmpty() && (rootLookDue() || logFailed()))
-            catchUp();
+        if (parallel && !parallel->isEmpty()) {
+            if (logFailed())
+                parallel->finishAll(true); // nothing more may change
+            else if (rootLookDue())
+                catchUp();
+        }
         if (isStopped()) {
             stopped = true;
             break;

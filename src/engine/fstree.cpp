@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -120,7 +121,8 @@ bool splitLast(const QByteArray &rel, QByteArray *parent, QByteArray *name)
     return !name->isEmpty();
 }
 
-int openat2Available = -1; // unknown, 0 no, 1 yes
+// Unknown (-1), no (0), yes (1); the walks of both trees may ask at once.
+std::atomic<int> openat2Available{-1};
 
 } // namespace
 
