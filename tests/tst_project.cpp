@@ -110,6 +110,7 @@ private slots:
     void defaultProjectName_data();
     void defaultProjectName();
 
+    void newProject_data();
     void newProject();
     void saveEmptyProject();
     void saveFailure();
@@ -235,20 +236,68 @@ void TestProject::defaultProjectName()
     }
 }
 
-// New asks nothing, empties the project and names "NewTallowmere.xml", which
-// stays out of the recent menu until it exists.
+void TestProject::newProject_data()
+{
+    QTest::addColumn<bool>("open");     // Open a project, else New
+    QTest::addColumn<bool>("changed");  // the project differs from its file
+    QTest::addColumn<int>("answer");    // to the save question; 0: the default
+    QTest::addColumn<bool>("left");     // the other project replaces it
+    QTest::addColumn<bool>("saved");    // the change reached the file
+
+    for (const bool open : {false, true}) {
+        const char *route = open ? "open" : "new";
+        QTest::addRow("%s, unchanged", route) << open << false << 0 << true << false;
+        QTest::addRow("%s, changed, default answer", route) << open << true << 0 << false << false;
+        QTest::addRow("%s, changed, cancel", route)
+            << open << true << int(QMessageBox::Cancel) << false << false;
+        QTest::addRow("%s, changed, no", route) << open << true << int(QMessageBox::No) << true << false;
+        QTest::addRow("%s, changed, yes", route) << open << true << int(QMessageBox::Yes) << true << true;
+    }
+}
+
+// New and Open replace the current project; one with unsaved changes is
+// replaced only after the save question. New empties the project and names
+// "NewTallowmere.xml", which stays out of the recent menu until it exists.
 void TestProject::newProject()
 {
+    QFETCH(bool, open);
+    QFETCH(bool, changed);
+    QFETCH(int, answer);
+    QFETCH(bool, left);
+    QFETCH(bool, saved);
+
     ProjectWindow w;
     QVERIFY(writeProject(w.project("Tallowmere.xml"), ProjectA, {"*.tmp"}));
+    const QString chosen = w.project("B.xml");
+    QVERIFY(writeProject(chosen, ProjectB));
     w.start();
-    w->jobs()->at(0)->m_checkBox_Archive = true;  // an unsaved change
+    if (changed)
+        w->jobs()->at(0)->m_labelWhereToBackup->setText("/changed");
     w->setCurrentTab(MainWindow::PreferencesTab);
+    if (answer)
+        w.seam.answers << answer;
+    w.seam.fileAnswers << chosen;
 
-    w->on_action_New_Project_triggered();
+    if (open)
+        w->on_action_Open_Project_triggered();
+    else
+        w->on_action_New_Project_triggered();
 
-    QVERIFY(w.seam.messages.isEmpty());
+    QCOMPARE(w.seam.messages, changed ? QStringList{RecentQuestion} : QStringList());
     QCOMPARE(w->currentTab(), int(MainWindow::MainTab));
+    QCOMPARE(wherePathsIn(w.project("Tallowmere.xml")),
+             saved ? QStringList({"/changed", "/a/where2"}) : QStringList({"/a/where1", "/a/where2"}));
+    if (!left) {
+        QCOMPARE(wherePathsOf(w.get()), QStringList({"/changed", "/a/where2"}));
+        QCOMPARE(CJob::m_userFilterList, QStringList{"*.tmp"});
+        QCOMPARE(w.label(), QString("Current project : Tallowmere.xml"));
+        return;
+    }
+    if (open) {
+        QCOMPARE(wherePathsOf(w.get()), QStringList{"/b/where"});
+        QCOMPARE(w.label(), QString("Current project : B.xml"));
+        return;
+    }
     QCOMPARE(w.rows(), 0);
     QCOMPARE(w->form()->tableWidget_Jobs->rowCount(), 0);
     QVERIFY(CJob::m_userFilterList.isEmpty());
@@ -808,7 +857,10 @@ void TestProject::openRecent()
     if (situation == "unwritable") {
         w->m_projectFile->setFile(unwritable);
     } else if (situation == "new project") {
+        w.seam.answers << QMessageBox::No;  // the edit is dropped
         w->on_action_New_Project_triggered();
+        QCOMPARE(w.seam.messages, QStringList{RecentQuestion});
+        w.seam.clear();
         placeJob(w.get(), 0, "/new/what", "/new/where");
     } else if (situation == "gone") {
         QVERIFY(QFile::remove(b));

@@ -57,6 +57,20 @@ bool mayReplace(MainWindow *window, const QString &path)
            == QMessageBox::Yes;
 }
 
+// True when the current project may give way to another: one with unsaved
+// changes is saved, dropped or kept as the user answers.
+bool mayLeaveProject(MainWindow *window)
+{
+    if (!window->isProjectModified())
+        return true;
+    const int answer = window->showMessage(MainWindow::tr("Do you want to save the current project ?"),
+                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                           QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+        return window->saveProjectFile();
+    return answer == QMessageBox::No;
+}
+
 } // namespace
 
 void MainWindow::handleStartup()
@@ -280,6 +294,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::on_action_New_Project_triggered()
 {
     setCurrentTab(MainTab);
+    if (!mayLeaveProject(this))
+        return;
 
     QTableWidget *table = ui->tableWidget_Jobs;
     for (int row = table->rowCount() - 1; row >= 0; --row)
@@ -308,7 +324,7 @@ void MainWindow::on_pushButton_OpenProject_clicked()
 {
     const QString answer = UiSeam::current()->getOpenFileName(
         this, tr("Open a project"), projectDirectory(), tr("Tallowmere file project Files (*.xml)"));
-    if (!answer.isEmpty() && acceptChosenPath(answer)) {
+    if (!answer.isEmpty() && acceptChosenPath(answer) && mayLeaveProject(this)) {
         // Only a project that was read becomes the current one: the next
         // save must never write the old jobs over a file that failed to load.
         QFileInfo chosen(answer);
