@@ -474,7 +474,8 @@ void TestProject::saveStoresShownOptions()
     QVERIFY(contentOf(path).contains("<m_checkBox_Archive bool=\"1\"/>"));
 
     ui->checkBox_Archive->click();
-    w->on_action_Save_Project_as_triggered();  // the dialog is cancelled
+    w.seam.saveAnswers << path;
+    w->on_action_Save_Project_as_triggered();
     QCOMPARE(w->currentTab(), int(MainWindow::MainTab));
     QCOMPARE(w->jobs()->at(0)->m_checkBox_Archive, false);
     QVERIFY(!contentOf(path).contains("<m_checkBox_Archive bool=\"1\"/>"));
@@ -488,7 +489,8 @@ void TestProject::saveAs_data()
     QTest::addColumn<int>("reply");       // to the replace question; 0: none asked
     QTest::addColumn<bool>("replaced");
 
-    QTest::newRow("cancelled") << "" << "tallowmere/projects/Tallowmere.xml" << false << 0 << true;
+    QTest::newRow("cancelled: nothing is written")
+        << "" << "tallowmere/projects/Tallowmere.xml" << false << 0 << false;
     QTest::newRow("suffix added") << "mine" << "mine.xml" << false << 0 << true;
     QTest::newRow("suffix kept") << "mine.prj" << "mine.prj" << false << 0 << true;
     QTest::newRow("xml kept") << "mine.xml" << "mine.xml" << false << 0 << true;
@@ -528,36 +530,32 @@ void TestProject::saveAs()
              QStringList({"Save a project", current, "Tallowmere file project Files (*.xml)", "xml"}));
     QCOMPARE(w.seam.messages,
              reply ? QStringList{ReplaceQuestion.arg(path)} : QStringList());
-    QCOMPARE(wherePathsIn(path).value(0), replaced ? QString("/changed") : QString("/b/where"));
+    QCOMPARE(wherePathsIn(path).value(0), replaced ? QString("/changed")
+                                          : exists ? QString("/b/where")
+                                                   : QString("/Volumes/Volume2/Images"));
     const QString named = replaced ? path : current;
     QCOMPARE(w->m_projectFile->absoluteFilePath(), named);
     QCOMPARE(w.label(), "Current project : " + QFileInfo(named).fileName());
-    if (!answer.isEmpty())
-        QCOMPARE(wherePathsIn(current).value(0), QString("/Volumes/Volume2/Images"));
+    QCOMPARE(wherePathsIn(current).value(0), QString("/Volumes/Volume2/Images"));
     // Save As leaves the recent menu alone.
     QCOMPARE(w.recentMenu(), QStringList{"&1 Tallowmere.xml"});
 }
 
 void TestProject::newProjectFirstSave_data()
 {
-    QTest::addColumn<bool>("saveAs");   // Save As with the dialog cancelled, else Save
     QTest::addColumn<bool>("exists");   // a project is already named NewTallowmere.xml
     QTest::addColumn<int>("reply");     // to the replace question; 0: none asked
     QTest::addColumn<bool>("replaced");
 
-    for (bool saveAs : {false, true}) {
-        const char *route = saveAs ? "Save As" : "Save";
-        QTest::addRow("%s, no file yet", route) << saveAs << false << 0 << true;
-        QTest::addRow("%s, file exists, No", route) << saveAs << true << int(QMessageBox::No) << false;
-        QTest::addRow("%s, file exists, Yes", route) << saveAs << true << int(QMessageBox::Yes) << true;
-    }
+    QTest::newRow("no file yet") << false << 0 << true;
+    QTest::newRow("file exists, No") << true << int(QMessageBox::No) << false;
+    QTest::newRow("file exists, Yes") << true << int(QMessageBox::Yes) << true;
 }
 
 // The name New gives is nobody's choice: the first save of the new project
 // asks before it replaces a file of that name.
 void TestProject::newProjectFirstSave()
 {
-    QFETCH(bool, saveAs);
     QFETCH(bool, exists);
     QFETCH(int, reply);
     QFETCH(bool, replaced);
@@ -573,10 +571,7 @@ void TestProject::newProjectFirstSave()
     if (reply)
         w.seam.answers << reply;
 
-    if (saveAs)
-        w->on_action_Save_Project_as_triggered();
-    else
-        w->on_action_Save_Project_triggered();
+    w->on_action_Save_Project_triggered();
 
     QCOMPARE(w.seam.messages, reply ? QStringList{ReplaceQuestion.arg(path)} : QStringList());
     QCOMPARE(wherePathsIn(path),

@@ -359,19 +359,15 @@ void MainWindow::on_pushButton_ProjectSave_clicked()
     const QString answer = UiSeam::current()->getSaveFileName(
         this, tr("Save a project"), m_projectFile->absoluteFilePath(),
         tr("Tallowmere file project Files (*.xml)"), QStringLiteral("xml"));
-    if (!acceptChosenPath(answer))
+    // A cancelled dialog writes nothing: the file of the current project
+    // keeps what was last saved in it.
+    if (answer.isEmpty() || !acceptChosenPath(answer))
         return;  // nothing is saved; the user may choose another name
-    // A cancelled dialog saves under the current name, asking as Save does.
     const QString previous = m_projectFile->absoluteFilePath();
-    QString target = previous;
-    bool ask = m_newProjectUnsaved;
-    if (!answer.isEmpty()) {
-        target = ProjectRules::withProjectSuffix(answer);
-        // The dialog asked about the name it gave; one completed here names
-        // another file, which may exist as well.
-        ask = target != answer;
-    }
-    if (!ask || mayReplace(this, target)) {
+    const QString target = ProjectRules::withProjectSuffix(answer);
+    // The dialog asked about the name it gave; one completed here names
+    // another file, which may exist as well.
+    if (target == answer || mayReplace(this, target)) {
         m_projectFile->setFile(target);
         // A name that could not be written does not become the project's.
         if (writeProject(this, m_jobs, m_projectFile))
