@@ -10,6 +10,7 @@
 #include "cjob.h"
 #include <QSpinBox>
 #include <QTableWidget>
+#include "ui_mainwindow.h"
 #include "windowfixture.h"
 
 namespace {
@@ -78,6 +79,8 @@ private slots:
     void swapCurrent();
     void swapAll_data();
     void swapAll();
+    void swapOnJobTabs_data();
+    void swapOnJobTabs();
     void chooser_data();
     void chooser();
     void chooserStartFolder();
@@ -433,6 +436,50 @@ void TestJobsTable::swapAll()
     WindowFixture empty;
     empty->on_action_Swap_all_triggered();
     QCOMPARE(empty.seam.messages, QStringList{"No job in the current project. Please, add a job."});
+}
+
+void TestJobsTable::swapOnJobTabs_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("all");
+    for (const int tab : {int(MainWindow::OptionsTab), int(MainWindow::FiltersTab)}) {
+        const char *name = tab == MainWindow::OptionsTab ? "Job Options" : "Job Filters";
+        QTest::addRow("%s, swap current", name) << tab << false;
+        QTest::addRow("%s, swap all", name) << tab << true;
+    }
+}
+
+// The Job menu swaps without leaving the tab shown: a tab that shows the
+// current job's directories shows them swapped, and an option changed there
+// stays.
+void TestJobsTable::swapOnJobTabs()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, all);
+    WindowFixture w;
+    addJobs(w, 2);
+    w->selectJobRow(1);
+    w->setCurrentTab(tab);
+    Ui_MainWindowClass *ui = w->form();
+    const bool options = tab == MainWindow::OptionsTab;
+    if (options)
+        ui->checkBox_DeleteFiles->setChecked(false);  // shown, not stored yet
+    w.seam.answers << QMessageBox::Ok;
+
+    if (all)
+        w->on_action_Swap_all_triggered();
+    else
+        w->on_action_Swap_current_triggered();
+
+    QCOMPARE(w->currentTab(), tab);
+    QCOMPARE(job(w, 1)->m_labelWhatToBackup->text(), QString("/d1"));
+    QLabel *what = options ? ui->labelWhatDir : ui->labelWhatDirFilter;
+    QLabel *where = options ? ui->labelWhereDir : ui->labelWhereDirFilter;
+    QCOMPARE(what->text(), QString("/d1"));
+    QCOMPARE(where->text(), QString("/w1"));
+    QCOMPARE(ui->checkBox_DeleteFiles->isChecked(), !options);
+    w->setCurrentTab(MainWindow::MainTab);
+    QCOMPARE(job(w, 1)->m_checkBox_DeleteFiles, !options);
 }
 
 void TestJobsTable::chooser_data()
