@@ -52,6 +52,8 @@ private slots:
     void fixPermissionsDropsRoot();
     void fixDirectoriesWalksAncestors();
     void parallelCopiesKeepTheLog();
+    void logFailureStopsCopies_data();
+    void logFailureStopsCopies();
     void stopInMiddleOfCopy_data();
     void stopInMiddleOfCopy();
     void modificationTimesKept();
@@ -531,6 +533,38 @@ void TestFileOps::parallelCopiesKeepTheLog()
     QCOMPARE(hiddenCopies(where2), QStringList());
 }
 
+// A log line that cannot be written stops the copies: besides the file of
+// that line, only those already handed to a copy thread (two per thread at
+// most) may still be made, and no later one.
+void TestFileOps::logFailureStopsCopies_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("four copy threads") << 4;
+}
+
+void TestFileOps::logFailureStopsCopies()
+{
+    QFETCH(int, workers);
+    CopyQueue::setWorkerCount(workers);
+    Job job(QStringLiteral("Mirror"));
+    const int files = 200;
+    for (int i = 0; i < files; ++i)
+        writeFile(job.what + QString("/d/f%1.txt").arg(i, 3, 10, QChar('0')), "data", T0);
+    int copyLines = 0;
+    job.log.setWriteFailureHook([&](const QString &line) {
+        return line.startsWith("Copying : ") && ++copyLines == 10;
+    });
+    const QStringList lines = job.run();
+    job.log.setWriteFailureHook({});
+    QVERIFY(job.log.hasFailed());
+    QCOMPARE(withPrefix(lines, "Copying : ").size(), 9);
+    const int copied = QDir(job.where + "/d").entryList(QDir::Files).size();
+    QVERIFY(copied >= 10);
+    QVERIFY(copied <= (workers > 1 ? 9 + 2 * workers : 10));
+    QCOMPARE(hiddenCopies(job.where), QStringList());
+}
+
 // A stop in the middle of the copy: later entries are neither made nor
 // copied, every copy made is in the log, and a Move job removes nothing.
 // Beyond the files already copied when the stop came, only those a copy
@@ -555,12 +589,12 @@ void TestFileOps::stopInMiddleOfCopy()
     int copiedAtStop = -1;
     const QStringList lines = job.run([&](CUtil &util) {
         util.setStopTestHook([&](int) {
-            if (copiedAtStop < 0 && util.getCurrentStep() == "Copying") {
-                const int copied = QDir(job.where).entryList(QDir::Files).size();
-                if (copied > 0) {
-                    copiedAtStop = copied;
-                    util.cancel();
-                }
+            if (copiedAtStop < 0 && util.getCurrentStep() == "Copying"
+                && !QDir(job.where).entryList(QDir::Files).isEmpty()) {
+                util.cancel();
+                // What was copied by now; the copy threads go on with the
+                // files they had started only.
+                copiedAtStop = QDir(job.where).entryList(QDir::Files).size();
             }
         });
     });

@@ -287,6 +287,8 @@ public:
     {
         if (m_pending.size() >= m_limit)
             finishFront();
+        if (m_aborted.load())
+            return; // a line could not be written: this copy never starts
         Pending p;
         p.path = path;
         p.destination = destination;
