@@ -549,13 +549,20 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
 
     bool stopped = false;
     for (int i = 0; i < list->size(); ++i) {
+        // With copies under way, the roots are looked at only once their
+        // lines are written.
+        bool lookLater = false;
         if (parallel && !parallel->isEmpty()) {
-            if (logFailed())
+            if (logFailed()) {
                 parallel->finishAll(true); // nothing more may change
-            else if (rootLookDue())
+            } else if (rootLookDue()) {
                 catchUp();
+                m_rootLookDue = true;
+            } else {
+                lookLater = true;
+            }
         }
-        if (isStopped()) {
+        if (lookLater ? isStoppedQuick() : isStopped()) {
             stopped = true;
             break;
         }
