@@ -188,6 +188,9 @@ public:
     QSet<QString> m_failedCopies;
     // Source paths copied in this job (a test run's copies included).
     QSet<QString> m_copiedFiles;
+    // The sources of a real run's copies as they were when read: a Move
+    // removes a copied file only while it is still the file that was read.
+    QHash<QString, FsStamp> m_copiedSources;
     // What paths whose Where twin is of another kind (a directory against
     // anything else): never copied over, fixed or removed; the copy step
     // names each with one error line.

@@ -170,13 +170,16 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
     FsTree *from = util->treeOf(source, &fromRel);
     FsTree *to = util->treeOf(destination, &toRel);
     FsCopy::Result result = FsCopy::Result::Failed;
+    FsStamp seen;
     if (from && to && !toRel.isEmpty()) {
         result = FsCopy::copyFile(*from, fromRel, *to, toRel, replace,
-                                  [util] { return util->isStoppedQuick(); });
+                                  [util] { return util->isStoppedQuick(); }, &seen);
     }
     if (result == FsCopy::Result::Stopped)
         return false;
     const bool ok = result == FsCopy::Result::Done;
+    if (ok)
+        util->m_copiedSources.insert(source, seen);
     util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
                              destination);
     return ok;
@@ -549,6 +552,17 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
         if (m_failedCopies.contains(path) || (move && twinOf.at(i) < 0)) {
             m_logFile->addLine(kept, path);
             continue;
+        }
+        if (move && twinOf.at(i) == m_whereList->size() && !isTestRun()) {
+            // Copied in this job: it goes only while it is still the file
+            // whose bytes were copied (not written to since, nor replaced).
+            const auto seen = m_copiedSources.constFind(path);
+            struct stat st;
+            if (seen == m_copiedSources.constEnd() || !statFollowing(this, path, &st)
+                || FsStamp::of(st) != seen.value()) {
+                m_logFile->addLine(kept, path);
+                continue;
+            }
         }
         if (move && twinOf.at(i) < m_whereList->size()) {
             const ContentCompare::Result same =

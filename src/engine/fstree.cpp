@@ -602,12 +602,14 @@ void setUnnamedFilesAllowed(bool allowed)
 }
 
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
-                bool replace, const std::function<bool()> &stopped)
+                bool replace, const std::function<bool()> &stopped, FsStamp *source)
 {
     struct stat st;
     const int in = from.openRead(fromRel, &st);
     if (in < 0)
         return Result::Failed;
+    if (source)
+        *source = FsStamp::of(st);
     QByteArray name;
     const int dir = to.parentFd(toRel, &name);
     if (dir < 0) {

@@ -55,6 +55,29 @@ struct FsIdentity
     static FsIdentity of(const struct stat &st) { return FsIdentity{st.st_dev, st.st_ino, true}; }
 };
 
+// What a file was when it was looked at: a later write to it, or another
+// file put in its place, gives another stamp (the change time moves on every
+// write, and cannot be set back).
+struct FsStamp
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime = {0, 0};
+    struct timespec ctime = {0, 0};
+    static FsStamp of(const struct stat &st)
+    {
+        return FsStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    bool operator==(const FsStamp &o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+               && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
+               && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+    bool operator!=(const FsStamp &o) const { return !(*this == o); }
+};
+
 class FsTree
 {
 public:
@@ -161,9 +184,10 @@ enum class Result { Done, Failed, Stopped };
 // complete. Without replace an existing name makes it fail (atomically);
 // with replace the old file is replaced in one step, never when it is a
 // directory. A failed or stopped copy leaves nothing behind and the
-// destination as it was.
+// destination as it was. source, when given, receives the stamp of the
+// source as it was opened, before its bytes were read.
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
-                bool replace, const std::function<bool()> &stopped);
+                bool replace, const std::function<bool()> &stopped, FsStamp *source = nullptr);
 
 // Bytes copied between two stop tests.
 constexpr qint64 chunkSize = qint64(64) << 20;
