@@ -1,5 +1,6 @@
-// A job tried as an adversary would: a Move whose What file changes after
-// its copy was made.
+// A job tried as an adversary would: a test run whose log must name exactly
+// what the real run then does on the same trees, and a Move whose What file
+// changes after its copy was made.
 
 #include <QtTest>
 
@@ -12,6 +13,42 @@ namespace {
 
 const qint64 T0 = 1600000000;
 
+// Builds entries below root from lines "f PATH CONTENT SECONDS" (a file)
+// and "d PATH" (a directory); PATH is relative to root.
+void build(const QString &root, const QStringList &spec)
+{
+    for (const QString &line : spec) {
+        const QStringList p = line.split(QLatin1Char(' '));
+        const QString path = root + QLatin1Char('/') + p.at(1);
+        if (p.at(0) == QLatin1String("d"))
+            QDir().mkpath(path);
+        else
+            writeFile(path, p.at(2).toUtf8(), T0 + p.at(3).toLongLong());
+    }
+}
+
+// Sets the job options named in "name=0|1" words.
+void setOptions(CJobStatic &job, const QStringList &options)
+{
+    const QList<QPair<QString, bool *>> flags = {
+        {QStringLiteral("update-dirs"), &job.m_checkBox_UpdateMissingDirectories},
+        {QStringLiteral("delete-files"), &job.m_checkBox_DeleteFiles},
+        {QStringLiteral("delete-dirs"), &job.m_checkBox_DeleteDirectories},
+        {QStringLiteral("archive"), &job.m_checkBox_Archive},
+    };
+    for (const QString &option : options) {
+        const QStringList kv = option.split(QLatin1Char('='));
+        if (kv.at(0) == QLatin1String("exclude-file")) {
+            job.m_excludeFiles << kv.at(1);
+            continue;
+        }
+        for (const auto &flag : flags) {
+            if (flag.first == kv.at(0))
+                *flag.second = kv.at(1) == QLatin1String("1");
+        }
+    }
+}
+
 } // namespace
 
 class TestAdversary : public QObject
@@ -21,6 +58,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void testRunNamesWhatRealRunDoes_data();
+    void testRunNamesWhatRealRunDoes();
     void moveKeepsFileChangedAfterItsCopy();
 };
 
@@ -32,6 +71,57 @@ void TestAdversary::initTestCase()
 void TestAdversary::cleanupTestCase()
 {
     EngineClock::setSource({});
+}
+
+void TestAdversary::testRunNamesWhatRealRunDoes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("what");
+    QTest::addColumn<QStringList>("where");
+
+    QTest::newRow("mirror makes a directory")
+        << "Mirror" << QStringList() << QStringList{"f a/g y 0", "f a/new/f x 0"} << QStringList{"d a"};
+    QTest::newRow("mirror archives below Where")
+        << "Mirror" << QStringList{"archive=1"} << QStringList{"f k k 0"}
+        << QStringList{"f x/y/f a 0", "f x/g b 0"};
+    QTest::newRow("mirror keeps files, deletes directories")
+        << "Mirror" << QStringList{"delete-files=0"} << QStringList{"f k k 0"}
+        << QStringList{"f x/y/f a 0", "f x/g b 0"};
+    QTest::newRow("mirror makes no directories")
+        << "Mirror" << QStringList{"update-dirs=0"} << QStringList{"f n/k k 0"} << QStringList();
+    QTest::newRow("move keeps a newer Where twin")
+        << "Move" << QStringList() << QStringList{"f d/k k 0", "f d/new n 0"}
+        << QStringList{"f d/k other 100"};
+    QTest::newRow("clean leaves an excluded file")
+        << "Clean" << QStringList{"exclude-file=*.bak"} << QStringList{"f k k 0"}
+        << QStringList{"f d/e/keep.bak a 0", "f d/x b 0"};
+}
+
+// The same trees, a test run first, then the real run: one log, line for
+// line, and the test run changes nothing.
+void TestAdversary::testRunNamesWhatRealRunDoes()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, what);
+    QFETCH(QStringList, where);
+
+    Job job(type, 1);
+    setOptions(job.snapshot, options);
+    build(job.what, what);
+    build(job.where, where);
+    const auto whatBefore = treeState(job.what);
+    const auto whereBefore = treeState(job.where);
+
+    const QStringList tested = job.run();
+    QCOMPARE(treeState(job.what), whatBefore);
+    QCOMPARE(treeState(job.where), whereBefore);
+
+    job.snapshot.m_checkState = 2;
+    const QStringList done = job.run();
+    QVERIFY(!done.isEmpty());
+    QCOMPARE(tested, done);
 }
 
 // A What file rewritten after its copy was made, same size and same time:

@@ -110,8 +110,10 @@ public:
     static QString mapPath(const QString &path, const QString &fromRoot, const QString &toRoot);
 
     // ---- File operations (cutil_ops.cpp) ---------------------------------
-    // Primitives: one file-system call, one log line; in a test run only the
-    // success line, and true.
+    // Primitives: one file-system call, one log line; in a test run the line
+    // the real run would write after the changes named so far (a directory
+    // goes only when empty, is made only where its parent is), and nothing
+    // changed.
     bool copyFile(QString source, QString destination);
     bool makeDir(QDir directory, QString name);
     bool makePath(QDir directory, QString relativePath);
@@ -191,6 +193,11 @@ public:
     // The sources of a real run's copies as they were when read: a Move
     // removes a copied file only while it is still the file that was read.
     QHash<QString, FsStamp> m_copiedSources;
+    // What a test run has said so far that it does: the directories it
+    // makes and the entries it removes, so that every later line names what
+    // the real run would do after those changes.
+    QSet<QString> m_testMade;
+    QSet<QString> m_testRemoved;
     // What paths whose Where twin is of another kind (a directory against
     // anything else): never copied over, fixed or removed; the copy step
     // names each with one error line.

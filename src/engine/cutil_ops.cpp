@@ -2,8 +2,9 @@
 // and the list operations that call them.
 //
 // Every primitive makes one file-system call and writes one line to the run
-// log. In a test run (check state other than 2) it writes the line that
-// success would write and touches nothing.
+// log. In a test run (check state other than 2) it writes the line that the
+// real run would write, given the changes the test run has named before,
+// and touches nothing.
 //
 // Every call goes through the job's held roots (fstree.h): relative to the
 // descriptor of its directory, each level of which was opened without
@@ -112,6 +113,34 @@ QString parentOf(const QString &path)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// The kind of what lies at path once the changes that a test run has named
+// so far are made: a directory it says it made is there. In a real run,
+// kindAt.
+Kind plannedKindAt(CUtil *util, const QString &path)
+{
+    const Kind kind = kindAt(util, path);
+    if (kind == Kind::Missing && util->isTestRun() && util->m_testMade.contains(path))
+        return Kind::Directory;
+    return kind;
+}
+
+// Whether the directory at path holds nothing but what a test run has said
+// it removes (the engine's hidden files go before any removal).
+bool emptyAfterTestRemovals(CUtil *util, const QString &path)
+{
+    QByteArray rel;
+    FsTree *tree = util->treeOf(path, &rel);
+    QList<QByteArray> names;
+    if (!tree || !tree->readNames(rel, &names))
+        return true; // nothing known about it
+    for (const QByteArray &name : std::as_const(names)) {
+        if (!FsName::isHidden(name.constData())
+            && !util->m_testRemoved.contains(joined(path, FsName::decode(name))))
+            return false;
+    }
+    return true;
 }
 
 // Whether path (a link followed) is a regular file.
@@ -268,8 +297,13 @@ bool CUtil::makeDir(QDir directory, QString name)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        m_logFile->addLine(tr("Creating : "), path);
-        return true;
+        // Made only into a directory that is there, under a free name.
+        const bool ok = plannedKindAt(this, directory.absolutePath()) == Kind::Directory
+                        && plannedKindAt(this, path) == Kind::Missing;
+        if (ok)
+            m_testMade.insert(path);
+        m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
+        return ok;
     }
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
@@ -285,8 +319,19 @@ bool CUtil::makePath(QDir directory, QString relativePath)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        m_logFile->addLine(tr("Creating : "), path);
-        return true;
+        bool ok = plannedKindAt(this, base) == Kind::Directory;
+        QString level = base;
+        for (const QString &name : relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            if (!ok)
+                break;
+            level = joined(level, name);
+            const Kind kind = plannedKindAt(this, level);
+            if (kind == Kind::Missing)
+                m_testMade.insert(level);
+            ok = kind == Kind::Missing || kind == Kind::Directory;
+        }
+        m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
+        return ok;
     }
     // Makes every missing level. Every level found must be a real
     // directory: a link among them would carry what is put there somewhere
@@ -315,8 +360,12 @@ bool CUtil::removeDir(QDir directory, QString name)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        m_logFile->addLine(tr("Deleting : "), path);
-        return true;
+        // Only an empty directory goes.
+        const bool ok = emptyAfterTestRemovals(this, path);
+        if (ok)
+            m_testRemoved.insert(path);
+        m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
+        return ok;
     }
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
@@ -330,6 +379,7 @@ bool CUtil::removeFile(QString path)
     if (logFailed())
         return false;
     if (isTestRun()) {
+        m_testRemoved.insert(path);
         m_logFile->addLine(tr("Deleting : "), path);
         return true;
     }
@@ -423,10 +473,12 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // it with the entry (on a case-insensitive volume another name may
         // stand for the same file); any other copy refuses a taken name.
         const bool replace = entry.isPaired();
-        // A real run's copy tests both itself: only a regular file, or a
-        // link to one, is copied, and a new file never takes a taken name.
+        // A real run's copy tests these itself: it needs its directory,
+        // copies only a regular file or a link to one, and a new file never
+        // takes a taken name.
         if (!refused && isTestRun()) {
-            refused = !isRegularFile(this, path)
+            refused = plannedKindAt(this, parentOf(destination)) != Kind::Directory
+                      || !isRegularFile(this, path)
                       || (!replace && kindAt(this, destination) != Kind::Missing);
         }
         if (refused) {
@@ -623,14 +675,12 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
 // Where and parentPath. Every level must be a real directory.
 bool CUtil::makeArchiveDirs(QString parentPath)
 {
-    if (isTestRun())
-        return true;
     const QStringList names =
         relativePath(parentPath, m_whereToBackup).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString base = m_archivePath;
     for (const QString &name : names) {
         const QString candidate = joined(base, name);
-        if (kindAt(this, candidate) != Kind::Directory && !makeDir(QDir(base), name))
+        if (plannedKindAt(this, candidate) != Kind::Directory && !makeDir(QDir(base), name))
             return false;
         base = candidate;
     }
@@ -701,7 +751,7 @@ void CUtil::fixDirectories(QStringList directories, QString fromRoot, QString to
         // as missing, in a test run as in a real one; one that cannot be
         // reached without passing a link is an error.
         struct stat st;
-        const Kind kind = kindAt(this, twin);
+        const Kind kind = plannedKindAt(this, twin);
         if (kind == Kind::Blocked && !logFailed())
             m_logFile->addLine(tr("Error while fixing permissions : "), twin);
         if (kind == Kind::Directory && statFollowing(this, directory, &st)
