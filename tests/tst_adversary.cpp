@@ -13,8 +13,9 @@ namespace {
 
 const qint64 T0 = 1600000000;
 
-// Builds entries below root from lines "f PATH CONTENT SECONDS" (a file)
-// and "d PATH" (a directory); PATH is relative to root.
+// Builds entries below root from lines "f PATH CONTENT SECONDS" (a file),
+// "d PATH" (a directory), "l PATH TARGET" (a link) and "p PATH" (a FIFO);
+// PATH is relative to root.
 void build(const QString &root, const QStringList &spec)
 {
     for (const QString &line : spec) {
@@ -22,6 +23,10 @@ void build(const QString &root, const QStringList &spec)
         const QString path = root + QLatin1Char('/') + p.at(1);
         if (p.at(0) == QLatin1String("d"))
             QDir().mkpath(path);
+        else if (p.at(0) == QLatin1String("l"))
+            QFile::link(p.at(2), path);
+        else if (p.at(0) == QLatin1String("p"))
+            ::mkfifo(native(path).constData(), 0644);
         else
             writeFile(path, p.at(2).toUtf8(), T0 + p.at(3).toLongLong());
     }
@@ -35,6 +40,7 @@ void setOptions(CJobStatic &job, const QStringList &options)
         {QStringLiteral("delete-files"), &job.m_checkBox_DeleteFiles},
         {QStringLiteral("delete-dirs"), &job.m_checkBox_DeleteDirectories},
         {QStringLiteral("archive"), &job.m_checkBox_Archive},
+        {QStringLiteral("update-files"), &job.m_checkBox_UpdateMissingfiles},
     };
     for (const QString &option : options) {
         const QStringList kv = option.split(QLatin1Char('='));
@@ -61,6 +67,8 @@ private slots:
     void testRunNamesWhatRealRunDoes_data();
     void testRunNamesWhatRealRunDoes();
     void moveKeepsFileChangedAfterItsCopy();
+    void secondRunChangesNothing_data();
+    void secondRunChangesNothing();
 };
 
 void TestAdversary::initTestCase()
@@ -145,6 +153,62 @@ void TestAdversary::moveKeepsFileChangedAfterItsCopy()
     QCOMPARE(contentOf(job.what + "/f"), QByteArray("later"));
     QVERIFY(lines.contains(
         "Due to the previous error, the following file has not been deleted : " + job.what + "/f"));
+}
+
+void TestAdversary::secondRunChangesNothing_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("what");
+    QTest::addColumn<QStringList>("where");
+
+    QTest::newRow("directory against a file")
+        << "Mirror" << QStringList() << QStringList{"f k k 0", "f doc/a a 0"} << QStringList{"f doc d 0"};
+    QTest::newRow("Where-only file kept")
+        << "Mirror" << QStringList{"delete-files=0"} << QStringList{"f k k 0"}
+        << QStringList{"f x/old o 0"};
+    QTest::newRow("Where-only directory kept")
+        << "Mirror" << QStringList{"delete-dirs=0"} << QStringList{"f k k 0"} << QStringList{"d x/y"};
+    QTest::newRow("link to a directory in Where")
+        << "Mirror" << QStringList() << QStringList{"f k k 0"} << QStringList{"d x/y", "l x/y/up .."};
+    QTest::newRow("FIFO in What")
+        << "Mirror" << QStringList() << QStringList{"f k k 0", "p d/fifo"} << QStringList();
+    QTest::newRow("files not copied")
+        << "Mirror" << QStringList{"update-files=0"} << QStringList{"f k k 0", "f d/n n 0"}
+        << QStringList{"f k k 0"};
+}
+
+// A run, then another over what it left: the second one writes no line of
+// a change and changes nothing, Where's own directories included.
+void TestAdversary::secondRunChangesNothing()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, what);
+    QFETCH(QStringList, where);
+
+    Job job(type);
+    setOptions(job.snapshot, options);
+    build(job.what, what);
+    build(job.where, where);
+    setTime(job.what, T0);
+    job.run();
+    const auto whatBefore = treeState(job.what);
+    const auto whereBefore = treeState(job.where);
+    struct stat rootBefore;
+    QCOMPARE(::lstat(native(job.where).constData(), &rootBefore), 0);
+
+    const QStringList lines = job.run();
+    for (const QString &line : lines) {
+        for (const char *change : {"Copying : ", "Creating : ", "Deleting : ", "Fixing permissions : ",
+                                   "Archiving : "})
+            QVERIFY2(!line.startsWith(QLatin1String(change)), qPrintable(line));
+    }
+    QCOMPARE(treeState(job.what), whatBefore);
+    QCOMPARE(treeState(job.where), whereBefore);
+    struct stat rootAfter;
+    QCOMPARE(::lstat(native(job.where).constData(), &rootAfter), 0);
+    QCOMPARE(rootAfter.st_ctim.tv_nsec, rootBefore.st_ctim.tv_nsec);
 }
 
 QTEST_GUILESS_MAIN(TestAdversary)

@@ -460,16 +460,21 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
         for (const EngineEntry &entry : std::as_const(*m_whereOnlyList)) {
             if (isStopped())
                 return;
-            // Archives are never deleted, so their folders did not change.
-            if (isInArchives(entry.absoluteFilePath()))
+            // Only a folder that this job changed: archives are never
+            // deleted, and what the job kept (by its options, a link to a
+            // directory, a directory not empty) did not change its folder.
+            if (isInArchives(entry.absoluteFilePath()) || !m_removed.contains(entry.absoluteFilePath()))
                 continue;
             directories.append(mapPath(entry.absolutePath(), whereDir, whatDir));
         }
         for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
             if (isStopped())
                 return;
-            // A pair of two kinds is not copied: its folder does not change.
-            if (m_kindMismatches.contains(entry.absoluteFilePath()))
+            // Nor did what was not copied (a pair of two kinds, a failed
+            // copy, what the options leave out).
+            const QString &path = entry.absoluteFilePath();
+            if (isRealDirectory(entry) ? !m_madeDirs.contains(mapPath(path, whatDir, whereDir))
+                                       : !m_copiedFiles.contains(path))
                 continue;
             directories.append(entry.absolutePath());
         }

@@ -193,11 +193,11 @@ public:
     // The sources of a real run's copies as they were when read: a Move
     // removes a copied file only while it is still the file that was read.
     QHash<QString, FsStamp> m_copiedSources;
-    // What a test run has said so far that it does: the directories it
-    // makes and the entries it removes, so that every later line names what
-    // the real run would do after those changes.
-    QSet<QString> m_testMade;
-    QSet<QString> m_testRemoved;
+    // The directories made and the entries removed in this job (in a test
+    // run: those it says it makes and removes, so that every later line
+    // names what the real run would do after those changes).
+    QSet<QString> m_madeDirs;
+    QSet<QString> m_removed;
     // What paths whose Where twin is of another kind (a directory against
     // anything else): never copied over, fixed or removed; the copy step
     // names each with one error line.

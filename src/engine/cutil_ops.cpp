@@ -121,7 +121,7 @@ QString parentOf(const QString &path)
 Kind plannedKindAt(CUtil *util, const QString &path)
 {
     const Kind kind = kindAt(util, path);
-    if (kind == Kind::Missing && util->isTestRun() && util->m_testMade.contains(path))
+    if (kind == Kind::Missing && util->isTestRun() && util->m_madeDirs.contains(path))
         return Kind::Directory;
     return kind;
 }
@@ -137,7 +137,7 @@ bool emptyAfterTestRemovals(CUtil *util, const QString &path)
         return true; // nothing known about it
     for (const QByteArray &name : std::as_const(names)) {
         if (!FsName::isHidden(name.constData())
-            && !util->m_testRemoved.contains(joined(path, FsName::decode(name))))
+            && !util->m_removed.contains(joined(path, FsName::decode(name))))
             return false;
     }
     return true;
@@ -301,13 +301,15 @@ bool CUtil::makeDir(QDir directory, QString name)
         const bool ok = plannedKindAt(this, directory.absolutePath()) == Kind::Directory
                         && plannedKindAt(this, path) == Kind::Missing;
         if (ok)
-            m_testMade.insert(path);
+            m_madeDirs.insert(path);
         m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
         return ok;
     }
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
     const bool ok = tree && !rel.isEmpty() && tree->makeDir(rel);
+    if (ok)
+        m_madeDirs.insert(path);
     m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
     return ok;
 }
@@ -327,7 +329,7 @@ bool CUtil::makePath(QDir directory, QString relativePath)
             level = joined(level, name);
             const Kind kind = plannedKindAt(this, level);
             if (kind == Kind::Missing)
-                m_testMade.insert(level);
+                m_madeDirs.insert(level);
             ok = kind == Kind::Missing || kind == Kind::Directory;
         }
         m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
@@ -363,13 +365,15 @@ bool CUtil::removeDir(QDir directory, QString name)
         // Only an empty directory goes.
         const bool ok = emptyAfterTestRemovals(this, path);
         if (ok)
-            m_testRemoved.insert(path);
+            m_removed.insert(path);
         m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
         return ok;
     }
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
     const bool ok = tree && !rel.isEmpty() && tree->removeDir(rel);
+    if (ok)
+        m_removed.insert(path);
     m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
     return ok;
 }
@@ -379,13 +383,15 @@ bool CUtil::removeFile(QString path)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        m_testRemoved.insert(path);
+        m_removed.insert(path);
         m_logFile->addLine(tr("Deleting : "), path);
         return true;
     }
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
     const bool ok = tree && !rel.isEmpty() && tree->removeFile(rel);
+    if (ok)
+        m_removed.insert(path);
     m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
     return ok;
 }
