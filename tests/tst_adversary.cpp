@@ -69,6 +69,7 @@ private slots:
     void moveKeepsFileChangedAfterItsCopy();
     void secondRunChangesNothing_data();
     void secondRunChangesNothing();
+    void pathsLongerThanTheSystemTakes();
 };
 
 void TestAdversary::initTestCase()
@@ -209,6 +210,44 @@ void TestAdversary::secondRunChangesNothing()
     struct stat rootAfter;
     QCOMPARE(::lstat(native(job.where).constData(), &rootAfter), 0);
     QCOMPARE(rootAfter.st_ctim.tv_nsec, rootBefore.st_ctim.tv_nsec);
+}
+
+// A tree deeper than a path the system takes at once (PATH_MAX), its open
+// directories checked again before every entry as on a slow disk: every
+// level is still reached, and everything is copied.
+void TestAdversary::pathsLongerThanTheSystemTakes()
+{
+    Job job(QStringLiteral("Mirror"));
+    const QString level = QString(200, QLatin1Char('d'));
+    const int depth = 30;
+    {
+        const int root = ::open(native(job.what).constData(), O_PATH | O_DIRECTORY);
+        int fd = root;
+        for (int i = 0; i < depth; ++i) {
+            const QByteArray name = (level + QString::number(i)).toUtf8();
+            QCOMPARE(::mkdirat(fd, name.constData(), 0755), 0);
+            const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
+            QVERIFY(next >= 0);
+            const int file = ::openat(next, "f", O_WRONLY | O_CREAT, 0644);
+            QVERIFY(file >= 0);
+            QCOMPARE(::write(file, "x", 1), ssize_t(1));
+            ::close(file);
+            if (fd != root)
+                ::close(fd);
+            fd = next;
+        }
+        ::close(fd);
+        ::close(root);
+    }
+    QVERIFY(depth * (level.size() + 3) > PATH_MAX);
+    const QStringList lines = job.run([](CUtil &util) {
+        util.setStopTestHook([&util](int) {
+            util.m_whatTree.recheck();
+            util.m_whereTree.recheck();
+        });
+    });
+    QCOMPARE(withPrefix(lines, "Error").join('\n'), QString());
+    QCOMPARE(withPrefix(lines, "Copying : ").size(), depth);
 }
 
 QTEST_GUILESS_MAIN(TestAdversary)

@@ -208,13 +208,17 @@ int FsTree::openBelow(int fromFd, const QByteArray &path)
             // EAGAIN: a rename raced with the lookup.
             if ((errno == EAGAIN || errno == EINTR) && attempt < 16)
                 continue;
+            // A path longer than the system takes at once: one level at a
+            // time below.
+            if (errno == ENAMETOOLONG)
+                break;
             if (errno != ENOSYS && errno != EPERM) {
                 openat2Available = 1;
                 return -1;
             }
+            openat2Available = 0;
             break;
         }
-        openat2Available = 0;
     }
     // One level at a time.
     int fd = fromFd;
