@@ -70,6 +70,8 @@ private slots:
     void secondRunChangesNothing_data();
     void secondRunChangesNothing();
     void pathsLongerThanTheSystemTakes();
+    void namesLikeTheEnginesOwn_data();
+    void namesLikeTheEnginesOwn();
 };
 
 void TestAdversary::initTestCase()
@@ -248,6 +250,54 @@ void TestAdversary::pathsLongerThanTheSystemTakes()
     });
     QCOMPARE(withPrefix(lines, "Error").join('\n'), QString());
     QCOMPARE(withPrefix(lines, "Copying : ").size(), depth);
+}
+
+void TestAdversary::namesLikeTheEnginesOwn_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<bool>("userData");
+
+    QTest::newRow("longer name, synchro") << "Synchro" << ".tallowmere-copy.notes" << false << true;
+    QTest::newRow("longer name, move") << "Move" << ".tallowmere-copy.notes.txt" << false << true;
+    QTest::newRow("bare prefix, mirror") << "Mirror" << ".tallowmere-copy." << false << true;
+    QTest::newRow("other letters, synchro") << "Synchro" << ".tallowmere-copy.ab-d.f" << false << true;
+    QTest::newRow("directory, mirror") << "Mirror" << ".tallowmere-copy.abc123" << true << true;
+    QTest::newRow("left by a copy, synchro") << "Synchro" << ".tallowmere-copy.abc123" << false << false;
+}
+
+// A What entry whose name merely begins like the engine's hidden copies is
+// the user's: backed up, and never removed without its bytes in Where. Only
+// a file of the exact form goes, as a stopped copy's leftover.
+void TestAdversary::namesLikeTheEnginesOwn()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, name);
+    QFETCH(bool, directory);
+    QFETCH(bool, userData);
+
+    Job job(type);
+    writeFile(job.what + "/k", "k", T0);
+    const QString path = job.what + "/" + name;
+    if (directory)
+        writeFile(path + "/inside", "mine", T0);
+    else
+        writeFile(path, "mine", T0);
+    const QStringList lines = job.run();
+
+    const QString copy = job.where + "/" + name + (directory ? "/inside" : "");
+    if (userData) {
+        QCOMPARE(contentOf(copy), QByteArray("mine"));
+        if (type != QLatin1String("Move"))
+            QVERIFY(exists(path));
+        QVERIFY(lines.contains("Copying : " + copy));
+    } else {
+        QVERIFY(!exists(path));
+        QVERIFY(!exists(copy));
+        for (const QString &line : lines)
+            QVERIFY2(!line.contains(name), qPrintable(line));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAdversary)

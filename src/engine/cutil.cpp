@@ -565,7 +565,7 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         children.reserve(names.size());
         const int dirFd = tree->dirFd(rel);
         for (const QByteArray &name : std::as_const(names)) {
-            if (FsName::isHidden(name.constData())) {
+            if (FsName::isLeftover(dirFd, name.constData())) {
                 // A copy a stopped run left behind: never user data.
                 m_hiddenFound[tree].append(rel.isEmpty() ? name : rel + '/' + name);
                 continue;

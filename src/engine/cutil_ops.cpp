@@ -135,8 +135,9 @@ bool emptyAfterTestRemovals(CUtil *util, const QString &path)
     QList<QByteArray> names;
     if (!tree || !tree->readNames(rel, &names))
         return true; // nothing known about it
+    const int fd = tree->dirFd(rel);
     for (const QByteArray &name : std::as_const(names)) {
-        if (!FsName::isHidden(name.constData())
+        if (!FsName::isLeftover(fd, name.constData())
             && !util->m_removed.contains(joined(path, FsName::decode(name))))
             return false;
     }

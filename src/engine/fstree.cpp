@@ -18,7 +18,21 @@ const char hiddenPrefix[] = ".tallowmere-copy.";
 
 bool isHidden(const char *name)
 {
-    return std::strncmp(name, hiddenPrefix, sizeof(hiddenPrefix) - 1) == 0;
+    const size_t prefix = sizeof(hiddenPrefix) - 1;
+    if (std::strncmp(name, hiddenPrefix, prefix) != 0 || std::strlen(name) != prefix + 6)
+        return false;
+    for (const char *c = name + prefix; *c; ++c) {
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+bool isLeftover(int dirFd, const char *name)
+{
+    struct stat st;
+    return isHidden(name) && ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0
+           && S_ISREG(st.st_mode);
 }
 
 QByteArray encode(const QString &text)

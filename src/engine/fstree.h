@@ -38,9 +38,15 @@ QString decode(const char *bytes, qsizetype size);
 inline QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
 
 // The name prefix of the engine's own hidden files (copies in progress).
-// Such a file is never user data: exploring skips it.
 extern const char hiddenPrefix[];
+// Whether name has the exact form of such a file's name: the prefix and
+// six letters or digits.
 bool isHidden(const char *name);
+// Whether the entry name of the directory dirFd is such a file left by a
+// stopped copy: a regular file under a hidden name. Never user data:
+// exploring skips it. Any other entry (another name that merely begins
+// like one, a directory, a link) is the user's.
+bool isLeftover(int dirFd, const char *name);
 
 } // namespace FsName
 
