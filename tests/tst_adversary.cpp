@@ -72,6 +72,8 @@ private slots:
     void pathsLongerThanTheSystemTakes();
     void namesLikeTheEnginesOwn_data();
     void namesLikeTheEnginesOwn();
+    void linkSwappedAtEveryStopTest_data();
+    void linkSwappedAtEveryStopTest();
 };
 
 void TestAdversary::initTestCase()
@@ -297,6 +299,79 @@ void TestAdversary::namesLikeTheEnginesOwn()
         QVERIFY(!exists(copy));
         for (const QString &line : lines)
             QVERIFY2(!line.contains(name), qPrintable(line));
+    }
+}
+
+void TestAdversary::linkSwappedAtEveryStopTest_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("inWhat");
+    QTest::newRow("mirror, Where") << "Mirror" << false;
+    QTest::newRow("mirror, What") << "Mirror" << true;
+    QTest::newRow("synchro, Where") << "Synchro" << false;
+    QTest::newRow("synchro, What") << "Synchro" << true;
+    QTest::newRow("move, Where") << "Move" << false;
+    QTest::newRow("move, What") << "Move" << true;
+    QTest::newRow("clean, Where") << "Clean" << false;
+}
+
+// A directory of one tree replaced by a link to a folder outside both roots
+// at each stop test in turn, with every option that changes the disk on: the
+// folder is never written, its entries never removed nor changed, and no
+// What file leaves What without its bytes in Where.
+void TestAdversary::linkSwappedAtEveryStopTest()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, inWhat);
+    for (int n = 1;; ++n) {
+        Job job(type);
+        job.snapshot.m_checkBox_Archive = true;
+        job.snapshot.m_checkBox_UpdatePermissions = true;
+        writeFile(job.what + "/a/same", "same", T0);
+        writeFile(job.where + "/a/same", "same", T0);
+        ::chmod(native(job.what + "/a/same").constData(), 0600);
+        writeFile(job.what + "/a/newer", "newer", T0 + 100);
+        writeFile(job.where + "/a/newer", "older", T0);
+        writeFile(job.what + "/a/b/new", "new", T0);
+        writeFile(job.where + "/a/gone", "gone", T0);
+        writeFile(job.where + "/a/c/gone", "gone", T0);
+        for (const char *name : {"same", "newer", "new", "gone", "b/new", "c/gone"})
+            writeFile(job.outside + "/" + name, "decoy", T0);
+        setTime(job.outside + "/b", T0);
+        setTime(job.outside + "/c", T0);
+        setTime(job.outside, T0);
+        const QMap<QString, QString> outsideBefore = treeState(job.outside);
+        const int outsideMode = modeOf(job.outside);
+        QMap<QString, QByteArray> whatFiles;
+        for (const char *name : {"/a/same", "/a/newer", "/a/b/new"})
+            whatFiles.insert(name, contentOf(job.what + name));
+
+        const QString a = (inWhat ? job.what : job.where) + "/a";
+        bool swapped = false;
+        job.run([&](CUtil &util) {
+            util.setStopTestHook([&](int test) {
+                util.m_whatTree.recheck();
+                util.m_whereTree.recheck();
+                if (test != n)
+                    return;
+                QVERIFY(::rename(native(a).constData(), native(a + ".old").constData()) == 0);
+                QVERIFY(::symlink(native(job.outside).constData(), native(a).constData()) == 0);
+                swapped = true;
+            });
+        });
+        if (!swapped)
+            break; // every stop test of the job has been tried
+        QCOMPARE(treeState(job.outside), outsideBefore);
+        QCOMPARE(mtimeOf(job.outside), T0 * 1000000000);
+        QCOMPARE(modeOf(job.outside), outsideMode);
+        for (auto it = whatFiles.cbegin(); it != whatFiles.cend(); ++it) {
+            const QString moved = "/a.old" + it.key().mid(2);
+            const bool kept = contentOf(job.what + it.key()) == it.value()
+                              || contentOf(job.what + moved) == it.value()
+                              || contentOf(job.where + it.key()) == it.value()
+                              || contentOf(job.where + moved) == it.value();
+            QVERIFY2(kept, qPrintable(QString("stop test %1: %2").arg(n).arg(it.key())));
+        }
     }
 }
 
