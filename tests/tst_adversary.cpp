@@ -21,6 +21,7 @@ void build(const QString &root, const QStringList &spec)
     for (const QString &line : spec) {
         const QStringList p = line.split(QLatin1Char(' '));
         const QString path = root + QLatin1Char('/') + p.at(1);
+        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
         if (p.at(0) == QLatin1String("d"))
             QDir().mkpath(path);
         else if (p.at(0) == QLatin1String("l"))
@@ -106,6 +107,9 @@ void TestAdversary::testRunNamesWhatRealRunDoes_data()
     QTest::newRow("move keeps a newer Where twin")
         << "Move" << QStringList() << QStringList{"f d/k k 0", "f d/new n 0"}
         << QStringList{"f d/k other 100"};
+    QTest::newRow("mirror archives what is no file")
+        << "Mirror" << QStringList{"archive=1"} << QStringList{"f k k 0"}
+        << QStringList{"p x/fifo", "l x/dead nowhere"};
     QTest::newRow("clean leaves an excluded file")
         << "Clean" << QStringList{"exclude-file=*.bak"} << QStringList{"f k k 0"}
         << QStringList{"f d/e/keep.bak a 0", "f d/x b 0"};
@@ -178,6 +182,8 @@ void TestAdversary::secondRunChangesNothing_data()
         << "Mirror" << QStringList() << QStringList{"f k k 0"} << QStringList{"d x/y", "l x/y/up .."};
     QTest::newRow("FIFO in What")
         << "Mirror" << QStringList() << QStringList{"f k k 0", "p d/fifo"} << QStringList();
+    QTest::newRow("dangling link, archives")
+        << "Mirror" << QStringList{"archive=1"} << QStringList{"f k k 0"} << QStringList{"l dead nowhere"};
     QTest::newRow("files not copied")
         << "Mirror" << QStringList{"update-files=0"} << QStringList{"f k k 0", "f d/n n 0"}
         << QStringList{"f k k 0"};

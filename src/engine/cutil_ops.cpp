@@ -659,10 +659,16 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
         if (!m_job->m_checkBox_DeleteFiles)
             continue;
         if (m_job->m_checkBox_Archive) {
+            // Only a regular file (or a link to one) can be copied: for
+            // anything else no archive folder is made, in a test run too.
+            const QString archiveCopy = m_archivePath + relativePath(path, m_whereToBackup);
+            const bool copyable = isRegularFile(this, path);
+            if (!copyable)
+                m_logFile->addLine(tr("Error while copying : "), archiveCopy);
             const bool archived =
-                makePath(QDir(m_whereToBackup), m_archivesDirName + QLatin1Char('/') + m_archiveName)
-                && makeArchiveDirs(parentOf(path))
-                && copyFile(path, m_archivePath + relativePath(path, m_whereToBackup));
+                copyable
+                && makePath(QDir(m_whereToBackup), m_archivesDirName + QLatin1Char('/') + m_archiveName)
+                && makeArchiveDirs(parentOf(path)) && copyFile(path, archiveCopy);
             if (!archived) {
                 if (isCanceled())
                     return; // the archive copy was stopped: nothing changed
