@@ -379,6 +379,7 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     m_toFixList->clear();
     m_unlistable.clear();
     m_kindMismatches.clear();
+    m_whatDirectories.clear();
 
     if (isStopped())
         return;
@@ -556,6 +557,16 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         FsTree *other = tree == &m_whatTree ? &m_whereTree : &m_whatTree;
         if (!rel.isEmpty() && other->isOpen() && tree->identityOf(rel) == other->identity())
             m_rootInsideOther = true;
+        // A directory of both trees: what one side removes or writes there,
+        // the other loses or gains.
+        const FsIdentity id = tree->identityOf(rel);
+        if (id.valid && type() != Clean) {
+            const QPair<quint64, quint64> key(quint64(id.dev), quint64(id.ino));
+            if (tree == &m_whatTree)
+                m_whatDirectories.insert(key);
+            else if (m_whatDirectories.contains(key))
+                m_rootInsideOther = true;
+        }
         // The children in the order the file system lists them, each looked
         // at once, before any of them is explored (so no directory stays
         // open for reading while the walk goes deeper).

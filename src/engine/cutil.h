@@ -236,9 +236,13 @@ private:
     // that check at once.
     qint64 m_lastRecheck = 0;
     bool m_recheckDue = true;
-    // Set while exploring when one tree holds the other's root (a bind
-    // mount): the job then does nothing.
+    // Set while exploring when one tree holds the other's root or one of
+    // its directories (a bind mount): the job then does nothing.
     bool m_rootInsideOther = false;
+    // The identities of the What directories explored: a Where directory
+    // with one of them is the same directory reached by two paths (a bind
+    // mount inside a tree), and sets m_rootInsideOther as well.
+    QSet<QPair<quint64, quint64>> m_whatDirectories;
     int m_stopTests;
     // Set while a Synchro or Move job explores Where: the archives there are
     // not the user's data and are not listed.
