@@ -14,8 +14,9 @@ namespace {
 const qint64 T0 = 1600000000;
 
 // Builds entries below root from lines "f PATH CONTENT SECONDS" (a file),
-// "d PATH" (a directory), "l PATH TARGET" (a link) and "p PATH" (a FIFO);
-// PATH is relative to root.
+// "d PATH" (a directory), "l PATH TARGET" (a link), "p PATH" (a FIFO) and
+// "m PATH MODE" (an octal mode given to what is there); PATH is relative to
+// root.
 void build(const QString &root, const QStringList &spec)
 {
     for (const QString &line : spec) {
@@ -28,6 +29,8 @@ void build(const QString &root, const QStringList &spec)
             QFile::link(p.at(2), path);
         else if (p.at(0) == QLatin1String("p"))
             ::mkfifo(native(path).constData(), 0644);
+        else if (p.at(0) == QLatin1String("m"))
+            ::chmod(native(path).constData(), mode_t(p.at(2).toInt(nullptr, 8)));
         else
             writeFile(path, p.at(2).toUtf8(), T0 + p.at(3).toLongLong());
     }
@@ -110,6 +113,12 @@ void TestAdversary::testRunNamesWhatRealRunDoes_data()
     QTest::newRow("mirror archives what is no file")
         << "Mirror" << QStringList{"archive=1"} << QStringList{"f k k 0"}
         << QStringList{"p x/fifo", "l x/dead nowhere"};
+    // Without root: a directory its owner may not write into.
+    QTest::newRow("mirror into a read-only directory")
+        << "Mirror" << QStringList() << QStringList{"f k k 0", "f ro/new n 0", "f ro/sub/g g 0"}
+        << QStringList{"f ro/old o 0", "d ro/gone", "m ro 555"};
+    QTest::newRow("move out of a read-only directory")
+        << "Move" << QStringList() << QStringList{"f ro/f f 0", "m ro 555"} << QStringList();
     QTest::newRow("clean leaves an excluded file")
         << "Clean" << QStringList{"exclude-file=*.bak"} << QStringList{"f k k 0"}
         << QStringList{"f d/e/keep.bak a 0", "f d/x b 0"};
@@ -137,6 +146,8 @@ void TestAdversary::testRunNamesWhatRealRunDoes()
 
     job.snapshot.m_checkState = 2;
     const QStringList done = job.run();
+    for (const QString &root : {job.what, job.where})
+        ::chmod(native(root + "/ro").constData(), 0755);
     QVERIFY(!done.isEmpty());
     QCOMPARE(tested, done);
 }

@@ -126,6 +126,36 @@ Kind plannedKindAt(CUtil *util, const QString &path)
     return kind;
 }
 
+// Whether a real run could add or remove a name in the directory at dir
+// (for a test run): one the test run says it makes is the run's own; an
+// existing one must let the program's user write into it, or, with
+// ownerOpens, be that user's (a copy opens it, see DestinationGuard).
+bool writableInTestRun(CUtil *util, const QString &dir, bool ownerOpens)
+{
+    if (util->m_madeDirs.contains(dir))
+        return true;
+    QByteArray rel;
+    FsTree *tree = util->treeOf(dir, &rel);
+    const int fd = tree ? tree->dirFd(rel) : -1;
+    if (fd < 0)
+        return false;
+    if (::faccessat(fd, ".", W_OK | X_OK, 0) == 0)
+        return true;
+    struct stat st;
+    return ownerOpens && errno == EACCES && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+}
+
+// Whether a real run could change the mode or time of what lies at path
+// (for a test run): only its owner, or root, may; what is not there yet is
+// the run's own.
+bool ownedInTestRun(CUtil *util, const QString &path)
+{
+    QByteArray rel;
+    FsTree *tree = util->treeOf(path, &rel);
+    struct stat st;
+    return ::geteuid() == 0 || !tree || !tree->stat(rel, &st, false) || st.st_uid == ::geteuid();
+}
+
 // Whether the directory at path holds nothing but what a test run has said
 // it removes (the engine's hidden files go before any removal).
 bool emptyAfterTestRemovals(CUtil *util, const QString &path)
@@ -300,7 +330,8 @@ bool CUtil::makeDir(QDir directory, QString name)
     if (isTestRun()) {
         // Made only into a directory that is there, under a free name.
         const bool ok = plannedKindAt(this, directory.absolutePath()) == Kind::Directory
-                        && plannedKindAt(this, path) == Kind::Missing;
+                        && plannedKindAt(this, path) == Kind::Missing
+                        && writableInTestRun(this, directory.absolutePath(), true);
         if (ok)
             m_madeDirs.insert(path);
         m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
@@ -329,9 +360,12 @@ bool CUtil::makePath(QDir directory, QString relativePath)
                 break;
             level = joined(level, name);
             const Kind kind = plannedKindAt(this, level);
-            if (kind == Kind::Missing)
+            if (kind == Kind::Missing && !writableInTestRun(this, parentOf(level), false))
+                ok = false;
+            else if (kind == Kind::Missing)
                 m_madeDirs.insert(level);
-            ok = kind == Kind::Missing || kind == Kind::Directory;
+            else
+                ok = kind == Kind::Directory;
         }
         m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
         return ok;
@@ -364,7 +398,8 @@ bool CUtil::removeDir(QDir directory, QString name)
         return false;
     if (isTestRun()) {
         // Only an empty directory goes.
-        const bool ok = emptyAfterTestRemovals(this, path);
+        const bool ok = emptyAfterTestRemovals(this, path)
+                        && writableInTestRun(this, directory.absolutePath(), false);
         if (ok)
             m_removed.insert(path);
         m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
@@ -384,9 +419,11 @@ bool CUtil::removeFile(QString path)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        m_removed.insert(path);
-        m_logFile->addLine(tr("Deleting : "), path);
-        return true;
+        const bool ok = writableInTestRun(this, parentOf(path), false);
+        if (ok)
+            m_removed.insert(path);
+        m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
+        return ok;
     }
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
@@ -402,8 +439,10 @@ bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        m_logFile->addLine(tr("Fixing permissions : "), path);
-        return true;
+        const bool ok = ownedInTestRun(this, path);
+        m_logFile->addLine(ok ? tr("Fixing permissions : ") : tr("Error while fixing permissions : "),
+                           path);
+        return ok;
     }
     // A link is never followed: its target may lie outside the tree. The
     // *User flags describe the user running the program, not the file, and
@@ -485,6 +524,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // takes a taken name.
         if (!refused && isTestRun()) {
             refused = plannedKindAt(this, parentOf(destination)) != Kind::Directory
+                      || !writableInTestRun(this, parentOf(destination), true)
                       || !isRegularFile(this, path)
                       || (!replace && kindAt(this, destination) != Kind::Missing);
         }
@@ -767,8 +807,9 @@ void CUtil::fixDirectories(QStringList directories, QString fromRoot, QString to
         const Kind kind = plannedKindAt(this, twin);
         if (kind == Kind::Blocked && !logFailed())
             m_logFile->addLine(tr("Error while fixing permissions : "), twin);
-        if (kind == Kind::Directory && statFollowing(this, directory, &st)
-            && S_ISDIR(st.st_mode) && setModificationDate(directory, twin))
+        // Only the owner may set a time: a test run asks as the real run.
+        if (kind == Kind::Directory && statFollowing(this, directory, &st) && S_ISDIR(st.st_mode)
+            && (isTestRun() ? ownedInTestRun(this, twin) : setModificationDate(directory, twin)))
             setPermissions(twin, permissionsOf(st.st_mode));
     }
 }
