@@ -119,6 +119,11 @@ void TestAdversary::testRunNamesWhatRealRunDoes_data()
         << QStringList{"f ro/old o 0", "d ro/gone", "m ro 555"};
     QTest::newRow("move out of a read-only directory")
         << "Move" << QStringList() << QStringList{"f ro/f f 0", "m ro 555"} << QStringList();
+    QTest::newRow("mirror of an unreadable file")
+        << "Mirror" << QStringList() << QStringList{"f k k 0", "f secret s 0", "m secret 000"}
+        << QStringList();
+    QTest::newRow("clean of an unreadable directory")
+        << "Clean" << QStringList() << QStringList{"f k k 0"} << QStringList{"f ro/f f 0", "m ro 311"};
     QTest::newRow("clean leaves an excluded file")
         << "Clean" << QStringList{"exclude-file=*.bak"} << QStringList{"f k k 0"}
         << QStringList{"f d/e/keep.bak a 0", "f d/x b 0"};

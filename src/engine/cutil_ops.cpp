@@ -164,7 +164,7 @@ bool emptyAfterTestRemovals(CUtil *util, const QString &path)
     FsTree *tree = util->treeOf(path, &rel);
     QList<QByteArray> names;
     if (!tree || !tree->readNames(rel, &names))
-        return true; // nothing known about it
+        return false; // nothing known about it: taken as not empty
     const int fd = tree->dirFd(rel);
     for (const QByteArray &name : std::as_const(names)) {
         if (!FsName::isLeftover(fd, name.constData())
@@ -222,8 +222,15 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
     if (util->logFailed())
         return false;
     if (util->isTestRun()) {
-        util->m_logFile->addLine(CUtil::tr("Copying : "), destination);
-        return true;
+        // The real copy opens the source for reading.
+        QByteArray rel;
+        FsTree *tree = util->treeOf(source, &rel);
+        QByteArray name;
+        const int dir = tree ? tree->parentFd(rel, &name) : -1;
+        const bool ok = dir >= 0 && ::faccessat(dir, name.constData(), R_OK, 0) == 0;
+        util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
+                                 destination);
+        return ok;
     }
     QByteArray fromRel;
     QByteArray toRel;
