@@ -128,7 +128,8 @@ public:
     void fixDirectories(QStringList directories, QString fromRoot, QString toRoot);
     void removeAll(QList<EngineEntry> *list);
     void removeEntries(QList<EngineEntry> *list);
-    // removeDir for a listed directory; a link to one is never removed.
+    // removeDir for a listed directory; a link to one, or one that could not
+    // be listed, is never removed.
     void removeDirectoryEntry(const EngineEntry &entry);
 
     // ---- Step text and counters, under m_lock ----------------------------
@@ -205,6 +206,9 @@ public:
 
     mutable QMutex m_lock;
 
+    // Directories that could not be listed, by the list they were explored into.
+    QHash<const QList<EngineEntry> *, QStringList> m_unlistable;
+
 private:
     enum Type { Unknown, Mirror, Synchro, Clean, Move };
     Type type() const { return m_type; }
@@ -248,8 +252,6 @@ private:
     // not the user's data and are not listed.
     bool m_skipArchives;
     std::function<void(int)> m_stopTestHook;
-    // Directories that could not be listed, by the list they were explored into.
-    QHash<const QList<EngineEntry> *, QStringList> m_unlistable;
 };
 
 #endif

@@ -572,7 +572,12 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
 void CUtil::removeDirectoryEntry(const EngineEntry &entry)
 {
     const QString path = entry.absoluteFilePath();
-    if (entry.isSymLink()) {
+    // Nor is a directory that could not be listed: nothing is known of what
+    // it holds.
+    bool unlistable = false;
+    for (const QStringList &paths : std::as_const(m_unlistable))
+        unlistable = unlistable || paths.contains(path);
+    if (entry.isSymLink() || unlistable) {
         m_logFile->addLine(tr("Error while deleting : "), path);
         return;
     }
