@@ -126,6 +126,8 @@ void TestAdversary::testRunNamesWhatRealRunDoes_data()
         << "Clean" << QStringList() << QStringList{"f k k 0"} << QStringList{"f ro/f f 0", "m ro 311"};
     QTest::newRow("mirror over an unreadable empty directory")
         << "Mirror" << QStringList() << QStringList{"f k k 0"} << QStringList{"d ro", "m ro 311"};
+    QTest::newRow("move of a link to a file it also moves")
+        << "Move" << QStringList() << QStringList{"f g/a a 0", "l g/c a"} << QStringList();
     QTest::newRow("clean leaves an excluded file")
         << "Clean" << QStringList{"exclude-file=*.bak"} << QStringList{"f k k 0"}
         << QStringList{"f d/e/keep.bak a 0", "f d/x b 0"};

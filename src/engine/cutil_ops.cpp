@@ -664,9 +664,10 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             m_logFile->addLine(kept, path);
             continue;
         }
-        if (move && twinOf.at(i) == m_whereList->size() && !isTestRun()) {
+        if (move && twinOf.at(i) == m_whereList->size() && !isTestRun() && !entry.isSymLink()) {
             // Copied in this job: it goes only while it is still the file
             // whose bytes were copied (not written to since, nor replaced).
+            // A link goes as it is: removing it removes no bytes.
             const auto seen = m_copiedSources.constFind(path);
             struct stat st;
             if (seen == m_copiedSources.constEnd() || !statFollowing(this, path, &st)
