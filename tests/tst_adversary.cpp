@@ -14,7 +14,8 @@ namespace {
 const qint64 T0 = 1600000000;
 
 // Builds entries below root from lines "f PATH CONTENT SECONDS" (a file),
-// "d PATH" (a directory), "l PATH TARGET" (a link), "p PATH" (a FIFO) and
+// "d PATH" (a directory), "l PATH TARGET" (a link), "h PATH TARGET" (a hard
+// link to TARGET, relative to root), "p PATH" (a FIFO) and
 // "m PATH MODE" (an octal mode given to what is there); PATH is relative to
 // root.
 void build(const QString &root, const QStringList &spec)
@@ -29,6 +30,8 @@ void build(const QString &root, const QStringList &spec)
             QFile::link(p.at(2), path);
         else if (p.at(0) == QLatin1String("p"))
             ::mkfifo(native(path).constData(), 0644);
+        else if (p.at(0) == QLatin1String("h"))
+            ::link(native(root + QLatin1Char('/') + p.at(2)).constData(), native(path).constData());
         else if (p.at(0) == QLatin1String("m"))
             ::chmod(native(path).constData(), mode_t(p.at(2).toInt(nullptr, 8)));
         else
@@ -128,6 +131,8 @@ void TestAdversary::testRunNamesWhatRealRunDoes_data()
         << "Mirror" << QStringList() << QStringList{"f k k 0"} << QStringList{"d ro", "m ro 311"};
     QTest::newRow("move of a link to a file it also moves")
         << "Move" << QStringList() << QStringList{"f g/a a 0", "l g/c a"} << QStringList();
+    QTest::newRow("move of hard links")
+        << "Move" << QStringList() << QStringList{"f a data 0", "h b a", "h d/c a"} << QStringList();
     QTest::newRow("clean leaves an excluded file")
         << "Clean" << QStringList{"exclude-file=*.bak"} << QStringList{"f k k 0"}
         << QStringList{"f d/e/keep.bak a 0", "f d/x b 0"};

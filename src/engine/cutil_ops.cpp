@@ -646,6 +646,9 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
     }
 
     const QString kept = tr("Due to the previous error, the following file has not been deleted : ");
+    // The change times that removing one name of a file with several names
+    // (hard links) gave it: the job's own change, not the user's.
+    QHash<QPair<quint64, quint64>, struct timespec> ownChanges;
     for (qsizetype i = list->size() - 1; i >= 0; --i) {
         if (isStopped())
             return;
@@ -670,9 +673,35 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             // A link goes as it is: removing it removes no bytes.
             const auto seen = m_copiedSources.constFind(path);
             struct stat st;
-            if (seen == m_copiedSources.constEnd() || !statFollowing(this, path, &st)
-                || FsStamp::of(st) != seen.value()) {
+            if (seen == m_copiedSources.constEnd() || !statFollowing(this, path, &st)) {
                 m_logFile->addLine(kept, path);
+                continue;
+            }
+            const QPair<quint64, quint64> inode(quint64(st.st_dev), quint64(st.st_ino));
+            FsStamp expected = seen.value();
+            const auto own = ownChanges.constFind(inode);
+            if (own != ownChanges.constEnd())
+                expected.ctime = own.value();
+            if (FsStamp::of(st) != expected) {
+                m_logFile->addLine(kept, path);
+                continue;
+            }
+            if (st.st_nlink > 1) {
+                // Its other names see the change time this removal gives.
+                QByteArray rel;
+                QByteArray name;
+                FsTree *tree = treeOf(path, &rel);
+                const int dir = tree ? tree->parentFd(rel, &name) : -1;
+                const int held = dir < 0 ? -1
+                                         : ::openat(dir, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+                const bool removed = removeFile(path);
+                struct stat after;
+                if (removed)
+                    addDone(entry.size());
+                if (removed && held >= 0 && ::fstat(held, &after) == 0)
+                    ownChanges.insert(inode, after.st_ctim);
+                if (held >= 0)
+                    ::close(held);
                 continue;
             }
         }
