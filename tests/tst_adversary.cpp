@@ -74,6 +74,7 @@ private slots:
     void testRunNamesWhatRealRunDoes_data();
     void testRunNamesWhatRealRunDoes();
     void moveKeepsFileChangedAfterItsCopy();
+    void moveKeepsFileChangedDuringItsComparison();
     void secondRunChangesNothing_data();
     void secondRunChangesNothing();
     void pathsLongerThanTheSystemTakes();
@@ -185,6 +186,37 @@ void TestAdversary::moveKeepsFileChangedAfterItsCopy()
     QCOMPARE(contentOf(job.where + "/f"), QByteArray("first"));
     QVERIFY2(exists(job.what + "/f"), qPrintable(lines.join('\n')));
     QCOMPARE(contentOf(job.what + "/f"), QByteArray("later"));
+    QVERIFY(lines.contains(
+        "Due to the previous error, the following file has not been deleted : " + job.what + "/f"));
+}
+
+// A What file paired with an equal Where twin and written to (its start,
+// same size and time) while the two are compared: Where does not hold the
+// new bytes, so the Move keeps it.
+void TestAdversary::moveKeepsFileChangedDuringItsComparison()
+{
+    Job job(QStringLiteral("Move"));
+    const QByteArray content(4 << 20, 'a');
+    writeFile(job.what + "/f", content, T0);
+    writeFile(job.where + "/f", content, T0);
+    int inStep = 0;
+    bool changed = false;
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (changed || util.getCurrentStep() != "deleting" || ++inStep < 3)
+                return;
+            // The phase, the entry, then the first chunk compared.
+            const int fd = ::open(native(job.what + "/f").constData(), O_WRONLY);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::pwrite(fd, "b", 1, 0), ssize_t(1));
+            ::close(fd);
+            setTime(job.what + "/f", T0);
+            changed = true;
+        });
+    });
+    QVERIFY(changed);
+    QVERIFY2(exists(job.what + "/f"), qPrintable(lines.join('\n')));
+    QCOMPARE(contentOf(job.what + "/f").left(2), QByteArray("ba"));
     QVERIFY(lines.contains(
         "Due to the previous error, the following file has not been deleted : " + job.what + "/f"));
 }

@@ -190,8 +190,10 @@ bool isUnder(const QString &path, const QString &root)
 }
 
 // Whether two files hold the same bytes, both read through the held trees
-// and neither through a link.
-ContentCompare::Result compareContents(CUtil *util, const QString &first, const QString &second)
+// and neither through a link. firstSeen receives the stamp of the first as
+// it was opened, before its bytes were read.
+ContentCompare::Result compareContents(CUtil *util, const QString &first, const QString &second,
+                                       FsStamp *firstSeen)
 {
     QByteArray firstRel;
     QByteArray secondRel;
@@ -203,12 +205,14 @@ ContentCompare::Result compareContents(CUtil *util, const QString &first, const 
     const int a = firstTree->openRead(firstRel, &st, false);
     if (a < 0)
         return ContentCompare::Result::Unreadable;
+    *firstSeen = FsStamp::of(st);
     const int b = secondTree->openRead(secondRel, &st, false);
     if (b < 0) {
         ::close(a);
         return ContentCompare::Result::Unreadable;
     }
-    const ContentCompare::Result result = ContentCompare::compareOpen(a, b, util->m_canceled);
+    const ContentCompare::Result result =
+        ContentCompare::compareOpen(a, b, util->m_canceled, [util] { return util->isStoppedQuick(); });
     ::close(a);
     ::close(b);
     return result;
@@ -706,11 +710,17 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             }
         }
         if (move && twinOf.at(i) < m_whereList->size()) {
+            FsStamp seen;
             const ContentCompare::Result same =
-                compareContents(this, path, m_whereList->at(twinOf.at(i)).absoluteFilePath());
+                compareContents(this, path, m_whereList->at(twinOf.at(i)).absoluteFilePath(), &seen);
             if (same == ContentCompare::Result::Canceled)
                 return;
-            if (same != ContentCompare::Result::Same) {
+            // Nor written to while it was compared.
+            QByteArray rel;
+            FsTree *tree = treeOf(path, &rel);
+            struct stat st;
+            if (same != ContentCompare::Result::Same || !tree || !tree->stat(rel, &st, false)
+                || FsStamp::of(st) != seen) {
                 m_logFile->addLine(kept, path);
                 continue;
             }
