@@ -196,7 +196,8 @@ public:
     QHash<QString, FsStamp> m_copiedSources;
     // The directories made and the entries removed in this job (in a test
     // run: those it says it makes and removes, so that every later line
-    // names what the real run would do after those changes).
+    // names what the real run would do after those changes). A real run
+    // keeps its removals for a Mirror job's directory step only.
     QSet<QString> m_madeDirs;
     QSet<QString> m_removed;
     // What paths whose Where twin is of another kind (a directory against

@@ -419,7 +419,7 @@ bool CUtil::removeDir(QDir directory, QString name)
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
     const bool ok = tree && !rel.isEmpty() && tree->removeDir(rel);
-    if (ok)
+    if (ok && type() == Mirror)
         m_removed.insert(path);
     m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
     return ok;
@@ -439,7 +439,7 @@ bool CUtil::removeFile(QString path)
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
     const bool ok = tree && !rel.isEmpty() && tree->removeFile(rel);
-    if (ok)
+    if (ok && type() == Mirror)
         m_removed.insert(path);
     m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
     return ok;
