@@ -70,6 +70,7 @@ private slots:
     void userFilterToLineEdit();
     void selectedFiltersToExcludeLists_data();
     void selectedFiltersToExcludeLists();
+    void defaultList_data();
     void defaultList();
     void deleteSelection_data();
     void deleteSelection();
@@ -212,14 +213,39 @@ void TestJobFilters::selectedFiltersToExcludeLists()
     QCOMPARE(target.size(), 3);
 }
 
+void TestJobFilters::defaultList_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("answer");  // to the question; 0: none asked
+    QTest::addColumn<bool>("reset");
+
+    const QStringList mine{"*.pdf", "Desktop DB", "zzz"};
+    QTest::newRow("empty list: no question") << QStringList() << 0 << true;
+    QTest::newRow("default list: no question") << QStringList{".DS_Store", "Desktop DB", "Desktop DF"} << 0 << true;
+    QTest::newRow("user filters, Yes") << mine << int(QMessageBox::Yes) << true;
+    QTest::newRow("user filters, No") << mine << int(QMessageBox::No) << false;
+}
+
+// The default list replaces the user's own filters only when the user says so.
 void TestJobFilters::defaultList()
 {
-    FiltersWindow w({"*.pdf", "Desktop DB", "zzz"});
+    QFETCH(QStringList, before);
+    QFETCH(int, answer);
+    QFETCH(bool, reset);
+    FiltersWindow w(before);
+    if (answer)
+        w.seam.answers << answer;
+
     QTest::mouseClick(w.ui->pushButton_FilterDefaultList, Qt::LeftButton);
-    const QStringList expected{".DS_Store", "Desktop DB", "Desktop DF"};
+
+    QCOMPARE(w.seam.messages,
+             answer ? QStringList{"Do you want to replace the user filter list with the default list ?"}
+                    : QStringList());
+    if (answer)
+        QCOMPARE(w.seam.buttons.first(), int(QMessageBox::Yes | QMessageBox::No));
+    const QStringList expected = reset ? QStringList{".DS_Store", "Desktop DB", "Desktop DF"} : before;
     QCOMPARE(texts(w.ui->listWidget_UserFilterList), expected);
     QCOMPARE(CJob::m_userFilterList, expected);
-    QVERIFY(w.seam.messages.isEmpty());
 }
 
 void TestJobFilters::deleteSelection_data()

@@ -8,7 +8,9 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include "cjob.h"
+#include <QSpinBox>
 #include <QTableWidget>
+#include "ui_mainwindow.h"
 #include "windowfixture.h"
 
 namespace {
@@ -43,6 +45,19 @@ QStringList whats(const WindowFixture &w)
     return list;
 }
 
+// One notch of the wheel at the centre of `widget`, delivered to the window as
+// the windowing system delivers it: the widget under the pointer gets it
+// first (sendEvent would make it a synthetic event, which never goes on to
+// the parent).
+void wheelOver(const WindowFixture &w, QWidget *widget, int delta)
+{
+    const QPoint at = widget->mapTo(w.get(), widget->rect().center());
+    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(w->windowHandle(), &wheel);
+}
+
 } // namespace
 
 class TestJobsTable : public QObject
@@ -64,6 +79,8 @@ private slots:
     void swapCurrent();
     void swapAll_data();
     void swapAll();
+    void swapOnJobTabs_data();
+    void swapOnJobTabs();
     void chooser_data();
     void chooser();
     void chooserStartFolder();
@@ -71,6 +88,8 @@ private slots:
     void typeChangeActsOnItsOwnRow();
     void wheelOverTypeBox_data();
     void wheelOverTypeBox();
+    void wheelOverSpinBox_data();
+    void wheelOverSpinBox();
 };
 
 void TestJobsTable::setup()
@@ -419,6 +438,50 @@ void TestJobsTable::swapAll()
     QCOMPARE(empty.seam.messages, QStringList{"No job in the current project. Please, add a job."});
 }
 
+void TestJobsTable::swapOnJobTabs_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("all");
+    for (const int tab : {int(MainWindow::OptionsTab), int(MainWindow::FiltersTab)}) {
+        const char *name = tab == MainWindow::OptionsTab ? "Job Options" : "Job Filters";
+        QTest::addRow("%s, swap current", name) << tab << false;
+        QTest::addRow("%s, swap all", name) << tab << true;
+    }
+}
+
+// The Job menu swaps without leaving the tab shown: a tab that shows the
+// current job's directories shows them swapped, and an option changed there
+// stays.
+void TestJobsTable::swapOnJobTabs()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, all);
+    WindowFixture w;
+    addJobs(w, 2);
+    w->selectJobRow(1);
+    w->setCurrentTab(tab);
+    Ui_MainWindowClass *ui = w->form();
+    const bool options = tab == MainWindow::OptionsTab;
+    if (options)
+        ui->checkBox_DeleteFiles->setChecked(false);  // shown, not stored yet
+    w.seam.answers << QMessageBox::Ok;
+
+    if (all)
+        w->on_action_Swap_all_triggered();
+    else
+        w->on_action_Swap_current_triggered();
+
+    QCOMPARE(w->currentTab(), tab);
+    QCOMPARE(job(w, 1)->m_labelWhatToBackup->text(), QString("/d1"));
+    QLabel *what = options ? ui->labelWhatDir : ui->labelWhatDirFilter;
+    QLabel *where = options ? ui->labelWhereDir : ui->labelWhereDirFilter;
+    QCOMPARE(what->text(), QString("/d1"));
+    QCOMPARE(where->text(), QString("/w1"));
+    QCOMPARE(ui->checkBox_DeleteFiles->isChecked(), !options);
+    w->setCurrentTab(MainWindow::MainTab);
+    QCOMPARE(job(w, 1)->m_checkBox_DeleteFiles, !options);
+}
+
 void TestJobsTable::chooser_data()
 {
     QTest::addColumn<int>("rows");
@@ -595,13 +658,7 @@ void TestJobsTable::wheelOverTypeBox()
     QCOMPARE(box->focusPolicy(), Qt::StrongFocus);
     QSignalSpy typeChanges(target, &CJob::typeChanged);
 
-    const QPoint at = box->mapTo(w.get(), box->rect().center());
-    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    // Delivered as the windowing system delivers it (sendEvent would make it
-    // a synthetic event, which never goes on to the parent).
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    qApp->notify(w->windowHandle(), &wheel);
+    wheelOver(w, box, -120);
 
     if (focused) {
         QCOMPARE(box->currentIndex(), 1);
@@ -613,6 +670,55 @@ void TestJobsTable::wheelOverTypeBox()
         QVERIFY(target->m_checkBox_DeleteFiles);
         QVERIFY(scroll->value() > 0);
     }
+}
+
+void TestJobsTable::wheelOverSpinBox_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("focused");
+    const struct { int tab; const char *name; } boxes[] = {
+        {MainWindow::OptionsTab, "spinBox_DeltaSecond"},
+        {MainWindow::FiltersTab, "spinBox_CopyBox"},
+        {MainWindow::PreferencesTab, "spinBox_Priority"},
+    };
+    for (const auto &b : boxes) {
+        QTest::addRow("%s without focus: unchanged", b.name) << b.tab << QString(b.name) << false;
+        QTest::addRow("%s with focus: changed", b.name) << b.tab << QString(b.name) << true;
+    }
+}
+
+// The tolerance, the job to copy filters from and the priority are changed by
+// the wheel only once the user has given their box the focus: a wheel turned
+// on its way across the window changes no option and no preference.
+void TestJobsTable::wheelOverSpinBox()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, name);
+    QFETCH(bool, focused);
+    WindowFixture w;
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    addJobs(w, 3);
+    w->selectJobRow(0);
+    w->setCurrentTab(tab);
+    QSpinBox *box = w.child<QSpinBox>(name.toLatin1().constData());
+    box->setValue(2);
+    if (focused) {
+        box->setFocus();
+        QVERIFY(box->hasFocus());
+    } else {
+        table(w)->setFocus();
+    }
+
+    wheelOver(w, box, 120);
+
+    QCOMPARE(box->value(), focused ? 3 : 2);
+    QCOMPARE(box->hasFocus(), focused);
+    w->setCurrentTab(MainWindow::MainTab);
+    if (tab == MainWindow::OptionsTab)
+        QCOMPARE(job(w, 0)->m_spinBox_DeltaSecond, focused ? 3 : 2);
 }
 
 QTEST_MAIN(TestJobsTable)

@@ -110,6 +110,7 @@ private slots:
     void defaultProjectName_data();
     void defaultProjectName();
 
+    void newProject_data();
     void newProject();
     void saveEmptyProject();
     void saveFailure();
@@ -235,20 +236,68 @@ void TestProject::defaultProjectName()
     }
 }
 
-// New asks nothing, empties the project and names "NewTallowmere.xml", which
-// stays out of the recent menu until it exists.
+void TestProject::newProject_data()
+{
+    QTest::addColumn<bool>("open");     // Open a project, else New
+    QTest::addColumn<bool>("changed");  // the project differs from its file
+    QTest::addColumn<int>("answer");    // to the save question; 0: the default
+    QTest::addColumn<bool>("left");     // the other project replaces it
+    QTest::addColumn<bool>("saved");    // the change reached the file
+
+    for (const bool open : {false, true}) {
+        const char *route = open ? "open" : "new";
+        QTest::addRow("%s, unchanged", route) << open << false << 0 << true << false;
+        QTest::addRow("%s, changed, default answer", route) << open << true << 0 << false << false;
+        QTest::addRow("%s, changed, cancel", route)
+            << open << true << int(QMessageBox::Cancel) << false << false;
+        QTest::addRow("%s, changed, no", route) << open << true << int(QMessageBox::No) << true << false;
+        QTest::addRow("%s, changed, yes", route) << open << true << int(QMessageBox::Yes) << true << true;
+    }
+}
+
+// New and Open replace the current project; one with unsaved changes is
+// replaced only after the save question. New empties the project and names
+// "NewTallowmere.xml", which stays out of the recent menu until it exists.
 void TestProject::newProject()
 {
+    QFETCH(bool, open);
+    QFETCH(bool, changed);
+    QFETCH(int, answer);
+    QFETCH(bool, left);
+    QFETCH(bool, saved);
+
     ProjectWindow w;
     QVERIFY(writeProject(w.project("Tallowmere.xml"), ProjectA, {"*.tmp"}));
+    const QString chosen = w.project("B.xml");
+    QVERIFY(writeProject(chosen, ProjectB));
     w.start();
-    w->jobs()->at(0)->m_checkBox_Archive = true;  // an unsaved change
+    if (changed)
+        w->jobs()->at(0)->m_labelWhereToBackup->setText("/changed");
     w->setCurrentTab(MainWindow::PreferencesTab);
+    if (answer)
+        w.seam.answers << answer;
+    w.seam.fileAnswers << chosen;
 
-    w->on_action_New_Project_triggered();
+    if (open)
+        w->on_action_Open_Project_triggered();
+    else
+        w->on_action_New_Project_triggered();
 
-    QVERIFY(w.seam.messages.isEmpty());
+    QCOMPARE(w.seam.messages, changed ? QStringList{RecentQuestion} : QStringList());
     QCOMPARE(w->currentTab(), int(MainWindow::MainTab));
+    QCOMPARE(wherePathsIn(w.project("Tallowmere.xml")),
+             saved ? QStringList({"/changed", "/a/where2"}) : QStringList({"/a/where1", "/a/where2"}));
+    if (!left) {
+        QCOMPARE(wherePathsOf(w.get()), QStringList({"/changed", "/a/where2"}));
+        QCOMPARE(CJob::m_userFilterList, QStringList{"*.tmp"});
+        QCOMPARE(w.label(), QString("Current project : Tallowmere.xml"));
+        return;
+    }
+    if (open) {
+        QCOMPARE(wherePathsOf(w.get()), QStringList{"/b/where"});
+        QCOMPARE(w.label(), QString("Current project : B.xml"));
+        return;
+    }
     QCOMPARE(w.rows(), 0);
     QCOMPARE(w->form()->tableWidget_Jobs->rowCount(), 0);
     QVERIFY(CJob::m_userFilterList.isEmpty());
@@ -425,7 +474,8 @@ void TestProject::saveStoresShownOptions()
     QVERIFY(contentOf(path).contains("<m_checkBox_Archive bool=\"1\"/>"));
 
     ui->checkBox_Archive->click();
-    w->on_action_Save_Project_as_triggered();  // the dialog is cancelled
+    w.seam.saveAnswers << path;
+    w->on_action_Save_Project_as_triggered();
     QCOMPARE(w->currentTab(), int(MainWindow::MainTab));
     QCOMPARE(w->jobs()->at(0)->m_checkBox_Archive, false);
     QVERIFY(!contentOf(path).contains("<m_checkBox_Archive bool=\"1\"/>"));
@@ -439,7 +489,8 @@ void TestProject::saveAs_data()
     QTest::addColumn<int>("reply");       // to the replace question; 0: none asked
     QTest::addColumn<bool>("replaced");
 
-    QTest::newRow("cancelled") << "" << "tallowmere/projects/Tallowmere.xml" << false << 0 << true;
+    QTest::newRow("cancelled: nothing is written")
+        << "" << "tallowmere/projects/Tallowmere.xml" << false << 0 << false;
     QTest::newRow("suffix added") << "mine" << "mine.xml" << false << 0 << true;
     QTest::newRow("suffix kept") << "mine.prj" << "mine.prj" << false << 0 << true;
     QTest::newRow("xml kept") << "mine.xml" << "mine.xml" << false << 0 << true;
@@ -479,36 +530,32 @@ void TestProject::saveAs()
              QStringList({"Save a project", current, "Tallowmere file project Files (*.xml)", "xml"}));
     QCOMPARE(w.seam.messages,
              reply ? QStringList{ReplaceQuestion.arg(path)} : QStringList());
-    QCOMPARE(wherePathsIn(path).value(0), replaced ? QString("/changed") : QString("/b/where"));
+    QCOMPARE(wherePathsIn(path).value(0), replaced ? QString("/changed")
+                                          : exists ? QString("/b/where")
+                                                   : QString("/Volumes/Volume2/Images"));
     const QString named = replaced ? path : current;
     QCOMPARE(w->m_projectFile->absoluteFilePath(), named);
     QCOMPARE(w.label(), "Current project : " + QFileInfo(named).fileName());
-    if (!answer.isEmpty())
-        QCOMPARE(wherePathsIn(current).value(0), QString("/Volumes/Volume2/Images"));
+    QCOMPARE(wherePathsIn(current).value(0), QString("/Volumes/Volume2/Images"));
     // Save As leaves the recent menu alone.
     QCOMPARE(w.recentMenu(), QStringList{"&1 Tallowmere.xml"});
 }
 
 void TestProject::newProjectFirstSave_data()
 {
-    QTest::addColumn<bool>("saveAs");   // Save As with the dialog cancelled, else Save
     QTest::addColumn<bool>("exists");   // a project is already named NewTallowmere.xml
     QTest::addColumn<int>("reply");     // to the replace question; 0: none asked
     QTest::addColumn<bool>("replaced");
 
-    for (bool saveAs : {false, true}) {
-        const char *route = saveAs ? "Save As" : "Save";
-        QTest::addRow("%s, no file yet", route) << saveAs << false << 0 << true;
-        QTest::addRow("%s, file exists, No", route) << saveAs << true << int(QMessageBox::No) << false;
-        QTest::addRow("%s, file exists, Yes", route) << saveAs << true << int(QMessageBox::Yes) << true;
-    }
+    QTest::newRow("no file yet") << false << 0 << true;
+    QTest::newRow("file exists, No") << true << int(QMessageBox::No) << false;
+    QTest::newRow("file exists, Yes") << true << int(QMessageBox::Yes) << true;
 }
 
 // The name New gives is nobody's choice: the first save of the new project
 // asks before it replaces a file of that name.
 void TestProject::newProjectFirstSave()
 {
-    QFETCH(bool, saveAs);
     QFETCH(bool, exists);
     QFETCH(int, reply);
     QFETCH(bool, replaced);
@@ -524,10 +571,7 @@ void TestProject::newProjectFirstSave()
     if (reply)
         w.seam.answers << reply;
 
-    if (saveAs)
-        w->on_action_Save_Project_as_triggered();
-    else
-        w->on_action_Save_Project_triggered();
+    w->on_action_Save_Project_triggered();
 
     QCOMPARE(w.seam.messages, reply ? QStringList{ReplaceQuestion.arg(path)} : QStringList());
     QCOMPARE(wherePathsIn(path),
@@ -808,7 +852,10 @@ void TestProject::openRecent()
     if (situation == "unwritable") {
         w->m_projectFile->setFile(unwritable);
     } else if (situation == "new project") {
+        w.seam.answers << QMessageBox::No;  // the edit is dropped
         w->on_action_New_Project_triggered();
+        QCOMPARE(w.seam.messages, QStringList{RecentQuestion});
+        w.seam.clear();
         placeJob(w.get(), 0, "/new/what", "/new/where");
     } else if (situation == "gone") {
         QVERIFY(QFile::remove(b));

@@ -887,6 +887,10 @@ The default preferences are used. The file will be replaced with the preferences
 %2
 Použijí se výchozí předvolby. Soubor bude při zavření programu Tallowmere nahrazen zobrazenými předvolbami.</translation>
     </message>
+    <message>
+        <source>Do you want to replace the user filter list with the default list ?</source>
+        <translation>Chcete nahradit uživatelský seznam filtrů výchozím seznamem ?</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

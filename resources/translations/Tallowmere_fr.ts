@@ -887,6 +887,10 @@ The default preferences are used. The file will be replaced with the preferences
 %2
 Les préférences par défaut sont utilisées. Le fichier sera remplacé par les préférences affichées à la fermeture de Tallowmere.</translation>
     </message>
+    <message>
+        <source>Do you want to replace the user filter list with the default list ?</source>
+        <translation>Voulez-vous remplacer la liste de filtres utilisateur par la liste par défaut ?</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

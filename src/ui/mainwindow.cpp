@@ -15,6 +15,7 @@
 #include "customevents.h"
 #include "pathform.h"
 #include "uiseam.h"
+#include "wheelfocus.h"
 
 int MainWindow::s_startupWait = 1200;
 
@@ -88,6 +89,9 @@ MainWindow::MainWindow(QWidget *parent)
         s.action->setShortcut(QKeySequence(tr(s.key)));
 
     ui->spinBox_CopyBox->setMinimum(1);
+    for (QWidget *box : std::initializer_list<QWidget *>{ui->spinBox_DeltaSecond, ui->spinBox_CopyBox,
+                                                         ui->spinBox_Priority})
+        WheelFocus::takeWheelOnlyWithFocus(box);
 
     ui->progressBar_Project->hide();
     ui->progressBar_Project->setRange(0, 100);

@@ -236,11 +236,17 @@ void MainWindow::on_pushButton_FilterDefaultList_clicked()
 {
     if (!filtersReady(this, m_filtersJob))
         return;
+    const QStringList defaults{QStringLiteral(".DS_Store"), QStringLiteral("Desktop DB"),
+                               QStringLiteral("Desktop DF")};
     QListWidget *list = ui->listWidget_UserFilterList;
-    list->clear();
-    list->addItem(QStringLiteral(".DS_Store"));
-    list->addItem(QStringLiteral("Desktop DB"));
-    list->addItem(QStringLiteral("Desktop DF"));
+    // The user's own filters go only when the user says so.
+    const QStringList shown = itemTexts(list);
+    if (!shown.isEmpty() && shown != defaults
+        && showMessage(tr("Do you want to replace the user filter list with the default list ?"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    fillList(list, defaults);
     storeFilterLists();
 }
 

@@ -259,6 +259,20 @@ static void swapWhatWhere(CJob *job)
     job->m_labelWhereToBackup->setToolTip(what);
 }
 
+// The Job menu swaps without a change of tab: a Job Options or Job Filters
+// tab still shown gives the current job's new directories, and keeps what
+// the user set there.
+static void showSwappedDirectories(MainWindow *window)
+{
+    if (window->currentTab() == MainWindow::OptionsTab) {
+        window->storeJobOptions();
+        window->showJobOptions();
+    } else if (window->currentTab() == MainWindow::FiltersTab) {
+        window->storeFilterLists();
+        window->showJobFilters();
+    }
+}
+
 void MainWindow::on_action_Swap_current_triggered()
 {
     QTableWidget *table = ui->tableWidget_Jobs;
@@ -275,6 +289,7 @@ void MainWindow::on_action_Swap_current_triggered()
         return;
     }
     swapWhatWhere(job);
+    showSwappedDirectories(this);
 }
 
 void MainWindow::on_pushButton_Swap_clicked()
@@ -297,6 +312,7 @@ void MainWindow::on_action_Swap_all_triggered()
         if (job->m_comboBoxBackupType->currentIndex() != CleanType)
             swapWhatWhere(job);
     }
+    showSwappedDirectories(this);
 }
 
 void MainWindow::on_action_Delete_All_triggered()

@@ -57,6 +57,20 @@ bool mayReplace(MainWindow *window, const QString &path)
            == QMessageBox::Yes;
 }
 
+// True when the current project may give way to another: one with unsaved
+// changes is saved, dropped or kept as the user answers.
+bool mayLeaveProject(MainWindow *window)
+{
+    if (!window->isProjectModified())
+        return true;
+    const int answer = window->showMessage(MainWindow::tr("Do you want to save the current project ?"),
+                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                           QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+        return window->saveProjectFile();
+    return answer == QMessageBox::No;
+}
+
 } // namespace
 
 void MainWindow::handleStartup()
@@ -280,6 +294,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::on_action_New_Project_triggered()
 {
     setCurrentTab(MainTab);
+    if (!mayLeaveProject(this))
+        return;
 
     QTableWidget *table = ui->tableWidget_Jobs;
     for (int row = table->rowCount() - 1; row >= 0; --row)
@@ -308,7 +324,7 @@ void MainWindow::on_pushButton_OpenProject_clicked()
 {
     const QString answer = UiSeam::current()->getOpenFileName(
         this, tr("Open a project"), projectDirectory(), tr("Tallowmere file project Files (*.xml)"));
-    if (!answer.isEmpty() && acceptChosenPath(answer)) {
+    if (!answer.isEmpty() && acceptChosenPath(answer) && mayLeaveProject(this)) {
         // Only a project that was read becomes the current one: the next
         // save must never write the old jobs over a file that failed to load.
         QFileInfo chosen(answer);
@@ -343,19 +359,15 @@ void MainWindow::on_pushButton_ProjectSave_clicked()
     const QString answer = UiSeam::current()->getSaveFileName(
         this, tr("Save a project"), m_projectFile->absoluteFilePath(),
         tr("Tallowmere file project Files (*.xml)"), QStringLiteral("xml"));
-    if (!acceptChosenPath(answer))
+    // A cancelled dialog writes nothing: the file of the current project
+    // keeps what was last saved in it.
+    if (answer.isEmpty() || !acceptChosenPath(answer))
         return;  // nothing is saved; the user may choose another name
-    // A cancelled dialog saves under the current name, asking as Save does.
     const QString previous = m_projectFile->absoluteFilePath();
-    QString target = previous;
-    bool ask = m_newProjectUnsaved;
-    if (!answer.isEmpty()) {
-        target = ProjectRules::withProjectSuffix(answer);
-        // The dialog asked about the name it gave; one completed here names
-        // another file, which may exist as well.
-        ask = target != answer;
-    }
-    if (!ask || mayReplace(this, target)) {
+    const QString target = ProjectRules::withProjectSuffix(answer);
+    // The dialog asked about the name it gave; one completed here names
+    // another file, which may exist as well.
+    if (target == answer || mayReplace(this, target)) {
         m_projectFile->setFile(target);
         // A name that could not be written does not become the project's.
         if (writeProject(this, m_jobs, m_projectFile))
