@@ -220,8 +220,10 @@ ContentCompare::Result compareContents(CUtil *util, const QString &first, const 
 
 // The copy primitive, for a new file or, with replace, over the file the
 // comparison paired with the source. The lines are those of any copy; a
-// copy stopped by the user writes none.
-bool copyPrimitive(CUtil *util, const QString &source, const QString &destination, bool replace)
+// copy stopped by the user writes none. seen, when given, receives the
+// stamp of the source as a real copy read it.
+bool copyPrimitive(CUtil *util, const QString &source, const QString &destination, bool replace,
+                   FsStamp *seen = nullptr)
 {
     if (util->logFailed())
         return false;
@@ -241,16 +243,13 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
     FsTree *from = util->treeOf(source, &fromRel);
     FsTree *to = util->treeOf(destination, &toRel);
     FsCopy::Result result = FsCopy::Result::Failed;
-    FsStamp seen;
     if (from && to && !toRel.isEmpty()) {
         result = FsCopy::copyFile(*from, fromRel, *to, toRel, replace,
-                                  [util] { return util->isStoppedQuick(); }, &seen);
+                                  [util] { return util->isStoppedQuick(); }, seen);
     }
     if (result == FsCopy::Result::Stopped)
         return false;
     const bool ok = result == FsCopy::Result::Done;
-    if (ok)
-        util->m_copiedSources.insert(source, seen);
     util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
                              destination);
     return ok;
@@ -544,11 +543,14 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             m_failedCopies.insert(path);
             continue;
         }
-        if (!copyPrimitive(this, path, destination, replace)) {
+        FsStamp seen;
+        if (!copyPrimitive(this, path, destination, replace, &seen)) {
             m_failedCopies.insert(path);
             continue;
         }
         m_copiedFiles.insert(path);
+        if (!isTestRun())
+            m_copiedSources.insert(path, seen);
         addDone(entry.size());
         // The copy carries its source's modification time already.
         setPermissions(destination, entry.permissions());
