@@ -99,6 +99,7 @@ private slots:
     void bindMountOverlap_data();
     void bindMountOverlap();
     void unmountedWhere();
+    void moveSyncsEveryVolumeOfWhere();
     void rootReplacedDuringRun();
     void linkSwappedIn_data();
     void linkSwappedIn();
@@ -156,6 +157,33 @@ void TestHeldRoots::bindMountOverlap()
     const QStringList lines = job.run();
     QCOMPARE(lines, QStringList{overlapLine});
     QCOMPARE(treeState(base + "/real"), before);
+}
+
+// A Move whose copies go to a volume mounted inside Where makes that volume
+// durable too before it removes anything from What.
+void TestHeldRoots::moveSyncsEveryVolumeOfWhere()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting needs root");
+    Job job(QStringLiteral("Move"));
+    writeFile(job.what + "/m/f", "data", T0);
+    writeFile(job.what + "/g", "data", T0);
+    QDir().mkpath(job.where + "/m");
+    Mount volume(QStringLiteral("tmpfs"), job.where + "/m", "tmpfs", 0);
+    if (!volume.mounted)
+        QSKIP("a tmpfs cannot be mounted here");
+    struct stat inner;
+    QCOMPARE(::stat(native(job.where + "/m").constData(), &inner), 0);
+    struct stat outer;
+    QCOMPARE(::stat(native(job.where).constData(), &outer), 0);
+    QVector<dev_t> synced;
+    FsTree::setSyncHook([&](dev_t dev) { synced.append(dev); });
+    job.run();
+    FsTree::setSyncHook({});
+    QVERIFY(synced.contains(outer.st_dev));
+    QVERIFY(synced.contains(inner.st_dev));
+    QCOMPARE(contentOf(job.where + "/m/f"), QByteArray("data"));
+    QVERIFY(!exists(job.what + "/m/f"));
 }
 
 // ---- Roots lost or swapped ---------------------------------------------------------

@@ -339,9 +339,13 @@ void CUtil::execute()
     if (isStopped())
         return;
     if (t == Move) {
-        // The copies that the removal relies on reach the disk first.
-        if (!isTestRun())
+        // The copies that the removal relies on reach the disk first, on
+        // every volume they went to.
+        if (!isTestRun()) {
             m_copiesDurable = m_whereTree.syncFileSystem();
+            for (const QByteArray &rel : std::as_const(m_whereVolumes))
+                m_copiesDurable = m_whereTree.syncFileSystem(rel) && m_copiesDurable;
+        }
         // removeEntries keeps every What file whose content Where is not
         // known to hold, and counts the removal against what it removes.
         removeAll(m_whatList);
@@ -380,6 +384,7 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     m_unlistable.clear();
     m_kindMismatches.clear();
     m_whatDirectories.clear();
+    m_whereVolumes.clear();
 
     if (isStopped())
         return;
@@ -566,6 +571,8 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
                 m_whatDirectories.insert(key);
             else if (m_whatDirectories.contains(key))
                 m_rootInsideOther = true;
+            if (tree == &m_whereTree && id.dev != m_whereTree.identity().dev)
+                m_whereVolumes.insert(quint64(id.dev), rel);
         }
         // The children in the order the file system lists them, each looked
         // at once, before any of them is explored (so no directory stays

@@ -248,6 +248,9 @@ private:
     // with one of them is the same directory reached by two paths (a bind
     // mount inside a tree), and sets m_rootInsideOther as well.
     QSet<QPair<quint64, quint64>> m_whatDirectories;
+    // One Where directory of every other file system mounted inside Where,
+    // by device: a Move job makes its copies there durable too.
+    QHash<quint64, QByteArray> m_whereVolumes;
     int m_stopTests;
     // Set while a Synchro or Move job explores Where: the archives there are
     // not the user's data and are not listed.

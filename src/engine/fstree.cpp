@@ -488,11 +488,24 @@ int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
     return fd;
 }
 
-bool FsTree::syncFileSystem()
+namespace {
+std::function<void(dev_t)> syncHook;
+}
+
+void FsTree::setSyncHook(const std::function<void(dev_t)> &hook)
+{
+    syncHook = hook;
+}
+
+bool FsTree::syncFileSystem(const QByteArray &rel)
 {
     // syncfs needs a descriptor opened for reading, not the held O_PATH one.
-    const int fd = m_rootFd < 0 ? -1 : ::openat(m_rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = dirFd(rel);
+    const int fd = dir < 0 ? -1 : ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool ok = fd >= 0 && ::syncfs(fd) == 0;
+    struct stat st;
+    if (ok && syncHook && ::fstat(fd, &st) == 0)
+        syncHook(st.st_dev);
     if (fd >= 0)
         ::close(fd);
     return ok;

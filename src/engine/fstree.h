@@ -149,9 +149,12 @@ public:
     // opened.
     int openRead(const QByteArray &rel, struct stat *st, bool follow = true);
 
-    // Writes everything written to the tree's file system to the disk
-    // (syncfs); false when that failed.
-    bool syncFileSystem();
+    // Writes everything written to the file system that holds the directory
+    // at rel (the root's by default) to the disk (syncfs); false when that
+    // failed.
+    bool syncFileSystem(const QByteArray &rel = QByteArray());
+    // Tests only: called with the device of every file system synced.
+    static void setSyncHook(const std::function<void(dev_t)> &hook);
 
     // Largest number of directory descriptors kept open.
     static constexpr int cacheSize = 192;
