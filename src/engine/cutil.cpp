@@ -339,9 +339,13 @@ void CUtil::execute()
     if (isStopped())
         return;
     if (t == Move) {
-        // The copies that the removal relies on reach the disk first.
-        if (!isTestRun())
+        // The copies that the removal relies on reach the disk first, on
+        // every volume they went to.
+        if (!isTestRun()) {
             m_copiesDurable = m_whereTree.syncFileSystem();
+            for (const QByteArray &rel : std::as_const(m_whereVolumes))
+                m_copiesDurable = m_whereTree.syncFileSystem(rel) && m_copiesDurable;
+        }
         // removeEntries keeps every What file whose content Where is not
         // known to hold, and counts the removal against what it removes.
         removeAll(m_whatList);
@@ -379,6 +383,8 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     m_toFixList->clear();
     m_unlistable.clear();
     m_kindMismatches.clear();
+    m_whatDirectories.clear();
+    m_whereVolumes.clear();
 
     if (isStopped())
         return;
@@ -460,16 +466,21 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
         for (const EngineEntry &entry : std::as_const(*m_whereOnlyList)) {
             if (isStopped())
                 return;
-            // Archives are never deleted, so their folders did not change.
-            if (isInArchives(entry.absoluteFilePath()))
+            // Only a folder that this job changed: archives are never
+            // deleted, and what the job kept (by its options, a link to a
+            // directory, a directory not empty) did not change its folder.
+            if (isInArchives(entry.absoluteFilePath()) || !m_removed.contains(entry.absoluteFilePath()))
                 continue;
             directories.append(mapPath(entry.absolutePath(), whereDir, whatDir));
         }
         for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
             if (isStopped())
                 return;
-            // A pair of two kinds is not copied: its folder does not change.
-            if (m_kindMismatches.contains(entry.absoluteFilePath()))
+            // Nor did what was not copied (a pair of two kinds, a failed
+            // copy, what the options leave out).
+            const QString &path = entry.absoluteFilePath();
+            if (isRealDirectory(entry) ? !m_madeDirs.contains(mapPath(path, whatDir, whereDir))
+                                       : !m_copiedFiles.contains(path))
                 continue;
             directories.append(entry.absolutePath());
         }
@@ -551,6 +562,18 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         FsTree *other = tree == &m_whatTree ? &m_whereTree : &m_whatTree;
         if (!rel.isEmpty() && other->isOpen() && tree->identityOf(rel) == other->identity())
             m_rootInsideOther = true;
+        // A directory of both trees: what one side removes or writes there,
+        // the other loses or gains.
+        const FsIdentity id = tree->identityOf(rel);
+        if (id.valid && type() != Clean) {
+            const QPair<quint64, quint64> key(quint64(id.dev), quint64(id.ino));
+            if (tree == &m_whatTree)
+                m_whatDirectories.insert(key);
+            else if (m_whatDirectories.contains(key))
+                m_rootInsideOther = true;
+            if (tree == &m_whereTree && id.dev != m_whereTree.identity().dev)
+                m_whereVolumes.insert(quint64(id.dev), rel);
+        }
         // The children in the order the file system lists them, each looked
         // at once, before any of them is explored (so no directory stays
         // open for reading while the walk goes deeper).
@@ -560,7 +583,7 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         children.reserve(names.size());
         const int dirFd = tree->dirFd(rel);
         for (const QByteArray &name : std::as_const(names)) {
-            if (FsName::isHidden(name.constData())) {
+            if (FsName::isLeftover(dirFd, name.constData())) {
                 // A copy a stopped run left behind: never user data.
                 m_hiddenFound[tree].append(rel.isEmpty() ? name : rel + '/' + name);
                 continue;

@@ -18,7 +18,21 @@ const char hiddenPrefix[] = ".tallowmere-copy.";
 
 bool isHidden(const char *name)
 {
-    return std::strncmp(name, hiddenPrefix, sizeof(hiddenPrefix) - 1) == 0;
+    const size_t prefix = sizeof(hiddenPrefix) - 1;
+    if (std::strncmp(name, hiddenPrefix, prefix) != 0 || std::strlen(name) != prefix + 6)
+        return false;
+    for (const char *c = name + prefix; *c; ++c) {
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+bool isLeftover(int dirFd, const char *name)
+{
+    struct stat st;
+    return isHidden(name) && ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0
+           && S_ISREG(st.st_mode);
 }
 
 QByteArray encode(const QString &text)
@@ -208,13 +222,17 @@ int FsTree::openBelow(int fromFd, const QByteArray &path)
             // EAGAIN: a rename raced with the lookup.
             if ((errno == EAGAIN || errno == EINTR) && attempt < 16)
                 continue;
+            // A path longer than the system takes at once: one level at a
+            // time below.
+            if (errno == ENAMETOOLONG)
+                break;
             if (errno != ENOSYS && errno != EPERM) {
                 openat2Available = 1;
                 return -1;
             }
+            openat2Available = 0;
             break;
         }
-        openat2Available = 0;
     }
     // One level at a time.
     int fd = fromFd;
@@ -470,11 +488,24 @@ int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
     return fd;
 }
 
-bool FsTree::syncFileSystem()
+namespace {
+std::function<void(dev_t)> syncHook;
+}
+
+void FsTree::setSyncHook(const std::function<void(dev_t)> &hook)
+{
+    syncHook = hook;
+}
+
+bool FsTree::syncFileSystem(const QByteArray &rel)
 {
     // syncfs needs a descriptor opened for reading, not the held O_PATH one.
-    const int fd = m_rootFd < 0 ? -1 : ::openat(m_rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = dirFd(rel);
+    const int fd = dir < 0 ? -1 : ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool ok = fd >= 0 && ::syncfs(fd) == 0;
+    struct stat st;
+    if (ok && syncHook && ::fstat(fd, &st) == 0)
+        syncHook(st.st_dev);
     if (fd >= 0)
         ::close(fd);
     return ok;
@@ -602,12 +633,14 @@ void setUnnamedFilesAllowed(bool allowed)
 }
 
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
-                bool replace, const std::function<bool()> &stopped)
+                bool replace, const std::function<bool()> &stopped, FsStamp *source)
 {
     struct stat st;
     const int in = from.openRead(fromRel, &st);
     if (in < 0)
         return Result::Failed;
+    if (source)
+        *source = FsStamp::of(st);
     QByteArray name;
     const int dir = to.parentFd(toRel, &name);
     if (dir < 0) {
