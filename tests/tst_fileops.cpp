@@ -91,6 +91,7 @@ void TestFileOps::testRunMirrorWithArchive()
     const QString archive = job.where + "/_._Archives/" + archiveName;
     QCOMPARE(lines, QStringList()
                         << "Creating : " + archive
+                        << "Creating : " + archive + "/x"
                         << "Copying : " + archive + "/x/f.txt"
                         << "Archiving : " + job.where + "/x/f.txt"
                         << "Deleting : " + job.where + "/x/f.txt"

@@ -99,6 +99,7 @@ private slots:
     void bindMountOverlap_data();
     void bindMountOverlap();
     void unmountedWhere();
+    void moveSyncsEveryVolumeOfWhere();
     void rootReplacedDuringRun();
     void linkSwappedIn_data();
     void linkSwappedIn();
@@ -117,11 +118,18 @@ void TestHeldRoots::bindMountOverlap_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("what");      // below the temporary folder
     QTest::addColumn<QString>("where");
-    QTest::addColumn<QString>("bindSource"); // bound onto "alias"
-    QTest::newRow("Move onto a bind of What") << "Move" << "real" << "alias" << "real";
-    QTest::newRow("Mirror into a bind of What's parent") << "Mirror" << "real/sub" << "alias" << "real";
-    QTest::newRow("Mirror into a bind of What's sub-directory") << "Mirror" << "real" << "alias" << "real/sub";
-    QTest::newRow("Synchro from a bind of Where's sub-directory") << "Synchro" << "alias" << "real" << "real/sub";
+    QTest::addColumn<QString>("bindSource");
+    QTest::addColumn<QString>("bindTarget");
+    QTest::newRow("Move onto a bind of What") << "Move" << "real" << "alias" << "real" << "alias";
+    QTest::newRow("Mirror into a bind of What's parent") << "Mirror" << "real/sub" << "alias" << "real" << "alias";
+    QTest::newRow("Mirror into a bind of What's sub-directory") << "Mirror" << "real" << "alias" << "real/sub" << "alias";
+    QTest::newRow("Synchro from a bind of Where's sub-directory") << "Synchro" << "alias" << "real" << "real/sub" << "alias";
+    QTest::newRow("Mirror, Where holds a bind of What's sub-directory")
+        << "Mirror" << "real" << "backup" << "real/sub" << "backup/x";
+    QTest::newRow("Mirror, What holds a bind of Where's sub-directory")
+        << "Mirror" << "alias" << "real" << "real/sub" << "alias/y";
+    QTest::newRow("Move, Where holds a bind of What's sub-directory")
+        << "Move" << "real" << "backup" << "real/sub" << "backup/sub";
 }
 
 void TestHeldRoots::bindMountOverlap()
@@ -130,14 +138,15 @@ void TestHeldRoots::bindMountOverlap()
     QFETCH(QString, what);
     QFETCH(QString, where);
     QFETCH(QString, bindSource);
+    QFETCH(QString, bindTarget);
     if (::geteuid() != 0)
         QSKIP("bind mounts need root");
     Job job(type);
     const QString base = job.tmp.path();
     writeFile(base + "/real/f", "data", T0);
     writeFile(base + "/real/sub/g", "more", T0 + 10);
-    QDir().mkpath(base + "/alias");
-    Mount bind(base + "/" + bindSource, base + "/alias", nullptr, MS_BIND);
+    QDir().mkpath(base + "/" + bindTarget);
+    Mount bind(base + "/" + bindSource, base + "/" + bindTarget, nullptr, MS_BIND);
     if (!bind.mounted)
         QSKIP("mount --bind is not possible here");
     job.snapshot.m_whatToBackup = base + "/" + what;
@@ -148,6 +157,33 @@ void TestHeldRoots::bindMountOverlap()
     const QStringList lines = job.run();
     QCOMPARE(lines, QStringList{overlapLine});
     QCOMPARE(treeState(base + "/real"), before);
+}
+
+// A Move whose copies go to a volume mounted inside Where makes that volume
+// durable too before it removes anything from What.
+void TestHeldRoots::moveSyncsEveryVolumeOfWhere()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting needs root");
+    Job job(QStringLiteral("Move"));
+    writeFile(job.what + "/m/f", "data", T0);
+    writeFile(job.what + "/g", "data", T0);
+    QDir().mkpath(job.where + "/m");
+    Mount volume(QStringLiteral("tmpfs"), job.where + "/m", "tmpfs", 0);
+    if (!volume.mounted)
+        QSKIP("a tmpfs cannot be mounted here");
+    struct stat inner;
+    QCOMPARE(::stat(native(job.where + "/m").constData(), &inner), 0);
+    struct stat outer;
+    QCOMPARE(::stat(native(job.where).constData(), &outer), 0);
+    QVector<dev_t> synced;
+    FsTree::setSyncHook([&](dev_t dev) { synced.append(dev); });
+    job.run();
+    FsTree::setSyncHook({});
+    QVERIFY(synced.contains(outer.st_dev));
+    QVERIFY(synced.contains(inner.st_dev));
+    QCOMPARE(contentOf(job.where + "/m/f"), QByteArray("data"));
+    QVERIFY(!exists(job.what + "/m/f"));
 }
 
 // ---- Roots lost or swapped ---------------------------------------------------------

@@ -52,7 +52,8 @@ int openRegular(const QString &path)
 
 } // namespace
 
-Result compareOpen(int firstFd, int secondFd, const std::atomic<bool> &cancel)
+Result compareOpen(int firstFd, int secondFd, const std::atomic<bool> &cancel,
+                   const std::function<bool()> &stopped)
 {
     struct stat a;
     struct stat b;
@@ -75,6 +76,8 @@ Result compareOpen(int firstFd, int secondFd, const std::atomic<bool> &cancel)
             return Result::Different;
         if (n == 0)
             return Result::Same;
+        if (stopped && stopped())
+            return Result::Canceled;
     }
 }
 

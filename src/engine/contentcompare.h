@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 // Whether two regular files hold the same bytes. Used before a Move job
 // removes a What file that it did not copy: size and date say nothing about
@@ -18,8 +19,10 @@ enum class Result {
 };
 
 // Reads the two open files from their current positions to their ends, in
-// chunks, and stops at the first difference or when cancel is set.
-Result compareOpen(int firstFd, int secondFd, const std::atomic<bool> &cancel);
+// chunks, and stops at the first difference or when cancel is set, or when
+// stopped, asked between chunks, says so (Canceled).
+Result compareOpen(int firstFd, int secondFd, const std::atomic<bool> &cancel,
+                   const std::function<bool()> &stopped = {});
 
 // Opens both paths for reading without following a link at the last level
 // and compares them as compareOpen does.

@@ -118,7 +118,7 @@ void CopyQueue::work()
         if (!stopped()) {
             result = FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), slot->to->fd(),
                                     slot->toName.constData(), slot->replace, stopped, slot->mode,
-                                    slot->knownRegular);
+                                    slot->knownRegular, &slot->seen);
             state = CopySlot::Done;
         }
         slot->result = result;

@@ -54,6 +54,7 @@ struct CopySlot
     bool knownRegular = false;
     // Set by the worker (Skipped: not started, the job was stopping).
     FsCopy::Result result = FsCopy::Result::Failed;
+    FsStamp seen; // the source as it was opened
     std::atomic<int> state{Queued};
 };
 

@@ -361,9 +361,13 @@ void CUtil::execute()
     if (isStoppedAtBoundary())
         return;
     if (t == Move) {
-        // The copies that the removal relies on reach the disk first.
-        if (!isTestRun())
+        // The copies that the removal relies on reach the disk first, on
+        // every volume they went to.
+        if (!isTestRun()) {
             m_copiesDurable = m_whereTree.syncFileSystem();
+            for (const QByteArray &rel : std::as_const(m_whereVolumes))
+                m_copiesDurable = m_whereTree.syncFileSystem(rel) && m_copiesDurable;
+        }
         // removeEntries keeps every What file whose content Where is not
         // known to hold, and counts the removal against what it removes.
         removeAll(m_whatList);
@@ -401,6 +405,8 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     m_toFixList->clear();
     m_unlistable.clear();
     m_kindMismatches.clear();
+    m_whatDirectories.clear();
+    m_whereVolumes.clear();
 
     exploreBothTrees(whatDir, whereDir);
     if (isStoppedAtBoundary())
@@ -465,16 +471,21 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
         for (const EngineEntry &entry : std::as_const(*m_whereOnlyList)) {
             if (isStopped())
                 return;
-            // Archives are never deleted, so their folders did not change.
-            if (isInArchives(entry.absoluteFilePath()))
+            // Only a folder that this job changed: archives are never
+            // deleted, and what the job kept (by its options, a link to a
+            // directory, a directory not empty) did not change its folder.
+            if (isInArchives(entry.absoluteFilePath()) || !m_removed.contains(entry.absoluteFilePath()))
                 continue;
             directories.append(mapPath(entry.absolutePath(), whereDir, whatDir));
         }
         for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
             if (isStopped())
                 return;
-            // A pair of two kinds is not copied: its folder does not change.
-            if (m_kindMismatches.contains(entry.absoluteFilePath()))
+            // Nor did what was not copied (a pair of two kinds, a failed
+            // copy, what the options leave out).
+            const QString &path = entry.absoluteFilePath();
+            if (isRealDirectory(entry) ? !m_madeDirs.contains(mapPath(path, whatDir, whereDir))
+                                       : !m_copiedFiles.contains(path))
                 continue;
             directories.append(entry.absolutePath());
         }
@@ -563,6 +574,12 @@ void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
     m_hiddenFound[&m_whereTree].append(where.hidden);
     if (where.rootInsideOther)
         m_rootInsideOther = true;
+    for (const QPair<quint64, quint64> &key : std::as_const(where.directories)) {
+        if (m_whatDirectories.contains(key))
+            m_rootInsideOther = true;
+    }
+    for (auto it = where.volumes.cbegin(); it != where.volumes.cend(); ++it)
+        m_whereVolumes.insert(it.key(), it.value());
 }
 
 void CUtil::noteUnlistable(Walk &walk, const QString &path)
@@ -640,6 +657,25 @@ bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
             else
                 m_rootInsideOther = true;
         }
+        // A directory of both trees: what one side removes or writes there,
+        // the other loses or gains.
+        const FsIdentity id = tree->identityOf(rel);
+        if (id.valid && type() != Clean) {
+            const QPair<quint64, quint64> key(quint64(id.dev), quint64(id.ino));
+            if (walk.helper) {
+                // Where, walked while What is: compared once both are known.
+                walk.directories.append(key);
+                if (id.dev != m_whereTree.identity().dev)
+                    walk.volumes.insert(quint64(id.dev), rel);
+            } else {
+                if (tree == &m_whatTree)
+                    m_whatDirectories.insert(key);
+                else if (m_whatDirectories.contains(key))
+                    m_rootInsideOther = true;
+                if (tree == &m_whereTree && id.dev != m_whereTree.identity().dev)
+                    m_whereVolumes.insert(quint64(id.dev), rel);
+            }
+        }
         // The children in the order the file system lists them, each looked
         // at once, before any of them is explored (so no directory stays
         // open for reading while the walk goes deeper).
@@ -649,7 +685,7 @@ bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
         children.reserve(names.size());
         const int dirFd = tree->dirFd(rel);
         for (const QByteArray &name : std::as_const(names)) {
-            if (FsName::isHidden(name.constData())) {
+            if (FsName::isLeftover(dirFd, name.constData())) {
                 // A copy a stopped run left behind: never user data.
                 const QByteArray hidden = rel.isEmpty() ? name : rel + '/' + name;
                 if (walk.helper)

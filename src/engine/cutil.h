@@ -116,8 +116,10 @@ public:
     static QString mapPath(const QString &path, const QString &fromRoot, const QString &toRoot);
 
     // ---- File operations (cutil_ops.cpp) ---------------------------------
-    // Primitives: one file-system call, one log line; in a test run only the
-    // success line, and true.
+    // Primitives: one file-system call, one log line; in a test run the line
+    // the real run would write after the changes named so far (a directory
+    // goes only when empty, is made only where its parent is), and nothing
+    // changed.
     bool copyFile(QString source, QString destination);
     bool makeDir(QDir directory, QString name);
     bool makePath(QDir directory, QString relativePath);
@@ -132,7 +134,8 @@ public:
     void fixDirectories(QStringList directories, QString fromRoot, QString toRoot);
     void removeAll(QList<EngineEntry> *list);
     void removeEntries(QList<EngineEntry> *list);
-    // removeDir for a listed directory; a link to one is never removed.
+    // removeDir for a listed directory; a link to one, or one that could not
+    // be listed, is never removed.
     void removeDirectoryEntry(const EngineEntry &entry);
 
     // ---- Step text and counters, under m_lock ----------------------------
@@ -196,12 +199,24 @@ public:
     QSet<QString> m_failedCopies;
     // Source paths copied in this job (a test run's copies included).
     QSet<QString> m_copiedFiles;
+    // The sources of a real run's copies as they were when read: a Move
+    // removes a copied file only while it is still the file that was read.
+    QHash<QString, FsStamp> m_copiedSources;
+    // The directories made and the entries removed in this job (in a test
+    // run: those it says it makes and removes, so that every later line
+    // names what the real run would do after those changes). A real run
+    // keeps its removals for a Mirror job's directory step only.
+    QSet<QString> m_madeDirs;
+    QSet<QString> m_removed;
     // What paths whose Where twin is of another kind (a directory against
     // anything else): never copied over, fixed or removed; the copy step
     // names each with one error line.
     QSet<QString> m_kindMismatches;
 
     mutable QMutex m_lock;
+
+    // Directories that could not be listed, by the list they were explored into.
+    QHash<const QList<EngineEntry> *, QStringList> m_unlistable;
 
 private:
     enum Type { Unknown, Mirror, Synchro, Clean, Move };
@@ -229,6 +244,8 @@ private:
         QStringList unlistable;                       // helper: in walk order
         QList<QByteArray> hidden;                     // helper
         bool rootInsideOther = false;                 // helper
+        QVector<QPair<quint64, quint64>> directories; // helper: identities met
+        QHash<quint64, QByteArray> volumes;           // helper: as m_whereVolumes
     };
     bool exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot);
     bool walkStopped(Walk &walk);
@@ -261,13 +278,18 @@ private:
     // The same for the look at the roots themselves.
     qint64 m_lastRootLook = 0;
     bool m_rootLookDue = true;
-    // Set while exploring when one tree holds the other's root (a bind
-    // mount): the job then does nothing.
+    // Set while exploring when one tree holds the other's root or one of
+    // its directories (a bind mount): the job then does nothing.
     bool m_rootInsideOther = false;
+    // The identities of the What directories explored: a Where directory
+    // with one of them is the same directory reached by two paths (a bind
+    // mount inside a tree), and sets m_rootInsideOther as well.
+    QSet<QPair<quint64, quint64>> m_whatDirectories;
+    // One Where directory of every other file system mounted inside Where,
+    // by device: a Move job makes its copies there durable too.
+    QHash<quint64, QByteArray> m_whereVolumes;
     int m_stopTests;
     std::function<void(int)> m_stopTestHook;
-    // Directories that could not be listed, by the list they were explored into.
-    QHash<const QList<EngineEntry> *, QStringList> m_unlistable;
 };
 
 #endif

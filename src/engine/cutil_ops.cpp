@@ -2,8 +2,9 @@
 // and the list operations that call them.
 //
 // Every primitive makes one file-system call and writes one line to the run
-// log. In a test run (check state other than 2) it writes the line that
-// success would write and touches nothing.
+// log. In a test run (check state other than 2) it writes the line that the
+// real run would write, given the changes the test run has named before,
+// and touches nothing.
 //
 // Every call goes through the job's held roots (fstree.h): relative to the
 // descriptor of its directory, each level of which was opened without
@@ -117,6 +118,65 @@ QString parentOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// The kind of what lies at path once the changes that a test run has named
+// so far are made: a directory it says it made is there. In a real run,
+// kindAt.
+Kind plannedKindAt(CUtil *util, const QString &path)
+{
+    const Kind kind = kindAt(util, path);
+    if (kind == Kind::Missing && util->isTestRun() && util->m_madeDirs.contains(path))
+        return Kind::Directory;
+    return kind;
+}
+
+// Whether a real run could add or remove a name in the directory at dir
+// (for a test run): one the test run says it makes is the run's own; an
+// existing one must let the program's user write into it, or, with
+// ownerOpens, be that user's (a copy opens it, see DestinationGuard).
+bool writableInTestRun(CUtil *util, const QString &dir, bool ownerOpens)
+{
+    if (util->m_madeDirs.contains(dir))
+        return true;
+    QByteArray rel;
+    FsTree *tree = util->treeOf(dir, &rel);
+    const int fd = tree ? tree->dirFd(rel) : -1;
+    if (fd < 0)
+        return false;
+    if (::faccessat(fd, ".", W_OK | X_OK, 0) == 0)
+        return true;
+    struct stat st;
+    return ownerOpens && errno == EACCES && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+}
+
+// Whether a real run could change the mode or time of what lies at path
+// (for a test run): only its owner, or root, may; what is not there yet is
+// the run's own.
+bool ownedInTestRun(CUtil *util, const QString &path)
+{
+    QByteArray rel;
+    FsTree *tree = util->treeOf(path, &rel);
+    struct stat st;
+    return ::geteuid() == 0 || !tree || !tree->stat(rel, &st, false) || st.st_uid == ::geteuid();
+}
+
+// Whether the directory at path holds nothing but what a test run has said
+// it removes (the engine's hidden files go before any removal).
+bool emptyAfterTestRemovals(CUtil *util, const QString &path)
+{
+    QByteArray rel;
+    FsTree *tree = util->treeOf(path, &rel);
+    QList<QByteArray> names;
+    if (!tree || !tree->readNames(rel, &names))
+        return false; // nothing known about it: taken as not empty
+    const int fd = tree->dirFd(rel);
+    for (const QByteArray &name : std::as_const(names)) {
+        if (!FsName::isLeftover(fd, name.constData())
+            && !util->m_removed.contains(joined(path, FsName::decode(name))))
+            return false;
+    }
+    return true;
+}
+
 // Whether path (a link followed) is a regular file.
 bool isRegularFile(CUtil *util, const QString &path)
 {
@@ -133,8 +193,10 @@ bool isUnder(const QString &path, const QString &root)
 }
 
 // Whether two files hold the same bytes, both read through the held trees
-// and neither through a link.
-ContentCompare::Result compareContents(CUtil *util, const QString &first, const QString &second)
+// and neither through a link. firstSeen receives the stamp of the first as
+// it was opened, before its bytes were read.
+ContentCompare::Result compareContents(CUtil *util, const QString &first, const QString &second,
+                                       FsStamp *firstSeen)
 {
     QByteArray firstRel;
     QByteArray secondRel;
@@ -146,12 +208,14 @@ ContentCompare::Result compareContents(CUtil *util, const QString &first, const 
     const int a = firstTree->openRead(firstRel, &st, false);
     if (a < 0)
         return ContentCompare::Result::Unreadable;
+    *firstSeen = FsStamp::of(st);
     const int b = secondTree->openRead(secondRel, &st, false);
     if (b < 0) {
         ::close(a);
         return ContentCompare::Result::Unreadable;
     }
-    const ContentCompare::Result result = ContentCompare::compareOpen(a, b, util->m_canceled);
+    const ContentCompare::Result result =
+        ContentCompare::compareOpen(a, b, util->m_canceled, [util] { return util->isStoppedQuick(); });
     ::close(a);
     ::close(b);
     return result;
@@ -159,17 +223,25 @@ ContentCompare::Result compareContents(CUtil *util, const QString &first, const 
 
 // The copy primitive, for a new file or, with replace, over the file the
 // comparison paired with the source. The lines are those of any copy; a
-// copy stopped by the user writes none. mode: the permission bits the copy
-// gets (-1: the source's); knownRegular: the source was explored as a
+// copy stopped by the user writes none. seen, when given, receives the
+// stamp of the source as a real copy read it. mode: the permission bits the
+// copy gets (-1: the source's); knownRegular: the source was explored as a
 // regular file, not a link.
 bool copyPrimitive(CUtil *util, const QString &source, const QString &destination, bool replace,
-                   int mode = -1, bool knownRegular = false)
+                   FsStamp *seen = nullptr, int mode = -1, bool knownRegular = false)
 {
     if (util->logFailed())
         return false;
     if (util->isTestRun()) {
-        util->m_logFile->addLine(CUtil::tr("Copying : "), destination);
-        return true;
+        // The real copy opens the source for reading.
+        QByteArray rel;
+        FsTree *tree = util->treeOf(source, &rel);
+        QByteArray name;
+        const int dir = tree ? tree->parentFd(rel, &name) : -1;
+        const bool ok = dir >= 0 && ::faccessat(dir, name.constData(), R_OK, 0) == 0;
+        util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
+                                 destination);
+        return ok;
     }
     QByteArray fromRel;
     QByteArray toRel;
@@ -183,7 +255,7 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
         const int toDir = fromDir < 0 ? -1 : to->parentFd(toRel, &toName);
         if (toDir >= 0) {
             result = FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
-                                    [util] { return util->isStoppedQuick(); }, mode, knownRegular);
+                                    [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen);
         }
     }
     if (result == FsCopy::Result::Stopped)
@@ -273,8 +345,8 @@ public:
     // copied by the job's thread, chunk by chunk between its stop tests.
     static constexpr qint64 smallFileLimit = qint64(1) << 20;
 
-    ParallelCopies(CUtil *util, int workers, bool move)
-        : m_util(util), m_move(move), m_limit(size_t(2 * workers)),
+    ParallelCopies(CUtil *util, int workers)
+        : m_util(util), m_limit(size_t(2 * workers)),
           m_queue(workers, &util->m_canceled, &m_aborted) {}
     ~ParallelCopies() { finishAll(true); }
 
@@ -384,8 +456,8 @@ private:
             break;
         case FsCopy::Result::Done:
             m_util->m_logFile->addLine(CUtil::tr("Copying : "), p.destination);
-            if (m_move)
-                m_util->m_copiedFiles.insert(p.path);
+            m_util->m_copiedFiles.insert(p.path);
+            m_util->m_copiedSources.insert(p.path, p.slot->seen);
             m_util->addDone(p.size);
             m_util->m_logFile->addLine(CUtil::tr("Fixing permissions : "), p.destination);
             break;
@@ -396,7 +468,6 @@ private:
     }
 
     CUtil *m_util;
-    bool m_move;
     size_t m_limit;
     std::atomic<bool> m_aborted{false};
     Directory m_from;
@@ -421,12 +492,20 @@ bool CUtil::makeDir(QDir directory, QString name)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        m_logFile->addLine(tr("Creating : "), path);
-        return true;
+        // Made only into a directory that is there, under a free name.
+        const bool ok = plannedKindAt(this, directory.absolutePath()) == Kind::Directory
+                        && plannedKindAt(this, path) == Kind::Missing
+                        && writableInTestRun(this, directory.absolutePath(), true);
+        if (ok)
+            m_madeDirs.insert(path);
+        m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
+        return ok;
     }
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
     const bool ok = tree && !rel.isEmpty() && tree->makeDir(rel);
+    if (ok)
+        m_madeDirs.insert(path);
     m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
     return ok;
 }
@@ -438,8 +517,22 @@ bool CUtil::makePath(QDir directory, QString relativePath)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        m_logFile->addLine(tr("Creating : "), path);
-        return true;
+        bool ok = plannedKindAt(this, base) == Kind::Directory;
+        QString level = base;
+        for (const QString &name : relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            if (!ok)
+                break;
+            level = joined(level, name);
+            const Kind kind = plannedKindAt(this, level);
+            if (kind == Kind::Missing && !writableInTestRun(this, parentOf(level), false))
+                ok = false;
+            else if (kind == Kind::Missing)
+                m_madeDirs.insert(level);
+            else
+                ok = kind == Kind::Directory;
+        }
+        m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
+        return ok;
     }
     // Makes every missing level. Every level found must be a real
     // directory: a link among them would carry what is put there somewhere
@@ -468,12 +561,19 @@ bool CUtil::removeDir(QDir directory, QString name)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        m_logFile->addLine(tr("Deleting : "), path);
-        return true;
+        // Only an empty directory goes.
+        const bool ok = emptyAfterTestRemovals(this, path)
+                        && writableInTestRun(this, directory.absolutePath(), false);
+        if (ok)
+            m_removed.insert(path);
+        m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
+        return ok;
     }
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
     const bool ok = tree && !rel.isEmpty() && tree->removeDir(rel);
+    if (ok && type() == Mirror)
+        m_removed.insert(path);
     m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
     return ok;
 }
@@ -483,12 +583,17 @@ bool CUtil::removeFile(QString path)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        m_logFile->addLine(tr("Deleting : "), path);
-        return true;
+        const bool ok = writableInTestRun(this, parentOf(path), false);
+        if (ok)
+            m_removed.insert(path);
+        m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
+        return ok;
     }
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
     const bool ok = tree && !rel.isEmpty() && tree->removeFile(rel);
+    if (ok && type() == Mirror)
+        m_removed.insert(path);
     m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
     return ok;
 }
@@ -498,8 +603,10 @@ bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        m_logFile->addLine(tr("Fixing permissions : "), path);
-        return true;
+        const bool ok = ownedInTestRun(this, path);
+        m_logFile->addLine(ok ? tr("Fixing permissions : ") : tr("Error while fixing permissions : "),
+                           path);
+        return ok;
     }
     // A link is never followed: its target may lie outside the tree. The
     // *User flags describe the user running the program, not the file, and
@@ -541,7 +648,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     const int workers = isTestRun() ? 1 : CopyQueue::workerCount();
     std::unique_ptr<ParallelCopies> parallel;
     if (workers > 1)
-        parallel.reset(new ParallelCopies(this, workers, type() == Move));
+        parallel.reset(new ParallelCopies(this, workers));
     auto catchUp = [&parallel] {
         if (parallel)
             parallel->finishAll(false);
@@ -608,10 +715,13 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // it with the entry (on a case-insensitive volume another name may
         // stand for the same file); any other copy refuses a taken name.
         const bool replace = entry.isPaired();
-        // A real run's copy tests both itself: only a regular file, or a
-        // link to one, is copied, and a new file never takes a taken name.
+        // A real run's copy tests these itself: it needs its directory,
+        // copies only a regular file or a link to one, and a new file never
+        // takes a taken name.
         if (!refused && isTestRun()) {
-            refused = !isRegularFile(this, path)
+            refused = plannedKindAt(this, parentOf(destination)) != Kind::Directory
+                      || !writableInTestRun(this, parentOf(destination), true)
+                      || !isRegularFile(this, path)
                       || (!replace && kindAt(this, destination) != Kind::Missing);
         }
         if (refused) {
@@ -629,12 +739,14 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             continue;
         }
         catchUp();
-        if (!copyPrimitive(this, path, destination, replace, mode, entry.isFile() && !entry.isSymLink())) {
+        FsStamp seen;
+        if (!copyPrimitive(this, path, destination, replace, &seen, mode, entry.isFile() && !entry.isSymLink())) {
             m_failedCopies.insert(path);
             continue;
         }
-        if (type() == Move)
-            m_copiedFiles.insert(path); // what a Move job may remove
+        m_copiedFiles.insert(path);
+        if (!isTestRun())
+            m_copiedSources.insert(path, seen);
         addDone(entry.size());
         m_logFile->addLine(tr("Fixing permissions : "), destination);
     }
@@ -664,7 +776,12 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
 void CUtil::removeDirectoryEntry(const EngineEntry &entry)
 {
     const QString path = entry.absoluteFilePath();
-    if (entry.isSymLink()) {
+    // Nor is a directory that could not be listed: nothing is known of what
+    // it holds.
+    bool unlistable = false;
+    for (const QStringList &paths : std::as_const(m_unlistable))
+        unlistable = unlistable || paths.contains(path);
+    if (entry.isSymLink() || unlistable) {
         m_logFile->addLine(tr("Error while deleting : "), path);
         return;
     }
@@ -733,6 +850,9 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
     }
 
     const QString kept = tr("Due to the previous error, the following file has not been deleted : ");
+    // The change times that removing one name of a file with several names
+    // (hard links) gave it: the job's own change, not the user's.
+    QHash<QPair<quint64, quint64>, struct timespec> ownChanges;
     for (qsizetype i = list->size() - 1; i >= 0; --i) {
         if (isStopped())
             return;
@@ -751,12 +871,56 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             m_logFile->addLine(kept, path);
             continue;
         }
+        if (move && twinOf.at(i) == m_whereList->size() && !isTestRun() && !entry.isSymLink()) {
+            // Copied in this job: it goes only while it is still the file
+            // whose bytes were copied (not written to since, nor replaced).
+            // A link goes as it is: removing it removes no bytes.
+            const auto seen = m_copiedSources.constFind(path);
+            struct stat st;
+            if (seen == m_copiedSources.constEnd() || !statFollowing(this, path, &st)) {
+                m_logFile->addLine(kept, path);
+                continue;
+            }
+            const QPair<quint64, quint64> inode(quint64(st.st_dev), quint64(st.st_ino));
+            FsStamp expected = seen.value();
+            const auto own = ownChanges.constFind(inode);
+            if (own != ownChanges.constEnd())
+                expected.ctime = own.value();
+            if (FsStamp::of(st) != expected) {
+                m_logFile->addLine(kept, path);
+                continue;
+            }
+            if (st.st_nlink > 1) {
+                // Its other names see the change time this removal gives.
+                QByteArray rel;
+                QByteArray name;
+                FsTree *tree = treeOf(path, &rel);
+                const int dir = tree ? tree->parentFd(rel, &name) : -1;
+                const int held = dir < 0 ? -1
+                                         : ::openat(dir, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+                const bool removed = removeFile(path);
+                struct stat after;
+                if (removed)
+                    addDone(entry.size());
+                if (removed && held >= 0 && ::fstat(held, &after) == 0)
+                    ownChanges.insert(inode, after.st_ctim);
+                if (held >= 0)
+                    ::close(held);
+                continue;
+            }
+        }
         if (move && twinOf.at(i) < m_whereList->size()) {
+            FsStamp seen;
             const ContentCompare::Result same =
-                compareContents(this, path, m_whereList->at(twinOf.at(i)).absoluteFilePath());
+                compareContents(this, path, m_whereList->at(twinOf.at(i)).absoluteFilePath(), &seen);
             if (same == ContentCompare::Result::Canceled)
                 return;
-            if (same != ContentCompare::Result::Same) {
+            // Nor written to while it was compared.
+            QByteArray rel;
+            FsTree *tree = treeOf(path, &rel);
+            struct stat st;
+            if (same != ContentCompare::Result::Same || !tree || !tree->stat(rel, &st, false)
+                || FsStamp::of(st) != seen) {
                 m_logFile->addLine(kept, path);
                 continue;
             }
@@ -787,10 +951,16 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
         if (!m_job->m_checkBox_DeleteFiles)
             continue;
         if (m_job->m_checkBox_Archive) {
+            // Only a regular file (or a link to one) can be copied: for
+            // anything else no archive folder is made, in a test run too.
+            const QString archiveCopy = m_archivePath + relativePath(path, m_whereToBackup);
+            const bool copyable = isRegularFile(this, path);
+            if (!copyable)
+                m_logFile->addLine(tr("Error while copying : "), archiveCopy);
             const bool archived =
-                makePath(QDir(m_whereToBackup), m_archivesDirName + QLatin1Char('/') + m_archiveName)
-                && makeArchiveDirs(parentOf(path))
-                && copyFile(path, m_archivePath + relativePath(path, m_whereToBackup));
+                copyable
+                && makePath(QDir(m_whereToBackup), m_archivesDirName + QLatin1Char('/') + m_archiveName)
+                && makeArchiveDirs(parentOf(path)) && copyFile(path, archiveCopy);
             if (!archived) {
                 if (isCanceled())
                     return; // the archive copy was stopped: nothing changed
@@ -810,14 +980,12 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
 // Where and parentPath. Every level must be a real directory.
 bool CUtil::makeArchiveDirs(QString parentPath)
 {
-    if (isTestRun())
-        return true;
     const QStringList names =
         relativePath(parentPath, m_whereToBackup).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString base = m_archivePath;
     for (const QString &name : names) {
         const QString candidate = joined(base, name);
-        if (kindAt(this, candidate) != Kind::Directory && !makeDir(QDir(base), name))
+        if (plannedKindAt(this, candidate) != Kind::Directory && !makeDir(QDir(base), name))
             return false;
         base = candidate;
     }
@@ -888,11 +1056,12 @@ void CUtil::fixDirectories(QStringList directories, QString fromRoot, QString to
         // as missing, in a test run as in a real one; one that cannot be
         // reached without passing a link is an error.
         struct stat st;
-        const Kind kind = kindAt(this, twin);
+        const Kind kind = plannedKindAt(this, twin);
         if (kind == Kind::Blocked && !logFailed())
             m_logFile->addLine(tr("Error while fixing permissions : "), twin);
-        if (kind == Kind::Directory && statFollowing(this, directory, &st)
-            && S_ISDIR(st.st_mode) && setModificationDate(directory, twin))
+        // Only the owner may set a time: a test run asks as the real run.
+        if (kind == Kind::Directory && statFollowing(this, directory, &st) && S_ISDIR(st.st_mode)
+            && (isTestRun() ? ownedInTestRun(this, twin) : setModificationDate(directory, twin)))
             setPermissions(twin, permissionsOf(st.st_mode));
     }
 }

@@ -19,7 +19,21 @@ const char hiddenPrefix[] = ".tallowmere-copy.";
 
 bool isHidden(const char *name)
 {
-    return std::strncmp(name, hiddenPrefix, sizeof(hiddenPrefix) - 1) == 0;
+    const size_t prefix = sizeof(hiddenPrefix) - 1;
+    if (std::strncmp(name, hiddenPrefix, prefix) != 0 || std::strlen(name) != prefix + 6)
+        return false;
+    for (const char *c = name + prefix; *c; ++c) {
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+bool isLeftover(int dirFd, const char *name)
+{
+    struct stat st;
+    return isHidden(name) && ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0
+           && S_ISREG(st.st_mode);
 }
 
 QByteArray encode(const QString &text)
@@ -210,13 +224,17 @@ int FsTree::openBelow(int fromFd, const QByteArray &path)
             // EAGAIN: a rename raced with the lookup.
             if ((errno == EAGAIN || errno == EINTR) && attempt < 16)
                 continue;
+            // A path longer than the system takes at once: one level at a
+            // time below.
+            if (errno == ENAMETOOLONG)
+                break;
             if (errno != ENOSYS && errno != EPERM) {
                 openat2Available = 1;
                 return -1;
             }
+            openat2Available = 0;
             break;
         }
-        openat2Available = 0;
     }
     // One level at a time.
     int fd = fromFd;
@@ -477,11 +495,24 @@ int FsTree::openReadAt(int dir, const char *name, struct stat *st, bool follow, 
     return fd;
 }
 
-bool FsTree::syncFileSystem()
+namespace {
+std::function<void(dev_t)> syncHook;
+}
+
+void FsTree::setSyncHook(const std::function<void(dev_t)> &hook)
+{
+    syncHook = hook;
+}
+
+bool FsTree::syncFileSystem(const QByteArray &rel)
 {
     // syncfs needs a descriptor opened for reading, not the held O_PATH one.
-    const int fd = m_rootFd < 0 ? -1 : ::openat(m_rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = dirFd(rel);
+    const int fd = dir < 0 ? -1 : ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool ok = fd >= 0 && ::syncfs(fd) == 0;
+    struct stat st;
+    if (ok && syncHook && ::fstat(fd, &st) == 0)
+        syncHook(st.st_dev);
     if (fd >= 0)
         ::close(fd);
     return ok;
@@ -609,7 +640,7 @@ void setUnnamedFilesAllowed(bool allowed)
 }
 
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
-                bool replace, const std::function<bool()> &stopped, int mode)
+                bool replace, const std::function<bool()> &stopped, FsStamp *source, int mode)
 {
     QByteArray fromName;
     const int fromDir = from.parentFd(fromRel, &fromName);
@@ -619,16 +650,18 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
     const int dir = to.parentFd(toRel, &name);
     if (dir < 0)
         return Result::Failed;
-    return copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode, false);
+    return copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode, false, source);
 }
 
 Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool replace,
-              const std::function<bool()> &stopped, int mode, bool knownRegular)
+              const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source)
 {
     struct stat st;
     const int in = FsTree::openReadAt(fromDir, fromName, &st, true, !knownRegular);
     if (in < 0)
         return Result::Failed;
+    if (source)
+        *source = FsStamp::of(st);
 
     bool unnamed = false;
     int out = -1;

@@ -38,9 +38,15 @@ QString decode(const char *bytes, qsizetype size);
 inline QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
 
 // The name prefix of the engine's own hidden files (copies in progress).
-// Such a file is never user data: exploring skips it.
 extern const char hiddenPrefix[];
+// Whether name has the exact form of such a file's name: the prefix and
+// six letters or digits.
 bool isHidden(const char *name);
+// Whether the entry name of the directory dirFd is such a file left by a
+// stopped copy: a regular file under a hidden name. Never user data:
+// exploring skips it. Any other entry (another name that merely begins
+// like one, a directory, a link) is the user's.
+bool isLeftover(int dirFd, const char *name);
 
 } // namespace FsName
 
@@ -53,6 +59,29 @@ struct FsIdentity
     bool operator==(const FsIdentity &o) const { return valid && o.valid && dev == o.dev && ino == o.ino; }
     bool operator!=(const FsIdentity &o) const { return !(*this == o); }
     static FsIdentity of(const struct stat &st) { return FsIdentity{st.st_dev, st.st_ino, true}; }
+};
+
+// What a file was when it was looked at: a later write to it, or another
+// file put in its place, gives another stamp (the change time moves on every
+// write, and cannot be set back).
+struct FsStamp
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime = {0, 0};
+    struct timespec ctime = {0, 0};
+    static FsStamp of(const struct stat &st)
+    {
+        return FsStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    bool operator==(const FsStamp &o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+               && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
+               && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+    bool operator!=(const FsStamp &o) const { return !(*this == o); }
 };
 
 class FsTree
@@ -124,9 +153,12 @@ public:
     // unless it is a regular file: for an entry already seen to be one.
     static int openReadAt(int dirFd, const char *name, struct stat *st, bool follow, bool lookFirst = true);
 
-    // Writes everything written to the tree's file system to the disk
-    // (syncfs); false when that failed.
-    bool syncFileSystem();
+    // Writes everything written to the file system that holds the directory
+    // at rel (the root's by default) to the disk (syncfs); false when that
+    // failed.
+    bool syncFileSystem(const QByteArray &rel = QByteArray());
+    // Tests only: called with the device of every file system synced.
+    static void setSyncHook(const std::function<void(dev_t)> &hook);
 
     // Largest number of directory descriptors kept open.
     static constexpr int cacheSize = 192;
@@ -165,17 +197,19 @@ enum class Result { Done, Failed, Stopped };
 // complete. Without replace an existing name makes it fail (atomically);
 // with replace the old file is replaced in one step, never when it is a
 // directory. A failed or stopped copy leaves nothing behind and the
-// destination as it was.
-//
-// mode: the permission bits the copy gets, -1 for the source's.
+// destination as it was. source, when given, receives the stamp of the
+// source as it was opened, before its bytes were read. mode: the permission
+// bits the copy gets, -1 for the source's.
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
-                bool replace, const std::function<bool()> &stopped, int mode = -1);
+                bool replace, const std::function<bool()> &stopped, FsStamp *source = nullptr,
+                int mode = -1);
 
 // The same between two directories given by descriptor: fromName of
 // fromDir to toName of toDir. knownRegular: the source was seen to be a
 // regular file (not a link) and is opened at once, never through a link.
 Result copyAt(int fromDir, const char *fromName, int toDir, const char *toName, bool replace,
-              const std::function<bool()> &stopped, int mode, bool knownRegular);
+              const std::function<bool()> &stopped, int mode, bool knownRegular,
+              FsStamp *source = nullptr);
 
 // Bytes copied between two stop tests.
 constexpr qint64 chunkSize = qint64(64) << 20;

@@ -1,0 +1,442 @@
+// A job tried as an adversary would: a test run whose log must name exactly
+// what the real run then does on the same trees, and a Move whose What file
+// changes after its copy was made.
+
+#include <QtTest>
+
+#include "engineclock.h"
+#include "enginefixture.h"
+
+using namespace EngineFixture;
+
+namespace {
+
+const qint64 T0 = 1600000000;
+
+// Builds entries below root from lines "f PATH CONTENT SECONDS" (a file),
+// "d PATH" (a directory), "l PATH TARGET" (a link), "h PATH TARGET" (a hard
+// link to TARGET, relative to root), "p PATH" (a FIFO) and
+// "m PATH MODE" (an octal mode given to what is there); PATH is relative to
+// root.
+void build(const QString &root, const QStringList &spec)
+{
+    for (const QString &line : spec) {
+        const QStringList p = line.split(QLatin1Char(' '));
+        const QString path = root + QLatin1Char('/') + p.at(1);
+        QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+        if (p.at(0) == QLatin1String("d"))
+            QDir().mkpath(path);
+        else if (p.at(0) == QLatin1String("l"))
+            QFile::link(p.at(2), path);
+        else if (p.at(0) == QLatin1String("p"))
+            ::mkfifo(native(path).constData(), 0644);
+        else if (p.at(0) == QLatin1String("h"))
+            ::link(native(root + QLatin1Char('/') + p.at(2)).constData(), native(path).constData());
+        else if (p.at(0) == QLatin1String("m"))
+            ::chmod(native(path).constData(), mode_t(p.at(2).toInt(nullptr, 8)));
+        else
+            writeFile(path, p.at(2).toUtf8(), T0 + p.at(3).toLongLong());
+    }
+}
+
+// Sets the job options named in "name=0|1" words.
+void setOptions(CJobStatic &job, const QStringList &options)
+{
+    const QList<QPair<QString, bool *>> flags = {
+        {QStringLiteral("update-dirs"), &job.m_checkBox_UpdateMissingDirectories},
+        {QStringLiteral("delete-files"), &job.m_checkBox_DeleteFiles},
+        {QStringLiteral("delete-dirs"), &job.m_checkBox_DeleteDirectories},
+        {QStringLiteral("archive"), &job.m_checkBox_Archive},
+        {QStringLiteral("update-files"), &job.m_checkBox_UpdateMissingfiles},
+    };
+    for (const QString &option : options) {
+        const QStringList kv = option.split(QLatin1Char('='));
+        if (kv.at(0) == QLatin1String("exclude-file")) {
+            job.m_excludeFiles << kv.at(1);
+            continue;
+        }
+        for (const auto &flag : flags) {
+            if (flag.first == kv.at(0))
+                *flag.second = kv.at(1) == QLatin1String("1");
+        }
+    }
+}
+
+} // namespace
+
+class TestAdversary : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void testRunNamesWhatRealRunDoes_data();
+    void testRunNamesWhatRealRunDoes();
+    void moveKeepsFileChangedAfterItsCopy();
+    void moveKeepsFileChangedDuringItsComparison();
+    void secondRunChangesNothing_data();
+    void secondRunChangesNothing();
+    void pathsLongerThanTheSystemTakes();
+    void namesLikeTheEnginesOwn_data();
+    void namesLikeTheEnginesOwn();
+    void linkSwappedAtEveryStopTest_data();
+    void linkSwappedAtEveryStopTest();
+};
+
+void TestAdversary::initTestCase()
+{
+    EngineClock::setSource([] { return QDateTime(QDate(2024, 6, 7), QTime(14, 5, 9)); });
+}
+
+void TestAdversary::cleanupTestCase()
+{
+    EngineClock::setSource({});
+}
+
+void TestAdversary::testRunNamesWhatRealRunDoes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("what");
+    QTest::addColumn<QStringList>("where");
+
+    QTest::newRow("mirror makes a directory")
+        << "Mirror" << QStringList() << QStringList{"f a/g y 0", "f a/new/f x 0"} << QStringList{"d a"};
+    QTest::newRow("mirror archives below Where")
+        << "Mirror" << QStringList{"archive=1"} << QStringList{"f k k 0"}
+        << QStringList{"f x/y/f a 0", "f x/g b 0"};
+    QTest::newRow("mirror keeps files, deletes directories")
+        << "Mirror" << QStringList{"delete-files=0"} << QStringList{"f k k 0"}
+        << QStringList{"f x/y/f a 0", "f x/g b 0"};
+    QTest::newRow("mirror makes no directories")
+        << "Mirror" << QStringList{"update-dirs=0"} << QStringList{"f n/k k 0"} << QStringList();
+    QTest::newRow("move keeps a newer Where twin")
+        << "Move" << QStringList() << QStringList{"f d/k k 0", "f d/new n 0"}
+        << QStringList{"f d/k other 100"};
+    QTest::newRow("mirror archives what is no file")
+        << "Mirror" << QStringList{"archive=1"} << QStringList{"f k k 0"}
+        << QStringList{"p x/fifo", "l x/dead nowhere"};
+    // Without root: a directory its owner may not write into.
+    QTest::newRow("mirror into a read-only directory")
+        << "Mirror" << QStringList() << QStringList{"f k k 0", "f ro/new n 0", "f ro/sub/g g 0"}
+        << QStringList{"f ro/old o 0", "d ro/gone", "m ro 555"};
+    QTest::newRow("move out of a read-only directory")
+        << "Move" << QStringList() << QStringList{"f ro/f f 0", "m ro 555"} << QStringList();
+    QTest::newRow("mirror of an unreadable file")
+        << "Mirror" << QStringList() << QStringList{"f k k 0", "f secret s 0", "m secret 000"}
+        << QStringList();
+    QTest::newRow("clean of an unreadable directory")
+        << "Clean" << QStringList() << QStringList{"f k k 0"} << QStringList{"f ro/f f 0", "m ro 311"};
+    QTest::newRow("mirror over an unreadable empty directory")
+        << "Mirror" << QStringList() << QStringList{"f k k 0"} << QStringList{"d ro", "m ro 311"};
+    QTest::newRow("move of a link to a file it also moves")
+        << "Move" << QStringList() << QStringList{"f g/a a 0", "l g/c a"} << QStringList();
+    QTest::newRow("move of hard links")
+        << "Move" << QStringList() << QStringList{"f a data 0", "h b a", "h d/c a"} << QStringList();
+    QTest::newRow("clean leaves an excluded file")
+        << "Clean" << QStringList{"exclude-file=*.bak"} << QStringList{"f k k 0"}
+        << QStringList{"f d/e/keep.bak a 0", "f d/x b 0"};
+}
+
+// The same trees, a test run first, then the real run: one log, line for
+// line, and the test run changes nothing.
+void TestAdversary::testRunNamesWhatRealRunDoes()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, what);
+    QFETCH(QStringList, where);
+
+    Job job(type, 1);
+    setOptions(job.snapshot, options);
+    build(job.what, what);
+    build(job.where, where);
+    const auto whatBefore = treeState(job.what);
+    const auto whereBefore = treeState(job.where);
+
+    const QStringList tested = job.run();
+    QCOMPARE(treeState(job.what), whatBefore);
+    QCOMPARE(treeState(job.where), whereBefore);
+
+    job.snapshot.m_checkState = 2;
+    const QStringList done = job.run();
+    for (const QString &root : {job.what, job.where})
+        ::chmod(native(root + "/ro").constData(), 0755);
+    QVERIFY(!done.isEmpty());
+    QCOMPARE(tested, done);
+}
+
+// A What file rewritten after its copy was made, same size and same time:
+// the Move must not remove it, for Where does not hold these bytes.
+void TestAdversary::moveKeepsFileChangedAfterItsCopy()
+{
+    Job job(QStringLiteral("Move"));
+    writeFile(job.what + "/f", "first", T0);
+    bool changed = false;
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (changed || !exists(job.where + "/f"))
+                return;
+            writeFile(job.what + "/f", "later", T0);
+            changed = true;
+        });
+    });
+    QVERIFY(changed);
+    QCOMPARE(contentOf(job.where + "/f"), QByteArray("first"));
+    QVERIFY2(exists(job.what + "/f"), qPrintable(lines.join('\n')));
+    QCOMPARE(contentOf(job.what + "/f"), QByteArray("later"));
+    QVERIFY(lines.contains(
+        "Due to the previous error, the following file has not been deleted : " + job.what + "/f"));
+}
+
+// A What file paired with an equal Where twin and written to (its start,
+// same size and time) while the two are compared: Where does not hold the
+// new bytes, so the Move keeps it.
+void TestAdversary::moveKeepsFileChangedDuringItsComparison()
+{
+    Job job(QStringLiteral("Move"));
+    const QByteArray content(4 << 20, 'a');
+    writeFile(job.what + "/f", content, T0);
+    writeFile(job.where + "/f", content, T0);
+    int inStep = 0;
+    bool changed = false;
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (changed || util.getCurrentStep() != "deleting" || ++inStep < 3)
+                return;
+            // The phase, the entry, then the first chunk compared.
+            const int fd = ::open(native(job.what + "/f").constData(), O_WRONLY);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::pwrite(fd, "b", 1, 0), ssize_t(1));
+            ::close(fd);
+            setTime(job.what + "/f", T0);
+            changed = true;
+        });
+    });
+    QVERIFY(changed);
+    QVERIFY2(exists(job.what + "/f"), qPrintable(lines.join('\n')));
+    QCOMPARE(contentOf(job.what + "/f").left(2), QByteArray("ba"));
+    QVERIFY(lines.contains(
+        "Due to the previous error, the following file has not been deleted : " + job.what + "/f"));
+}
+
+void TestAdversary::secondRunChangesNothing_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("what");
+    QTest::addColumn<QStringList>("where");
+
+    QTest::newRow("directory against a file")
+        << "Mirror" << QStringList() << QStringList{"f k k 0", "f doc/a a 0"} << QStringList{"f doc d 0"};
+    QTest::newRow("Where-only file kept")
+        << "Mirror" << QStringList{"delete-files=0"} << QStringList{"f k k 0"}
+        << QStringList{"f x/old o 0"};
+    QTest::newRow("Where-only directory kept")
+        << "Mirror" << QStringList{"delete-dirs=0"} << QStringList{"f k k 0"} << QStringList{"d x/y"};
+    QTest::newRow("link to a directory in Where")
+        << "Mirror" << QStringList() << QStringList{"f k k 0"} << QStringList{"d x/y", "l x/y/up .."};
+    QTest::newRow("FIFO in What")
+        << "Mirror" << QStringList() << QStringList{"f k k 0", "p d/fifo"} << QStringList();
+    QTest::newRow("dangling link, archives")
+        << "Mirror" << QStringList{"archive=1"} << QStringList{"f k k 0"} << QStringList{"l dead nowhere"};
+    QTest::newRow("files not copied")
+        << "Mirror" << QStringList{"update-files=0"} << QStringList{"f k k 0", "f d/n n 0"}
+        << QStringList{"f k k 0"};
+}
+
+// A run, then another over what it left: the second one writes no line of
+// a change and changes nothing, Where's own directories included.
+void TestAdversary::secondRunChangesNothing()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, what);
+    QFETCH(QStringList, where);
+
+    Job job(type);
+    setOptions(job.snapshot, options);
+    build(job.what, what);
+    build(job.where, where);
+    setTime(job.what, T0);
+    job.run();
+    const auto whatBefore = treeState(job.what);
+    const auto whereBefore = treeState(job.where);
+    struct stat rootBefore;
+    QCOMPARE(::lstat(native(job.where).constData(), &rootBefore), 0);
+
+    const QStringList lines = job.run();
+    for (const QString &line : lines) {
+        for (const char *change : {"Copying : ", "Creating : ", "Deleting : ", "Fixing permissions : ",
+                                   "Archiving : "})
+            QVERIFY2(!line.startsWith(QLatin1String(change)), qPrintable(line));
+    }
+    QCOMPARE(treeState(job.what), whatBefore);
+    QCOMPARE(treeState(job.where), whereBefore);
+    struct stat rootAfter;
+    QCOMPARE(::lstat(native(job.where).constData(), &rootAfter), 0);
+    QCOMPARE(rootAfter.st_ctim.tv_nsec, rootBefore.st_ctim.tv_nsec);
+}
+
+// A tree deeper than a path the system takes at once (PATH_MAX), its open
+// directories checked again before every entry as on a slow disk: every
+// level is still reached, and everything is copied.
+void TestAdversary::pathsLongerThanTheSystemTakes()
+{
+    Job job(QStringLiteral("Mirror"));
+    const QString level = QString(200, QLatin1Char('d'));
+    const int depth = 30;
+    {
+        const int root = ::open(native(job.what).constData(), O_PATH | O_DIRECTORY);
+        int fd = root;
+        for (int i = 0; i < depth; ++i) {
+            const QByteArray name = (level + QString::number(i)).toUtf8();
+            QCOMPARE(::mkdirat(fd, name.constData(), 0755), 0);
+            const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
+            QVERIFY(next >= 0);
+            const int file = ::openat(next, "f", O_WRONLY | O_CREAT, 0644);
+            QVERIFY(file >= 0);
+            QCOMPARE(::write(file, "x", 1), ssize_t(1));
+            ::close(file);
+            if (fd != root)
+                ::close(fd);
+            fd = next;
+        }
+        ::close(fd);
+        ::close(root);
+    }
+    QVERIFY(depth * (level.size() + 3) > PATH_MAX);
+    const QStringList lines = job.run([](CUtil &util) {
+        util.setStopTestHook([&util](int) {
+            util.m_whatTree.recheck();
+            util.m_whereTree.recheck();
+        });
+    });
+    QCOMPARE(withPrefix(lines, "Error").join('\n'), QString());
+    QCOMPARE(withPrefix(lines, "Copying : ").size(), depth);
+}
+
+void TestAdversary::namesLikeTheEnginesOwn_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<bool>("userData");
+
+    QTest::newRow("longer name, synchro") << "Synchro" << ".tallowmere-copy.notes" << false << true;
+    QTest::newRow("longer name, move") << "Move" << ".tallowmere-copy.notes.txt" << false << true;
+    QTest::newRow("bare prefix, mirror") << "Mirror" << ".tallowmere-copy." << false << true;
+    QTest::newRow("other letters, synchro") << "Synchro" << ".tallowmere-copy.ab-d.f" << false << true;
+    QTest::newRow("directory, mirror") << "Mirror" << ".tallowmere-copy.abc123" << true << true;
+    QTest::newRow("left by a copy, synchro") << "Synchro" << ".tallowmere-copy.abc123" << false << false;
+}
+
+// A What entry whose name merely begins like the engine's hidden copies is
+// the user's: backed up, and never removed without its bytes in Where. Only
+// a file of the exact form goes, as a stopped copy's leftover.
+void TestAdversary::namesLikeTheEnginesOwn()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, name);
+    QFETCH(bool, directory);
+    QFETCH(bool, userData);
+
+    Job job(type);
+    writeFile(job.what + "/k", "k", T0);
+    const QString path = job.what + "/" + name;
+    if (directory)
+        writeFile(path + "/inside", "mine", T0);
+    else
+        writeFile(path, "mine", T0);
+    const QStringList lines = job.run();
+
+    const QString copy = job.where + "/" + name + (directory ? "/inside" : "");
+    if (userData) {
+        QCOMPARE(contentOf(copy), QByteArray("mine"));
+        if (type != QLatin1String("Move"))
+            QVERIFY(exists(path));
+        QVERIFY(lines.contains("Copying : " + copy));
+    } else {
+        QVERIFY(!exists(path));
+        QVERIFY(!exists(copy));
+        for (const QString &line : lines)
+            QVERIFY2(!line.contains(name), qPrintable(line));
+    }
+}
+
+void TestAdversary::linkSwappedAtEveryStopTest_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("inWhat");
+    QTest::newRow("mirror, Where") << "Mirror" << false;
+    QTest::newRow("mirror, What") << "Mirror" << true;
+    QTest::newRow("synchro, Where") << "Synchro" << false;
+    QTest::newRow("synchro, What") << "Synchro" << true;
+    QTest::newRow("move, Where") << "Move" << false;
+    QTest::newRow("move, What") << "Move" << true;
+    QTest::newRow("clean, Where") << "Clean" << false;
+}
+
+// A directory of one tree replaced by a link to a folder outside both roots
+// at each stop test in turn, with every option that changes the disk on: the
+// folder is never written, its entries never removed nor changed, and no
+// What file leaves What without its bytes in Where.
+void TestAdversary::linkSwappedAtEveryStopTest()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, inWhat);
+    for (int n = 1;; ++n) {
+        Job job(type);
+        job.snapshot.m_checkBox_Archive = true;
+        job.snapshot.m_checkBox_UpdatePermissions = true;
+        writeFile(job.what + "/a/same", "same", T0);
+        writeFile(job.where + "/a/same", "same", T0);
+        ::chmod(native(job.what + "/a/same").constData(), 0600);
+        writeFile(job.what + "/a/newer", "newer", T0 + 100);
+        writeFile(job.where + "/a/newer", "older", T0);
+        writeFile(job.what + "/a/b/new", "new", T0);
+        writeFile(job.where + "/a/gone", "gone", T0);
+        writeFile(job.where + "/a/c/gone", "gone", T0);
+        for (const char *name : {"same", "newer", "new", "gone", "b/new", "c/gone"})
+            writeFile(job.outside + "/" + name, "decoy", T0);
+        setTime(job.outside + "/b", T0);
+        setTime(job.outside + "/c", T0);
+        setTime(job.outside, T0);
+        const QMap<QString, QString> outsideBefore = treeState(job.outside);
+        const int outsideMode = modeOf(job.outside);
+        QMap<QString, QByteArray> whatFiles;
+        for (const char *name : {"/a/same", "/a/newer", "/a/b/new"})
+            whatFiles.insert(name, contentOf(job.what + name));
+
+        const QString a = (inWhat ? job.what : job.where) + "/a";
+        bool swapped = false;
+        job.run([&](CUtil &util) {
+            util.setStopTestHook([&](int test) {
+                util.m_whatTree.recheck();
+                util.m_whereTree.recheck();
+                if (test != n)
+                    return;
+                QVERIFY(::rename(native(a).constData(), native(a + ".old").constData()) == 0);
+                QVERIFY(::symlink(native(job.outside).constData(), native(a).constData()) == 0);
+                swapped = true;
+            });
+        });
+        if (!swapped)
+            break; // every stop test of the job has been tried
+        QCOMPARE(treeState(job.outside), outsideBefore);
+        QCOMPARE(mtimeOf(job.outside), T0 * 1000000000);
+        QCOMPARE(modeOf(job.outside), outsideMode);
+        for (auto it = whatFiles.cbegin(); it != whatFiles.cend(); ++it) {
+            const QString moved = "/a.old" + it.key().mid(2);
+            const bool kept = contentOf(job.what + it.key()) == it.value()
+                              || contentOf(job.what + moved) == it.value()
+                              || contentOf(job.where + it.key()) == it.value()
+                              || contentOf(job.where + moved) == it.value();
+            QVERIFY2(kept, qPrintable(QString("stop test %1: %2").arg(n).arg(it.key())));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestAdversary)
+#include "tst_adversary.moc"
