@@ -345,8 +345,9 @@ public:
     // copied by the job's thread, chunk by chunk between its stop tests.
     static constexpr qint64 smallFileLimit = qint64(1) << 20;
 
-    ParallelCopies(CUtil *util, int workers)
-        : m_util(util), m_limit(size_t(2 * workers)),
+    // move: the job removes what it copied, so the copies' sources are noted.
+    ParallelCopies(CUtil *util, int workers, bool move)
+        : m_util(util), m_move(move), m_limit(size_t(2 * workers)),
           m_queue(workers, &util->m_canceled, &m_aborted) {}
     ~ParallelCopies() { finishAll(true); }
 
@@ -457,7 +458,8 @@ private:
         case FsCopy::Result::Done:
             m_util->m_logFile->addLine(CUtil::tr("Copying : "), p.destination);
             m_util->m_copiedFiles.insert(p.path);
-            m_util->m_copiedSources.insert(p.path, p.slot->seen);
+            if (m_move)
+                m_util->m_copiedSources.insert(p.path, p.slot->seen);
             m_util->addDone(p.size);
             m_util->m_logFile->addLine(CUtil::tr("Fixing permissions : "), p.destination);
             break;
@@ -468,6 +470,7 @@ private:
     }
 
     CUtil *m_util;
+    bool m_move;
     size_t m_limit;
     std::atomic<bool> m_aborted{false};
     Directory m_from;
@@ -648,7 +651,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     const int workers = isTestRun() ? 1 : CopyQueue::workerCount();
     std::unique_ptr<ParallelCopies> parallel;
     if (workers > 1)
-        parallel.reset(new ParallelCopies(this, workers));
+        parallel.reset(new ParallelCopies(this, workers, type() == Move));
     auto catchUp = [&parallel] {
         if (parallel)
             parallel->finishAll(false);
@@ -745,7 +748,8 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             continue;
         }
         m_copiedFiles.insert(path);
-        if (!isTestRun())
+        // Only a Move job removes what it copied.
+        if (!isTestRun() && type() == Move)
             m_copiedSources.insert(path, seen);
         addDone(entry.size());
         m_logFile->addLine(tr("Fixing permissions : "), destination);
