@@ -648,6 +648,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     // until the copies handed over before it are back, and so does every
     // look at the roots: the log keeps the list's order, and a lost root
     // is reported after the copies that were made.
+    m_copiedFiles.reserve(m_copiedFiles.size() + list->size());
     const int workers = isTestRun() ? 1 : CopyQueue::workerCount();
     std::unique_ptr<ParallelCopies> parallel;
     if (workers > 1)
