@@ -537,11 +537,17 @@ void TestFileOps::parallelCopiesKeepTheLog()
 // A log line that cannot be written stops the copies: besides the file of
 // that line, only those already handed to a copy thread (two per thread at
 // most) may still be made, and no later one.
-void TestFileOps::logFailureStopsCopies_data()
+// The copies made by the job's own thread, and on four copy threads.
+static void addWorkerRows()
 {
     QTest::addColumn<int>("workers");
     QTest::newRow("one thread") << 1;
     QTest::newRow("four copy threads") << 4;
+}
+
+void TestFileOps::logFailureStopsCopies_data()
+{
+    addWorkerRows();
 }
 
 void TestFileOps::logFailureStopsCopies()
@@ -572,9 +578,7 @@ void TestFileOps::logFailureStopsCopies()
 // thread had started may still be finished: at most one per thread.
 void TestFileOps::stopInMiddleOfCopy_data()
 {
-    QTest::addColumn<int>("workers");
-    QTest::newRow("one thread") << 1;
-    QTest::newRow("four copy threads") << 4;
+    addWorkerRows();
 }
 
 void TestFileOps::stopInMiddleOfCopy()
