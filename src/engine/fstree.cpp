@@ -256,9 +256,9 @@ int FsTree::openBelow(int fromFd, const QByteArray &path)
     return fd;
 }
 
-bool FsTree::stillValid(const QByteArray &rel, Cached &cached)
+bool FsTree::stillValid(const QByteArray &rel, Cached &cached, quint64 epoch)
 {
-    if (cached.checked == m_epoch)
+    if (cached.checked == epoch)
         return true;
     // The name it was opened by must still lead to it, and so must every
     // level above (checked the same way, once per round).
@@ -272,7 +272,7 @@ bool FsTree::stillValid(const QByteArray &rel, Cached &cached)
     if (::fstatat(parentDescriptor, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
         || !S_ISDIR(st.st_mode) || FsIdentity::of(st) != cached.identity)
         return false;
-    cached.checked = m_epoch;
+    cached.checked = epoch;
     return true;
 }
 
@@ -284,16 +284,18 @@ int FsTree::dirFd(const QByteArray &rel)
     }
     if (rel.isEmpty())
         return m_rootFd;
+    // One round for the whole call, however the epoch moves meanwhile.
+    const quint64 epoch = m_epoch.load(std::memory_order_relaxed);
     auto it = m_cache.find(rel);
     if (it != m_cache.end()) {
         it->used = ++m_tick;
-        if (it->checked == m_epoch)
+        if (it->checked == epoch)
             return it->fd;
         Cached copy = *it;
-        if (stillValid(rel, copy)) {
+        if (stillValid(rel, copy, epoch)) {
             it = m_cache.find(rel); // the check may have changed the cache
             if (it != m_cache.end()) {
-                it->checked = m_epoch;
+                it->checked = epoch;
                 return it->fd;
             }
         } else {
@@ -310,7 +312,7 @@ int FsTree::dirFd(const QByteArray &rel)
             break;
         above.truncate(slash);
         const auto a = m_cache.constFind(above);
-        if (a != m_cache.constEnd() && a->checked == m_epoch) {
+        if (a != m_cache.constEnd() && a->checked == epoch) {
             fromFd = a->fd;
             rest = rel.mid(slash + 1);
             break;
@@ -324,11 +326,11 @@ int FsTree::dirFd(const QByteArray &rel)
         ::close(fd);
         return -1;
     }
-    insert(rel, fd, FsIdentity::of(st));
+    insert(rel, fd, FsIdentity::of(st), epoch);
     return fd;
 }
 
-void FsTree::insert(const QByteArray &rel, int fd, const FsIdentity &identity)
+void FsTree::insert(const QByteArray &rel, int fd, const FsIdentity &identity, quint64 epoch)
 {
     while (m_cache.size() >= cacheSize)
         evictOne();
@@ -336,7 +338,7 @@ void FsTree::insert(const QByteArray &rel, int fd, const FsIdentity &identity)
     c.fd = fd;
     c.identity = identity;
     c.used = ++m_tick;
-    c.checked = m_epoch;
+    c.checked = epoch;
     m_cache.insert(rel, c);
 }
 

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -110,7 +111,8 @@ public:
 
     // The cached directories are checked again, at their next use, against
     // the names they were opened by.
-    void recheck() { ++m_epoch; }
+    // (May be called from another thread than the one using the tree.)
+    void recheck() { m_epoch.fetch_add(1, std::memory_order_relaxed); }
 
     // A descriptor (O_PATH) of the directory at rel, owned by the tree and
     // valid until the next call on it,, or -1 with errno set: ELOOP or ENOTDIR when a
@@ -172,8 +174,8 @@ private:
         quint64 checked = 0;
     };
     int openBelow(int fromFd, const QByteArray &path);
-    bool stillValid(const QByteArray &rel, Cached &cached);
-    void insert(const QByteArray &rel, int fd, const FsIdentity &identity);
+    bool stillValid(const QByteArray &rel, Cached &cached, quint64 epoch);
+    void insert(const QByteArray &rel, int fd, const FsIdentity &identity, quint64 epoch);
     void evictOne();
     void clearCache();
 
@@ -182,7 +184,7 @@ private:
     FsIdentity m_identity;
     QHash<QByteArray, Cached> m_cache;
     quint64 m_tick = 0;
-    quint64 m_epoch = 1;
+    std::atomic<quint64> m_epoch{1};
 };
 
 namespace FsCopy {
