@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Times a Mirror job of Tallowmere against `rsync -r -t --delete` and `cp -a`
-# on the same trees, several times each, and prints the medians as a table.
+# on the same trees, several times each, and prints every run's figures and,
+# per case, the minimum and the median as a table.
 #
-#   bench/compare.sh [-r REPEATS] [-n FILES] [-s BYTES] [-b BUILD_DIR] [-t TMP_BASE]
+#   bench/compare.sh [-r REPEATS] [-n FILES] [-s BYTES] [-b BUILD_DIR] [-t TMP_BASE] [-k KEEP_DIR]
 #
-#   -r  repetitions of every measurement (default 3, the large files three
-#       times as many); the table shows medians
+#   -r  repetitions of every measurement (default 3, the large files five
+#       times as many)
 #   -n  number of small files (default 100000)
 #   -s  size of each small file in bytes (default 2048)
 #   -b  build directory holding bench/tallowmere-bench (default: build/ next
@@ -13,6 +14,8 @@
 #   -t  where the temporary folder goes (default /var/tmp); the trees, the
 #       copies and the logs are made in one fresh folder there and removed at
 #       the end, so put it on the disk you want to measure
+#   -k  a folder that receives every run's raw figures (one file per case and
+#       tool: seconds, peak KB and, for Tallowmere, the job's own seconds)
 #
 # Cases:
 #   first copy    FILES small files in nested directories into an empty folder
@@ -20,7 +23,9 @@
 #   1% changed    the same again after 1% of the files got new content and time
 #   large files   4 files of 256 MiB (1 GiB in all) into an empty folder
 # cp -a takes part in the first copy and the large files only: it has no
-# notion of a re-run and would copy everything again.
+# notion of a re-run and would copy everything again. The tools take turns
+# within every repetition, so that a busy moment of a shared machine falls
+# on all of them; the ratios compare medians, and minimums, of one run.
 #
 # The Mirror job runs through tallowmere-bench with the job defaults of the
 # type (date, size and permission comparison, tolerance 0) and writes its log
@@ -39,14 +44,16 @@ SIZE=2048
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BUILD="$HERE/../build"
 TMP_BASE=/var/tmp
-while getopts "r:n:s:b:t:h" opt; do
+KEEP=
+while getopts "r:n:s:b:t:k:h" opt; do
   case $opt in
     r) REPEATS=$OPTARG ;;
     n) FILES=$OPTARG ;;
     s) SIZE=$OPTARG ;;
     b) BUILD=$OPTARG ;;
     t) TMP_BASE=$OPTARG ;;
-    *) sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    k) KEEP=$OPTARG ;;
+    *) sed -n '2,34p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 
@@ -93,6 +100,10 @@ fresh_destination() {
   local dst="$WORK/dst-$1"
   rm -rf "$dst"
   mkdir "$dst"
+}
+
+minimum() { # column of $WORK/results/<case>.<tool>
+  sort -n | awk 'NR == 1 {print $1; found = 1} END { if (!found) print "nan" }'
 }
 
 median() { # column of $WORK/results/<case>.<tool>
@@ -144,53 +155,75 @@ if [ -n "$(rsync -r -t -n -i --delete "$SMALL/" "$WORK/dst-tallowmere/")" ]; the
 fi
 for tool in "${TOOLS[@]}"; do rm -rf "$WORK/dst-$tool"; done
 # A large copy lasts a fraction of a second from a warm cache, so it is
-# repeated three times as often.
-for rep in $(seq $((REPEATS * 3))); do
+# repeated five times as often.
+LARGE_REPEATS=$((REPEATS * 5))
+for rep in $(seq $LARGE_REPEATS); do
   for tool in "${TOOLS[@]}"; do
     fresh_destination "$tool"
     run_tool "$tool" "$LARGE" "$WORK/dst-$tool" large
   done
 done
 
-echo
-echo "Median of $REPEATS runs ($((REPEATS * 3)) for the large files); times in seconds, each the whole command from start to"
-echo "exit; (job) is Tallowmere's own run from the worker's start to its end event,"
-echo "without loading the program; ratio = Tallowmere's time / the other tool's time;"
-echo "peak memory in MB."
-printf '%-24s %10s %7s %8s %8s %8s %8s %11s %7s %7s\n' \
-  case Tallowmere "(job)" rsync "cp -a" "/rsync" "/cp" "Tallowmere" rsync "cp -a"
-printf '%-24s %10s %7s %8s %8s %8s %8s %11s %7s %7s\n' "" s s s s ratio ratio MB MB MB
-for case in first nothing changed large; do
-  case $case in
-    first)   label="first copy, $FILES files" ;;
-    nothing) label="re-run, nothing to do" ;;
-    changed) label="re-run, 1% changed" ;;
-    large)   label="4 large files, 1 GiB" ;;
+if [ -n "$KEEP" ]; then
+  mkdir -p "$KEEP"
+  cp "$WORK"/results/* "$KEEP"/
+fi
+
+label_of() {
+  case $1 in
+    first)   echo "first copy, $FILES files" ;;
+    nothing) echo "re-run, nothing to do" ;;
+    changed) echo "re-run, 1% changed" ;;
+    large)   echo "4 large files, 1 GiB" ;;
   esac
-  declare -A t m
+}
+
+echo
+echo "Every run, in seconds (whole command; for Tallowmere also the job alone):"
+for case in first nothing changed large; do
+  for tool in "${TOOLS[@]}"; do
+    [ -s "$WORK/results/$case.$tool" ] || continue
+    printf '  %-24s %-10s %s\n' "$(label_of $case)" "$tool" "$(cut -d' ' -f1 "$WORK/results/$case.$tool" | tr '\n' ' ')"
+    [ "$tool" = tallowmere ] && printf '  %-24s %-10s %s\n' "" "(job)" "$(cut -d' ' -f3 "$WORK/results/$case.$tool" | tr '\n' ' ')"
+  done
+done
+
+echo
+echo "$REPEATS runs per case ($LARGE_REPEATS for the large files): minimum / median in seconds, each the"
+echo "whole command from start to exit; (job) is Tallowmere's own run from the worker's"
+echo "start to its end event, without loading the program; ratio = Tallowmere's time /"
+echo "the other tool's time, of the medians and of the minimums; peak memory (median) in MB."
+printf '%-24s %13s %6s %13s %13s %11s %11s %6s %6s %6s\n' \
+  case Tallowmere "(job)" rsync "cp -a" "/rsync" "/cp" Tm rsync "cp -a"
+printf '%-24s %13s %6s %13s %13s %11s %11s %6s %6s %6s\n' "" "min/med s" "med s" "min/med s" "min/med s" "med/min" "med/min" MB MB MB
+for case in first nothing changed large; do
+  declare -A t n m
   job=$(cut -d' ' -f3 "$WORK/results/$case.tallowmere" | median)
   for tool in "${TOOLS[@]}"; do
     if [ -s "$WORK/results/$case.$tool" ]; then
       t[$tool]=$(cut -d' ' -f1 "$WORK/results/$case.$tool" | median)
+      n[$tool]=$(cut -d' ' -f1 "$WORK/results/$case.$tool" | minimum)
       m[$tool]=$(cut -d' ' -f2 "$WORK/results/$case.$tool" | median)
     else
-      t[$tool]=-; m[$tool]=-
+      t[$tool]=-; n[$tool]=-; m[$tool]=-
     fi
   done
-  awk -v l="$label" -v a="${t[tallowmere]}" -v j="$job" -v b="${t[rsync]}" -v c="${t[cp]}" \
+  awk -v l="$(label_of $case)" -v a="${t[tallowmere]}" -v an="${n[tallowmere]}" -v j="$job" \
+      -v b="${t[rsync]}" -v bn="${n[rsync]}" -v c="${t[cp]}" -v cn="${n[cp]}" \
       -v ma="${m[tallowmere]}" -v mb="${m[rsync]}" -v mc="${m[cp]}" '
+    function pair(x, y) { return (x == "-") ? "-" : sprintf("%.2f/%.2f", y, x) }
     function num(x, f) { return x == "-" ? "-" : sprintf(f, x) }
-    function ratio(x, y) { return (x == "-" || y == "-") ? "-" : sprintf("%.2f", x / y) }
+    function ratio(x, y, xn, yn) { return (x == "-" || y == "-") ? "-" : sprintf("%.2f/%.2f", x / y, xn / yn) }
     function tomb(x) { return x == "-" ? "-" : sprintf("%.0f", x / 1024) }
     BEGIN {
-      printf "%-24s %10s %7s %8s %8s %8s %8s %11s %7s %7s\n", l, num(a, "%.2f"), num(j, "%.2f"),
-        num(b, "%.2f"), num(c, "%.2f"), ratio(a, b), ratio(a, c), tomb(ma), tomb(mb), tomb(mc) }'
+      printf "%-24s %13s %6s %13s %13s %11s %11s %6s %6s %6s\n", l, pair(a, an), num(j, "%.2f"),
+        pair(b, bn), pair(c, cn), ratio(a, b, an, bn), ratio(a, c, an, cn), tomb(ma), tomb(mb), tomb(mc) }'
 done
 large_bytes=$((4 * 256 * 1024 * 1024))
 echo
 s=$(cut -d' ' -f3 "$WORK/results/large.tallowmere" | median)
-awk -v s="$s" -v b="$large_bytes" 'BEGIN { printf "large files, %-17s %7.0f MB/s\n", "tallowmere (job):", b / s / 1048576 }'
+awk -v s="$s" -v b="$large_bytes" 'BEGIN { printf "large files, %-17s %7.0f MB/s (median)\n", "tallowmere (job):", b / s / 1048576 }'
 for tool in "${TOOLS[@]}"; do
   s=$(cut -d' ' -f1 "$WORK/results/large.$tool" | median)
-  awk -v t="$tool" -v s="$s" -v b="$large_bytes" 'BEGIN { printf "large files, %-17s %7.0f MB/s\n", t ":", b / s / 1048576 }'
+  awk -v t="$tool" -v s="$s" -v b="$large_bytes" 'BEGIN { printf "large files, %-17s %7.0f MB/s (median)\n", t ":", b / s / 1048576 }'
 done

@@ -14,7 +14,11 @@ class TestExploreCompare : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { EngineClock::setSource({}); }
+    void cleanup()
+    {
+        EngineClock::setSource({});
+        EngineClock::setSteadySource({});
+    }
 
     void paths_data();
     void paths();
@@ -34,6 +38,7 @@ private slots:
     void cleanWithMissingWhere();
     void cleanIgnoresWhat();
     void cancelWhileExploring();
+    void rootLostWhileExploring_data();
     void rootLostWhileExploring();
     void unknownType();
 
@@ -582,14 +587,30 @@ void TestExploreCompare::cancelWhileExploring()
     QCOMPARE(e.lines(), QStringList());
 }
 
+// The roots are looked at when a phase begins and ends, and within one at
+// most every so often: a root lost in the middle of exploring stops the job
+// once that time has passed, or at the end of the phase, and never makes
+// the comparison take the lost tree for empty.
+void TestExploreCompare::rootLostWhileExploring_data()
+{
+    QTest::addColumn<qint64>("elapsedMs"); // after the removal
+    QTest::addColumn<bool>("withinPhase");
+    QTest::newRow("interval passed") << CUtil::rootLookIntervalMs << true;
+    QTest::newRow("interval not passed") << CUtil::rootLookIntervalMs - 1 << false;
+}
+
 void TestExploreCompare::rootLostWhileExploring()
 {
+    QFETCH(qint64, elapsedMs);
+    QFETCH(bool, withinPhase);
     QTemporaryDir tmp;
     const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
     for (int i = 0; i < 10; ++i)
         writeFile(QString("%1/f%2").arg(what).arg(i));
     writeFile(where + "/x");
 
+    qint64 now = 1000;
+    EngineClock::setSteadySource([&now] { return now; });
     Engine e("Synchro", what, where);
     CUtil *u = e.make();
     int lostAt = 0;
@@ -597,15 +618,20 @@ void TestExploreCompare::rootLostWhileExploring()
         if (n == 8) {
             QDir(where).removeRecursively();
             lostAt = n;
+            now += elapsedMs;
         }
     });
     u->execute();
     QVERIFY(lostAt > 0);
     QCOMPARE(e.lines(), QStringList{whereLine});
     QVERIFY(!u->isCanceled());
-    QVERIFY(u->m_whatList->size() < 11);
+    if (withinPhase)
+        QVERIFY(u->m_whatList->size() < 11);
+    else
+        QCOMPARE(u->m_whatList->size(), 11);
     QVERIFY(u->m_whereList->isEmpty());
     QVERIFY(u->m_toWhereList->isEmpty());
+    QVERIFY(u->m_toWhatList->isEmpty());
 }
 
 void TestExploreCompare::unknownType()

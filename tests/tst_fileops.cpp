@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include "copyqueue.h"
 #include "engineclock.h"
 #include "enginefixture.h"
 
@@ -31,6 +32,7 @@ class TestFileOps : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup() { CopyQueue::setWorkerCount(0); }
 
     void testRunMirrorWithArchive();
     void testRunCopy();
@@ -49,6 +51,10 @@ private slots:
     void linkToDirectoryInWhat();
     void fixPermissionsDropsRoot();
     void fixDirectoriesWalksAncestors();
+    void parallelCopiesKeepTheLog();
+    void logFailureStopsCopies_data();
+    void logFailureStopsCopies();
+    void stopInMiddleOfCopy_data();
     void stopInMiddleOfCopy();
     void modificationTimesKept();
     void linkInsideWhereNotWrittenThrough_data();
@@ -474,26 +480,139 @@ void TestFileOps::fixDirectoriesWalksAncestors()
     QVERIFY(!exists(job.where + "/c"));
 }
 
+// Copies made on several threads write the log that one thread writes, line
+// for line and in the same order, on a tree where many things fail, and
+// leave the same tree behind.
+void TestFileOps::parallelCopiesKeepTheLog()
+{
+    Job job(QStringLiteral("Mirror"));
+    const QString where2 = job.tmp.path() + "/where2";
+    for (int d = 0; d < 5; ++d) {
+        for (int f = 0; f < 40; ++f) {
+            const QString path = job.what + QString("/d%1/f%2.txt").arg(d).arg(f);
+            writeFile(path, QByteArray::number(d * 100 + f), T0 + f);
+            // Unreadable to anyone but root.
+            if (f % 7 == 3)
+                QVERIFY(::chmod(native(path).constData(), 0) == 0);
+        }
+    }
+    QVERIFY(::mkfifo(native(job.what + "/d1/pipe").constData(), 0644) == 0);
+    QVERIFY(::symlink("nowhere", native(job.what + "/d2/dangling").constData()) == 0);
+    writeFile(job.what + "/d3/big", QByteArray(3 << 20, 'b'), T0); // copied by the job's thread
+    writeFile(job.what + "/d4/kind", "a file here, a folder there", T0);
+    writeFile(job.what + "/closed/inside.txt", "beyond reach unless root", T0);
+    QVERIFY(::chmod(native(job.what + "/closed").constData(), 0) == 0);
+    for (const QString &w : {job.where, where2}) {
+        writeFile(w + "/d0/f5.txt", "older", T0 - 100);
+        writeFile(w + "/d4/kind/x", "x", T0);
+        setTime(w + "/d4/kind", T0);
+        writeFile(w + "/gone/old.txt", "old", T0);
+    }
+
+    auto run = [&](const QString &where, int workers) {
+        CopyQueue::setWorkerCount(workers);
+        job.snapshot.m_whereToBackup = where;
+        QStringList lines = job.run();
+        lines.replaceInStrings(where, "<where>");
+        return lines;
+    };
+    const QStringList one = run(job.where, 1);
+    const QStringList four = run(where2, 4);
+    QVERIFY(::chmod(native(job.what + "/closed").constData(), 0755) == 0);
+
+    QVERIFY(withPrefix(one, "Copying : ").size() >= 160);
+    QVERIFY(withPrefix(one, "Error while copying : ").size() >= 3);
+    if (!isRoot()) {
+        QCOMPARE(withPrefix(one, "Error while copying : ").size(), 3 + 5 * 6);
+        QCOMPARE(withPrefix(one, "Error while exploring : "), QStringList{"Error while exploring : " + job.what + "/closed"});
+    }
+    QCOMPARE(four, one);
+    const QMap<QString, QString> a = treeState(job.where), b = treeState(where2);
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        QCOMPARE(it.key() + " " + b.value(it.key()), it.key() + " " + it.value());
+    QCOMPARE(b.keys(), a.keys());
+    QCOMPARE(hiddenCopies(where2), QStringList());
+}
+
+// A log line that cannot be written stops the copies: besides the file of
+// that line, only those already handed to a copy thread (two per thread at
+// most) may still be made, and no later one.
+// The copies made by the job's own thread, and on four copy threads.
+static void addWorkerRows()
+{
+    QTest::addColumn<int>("workers");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("four copy threads") << 4;
+}
+
+void TestFileOps::logFailureStopsCopies_data()
+{
+    addWorkerRows();
+}
+
+void TestFileOps::logFailureStopsCopies()
+{
+    QFETCH(int, workers);
+    CopyQueue::setWorkerCount(workers);
+    Job job(QStringLiteral("Mirror"));
+    const int files = 200;
+    for (int i = 0; i < files; ++i)
+        writeFile(job.what + QString("/d/f%1.txt").arg(i, 3, 10, QChar('0')), "data", T0);
+    int copyLines = 0;
+    job.log.setWriteFailureHook([&](const QString &line) {
+        return line.startsWith("Copying : ") && ++copyLines == 10;
+    });
+    const QStringList lines = job.run();
+    job.log.setWriteFailureHook({});
+    QVERIFY(job.log.hasFailed());
+    QCOMPARE(withPrefix(lines, "Copying : ").size(), 9);
+    const int copied = QDir(job.where + "/d").entryList(QDir::Files).size();
+    QVERIFY(copied >= 10);
+    QVERIFY(copied <= (workers > 1 ? 9 + 2 * workers : 10));
+    QCOMPARE(hiddenCopies(job.where), QStringList());
+}
+
 // A stop in the middle of the copy: later entries are neither made nor
-// copied, and a Move job removes nothing.
+// copied, every copy made is in the log, and a Move job removes nothing.
+// Beyond the files already copied when the stop came, only those a copy
+// thread had started may still be finished: at most one per thread.
+void TestFileOps::stopInMiddleOfCopy_data()
+{
+    addWorkerRows();
+}
+
 void TestFileOps::stopInMiddleOfCopy()
 {
+    QFETCH(int, workers);
+    CopyQueue::setWorkerCount(workers);
     Job job(QStringLiteral("Move"));
-    for (int i = 1; i <= 4; ++i)
+    const int files = 40;
+    for (int i = 1; i <= files; ++i)
         writeFile(job.what + QString("/f%1.txt").arg(i), "data", T0);
     QDir().mkpath(job.what + "/z");
 
+    int copiedAtStop = -1;
     const QStringList lines = job.run([&](CUtil &util) {
         util.setStopTestHook([&](int) {
-            if (util.getCurrentStep() == "Copying"
-                && !QDir(job.where).entryList(QDir::Files).isEmpty())
+            if (copiedAtStop < 0 && util.getCurrentStep() == "Copying"
+                && !QDir(job.where).entryList(QDir::Files).isEmpty()) {
                 util.cancel();
+                // What was copied by now; the copy threads go on with the
+                // files they had started only.
+                copiedAtStop = QDir(job.where).entryList(QDir::Files).size();
+            }
         });
     });
-    QCOMPARE(QDir(job.where).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
-    QCOMPARE(withPrefix(lines, "Copying : ").size(), 1);
+    QVERIFY(copiedAtStop > 0);
+    const int copied = QDir(job.where).entryList(QDir::Files).size();
+    QVERIFY(copied >= copiedAtStop);
+    QVERIFY(copied <= copiedAtStop + (workers > 1 ? workers : 0));
+    QVERIFY(copied < files);
+    QCOMPARE(withPrefix(lines, "Copying : ").size(), copied);
+    QCOMPARE(withPrefix(lines, "Fixing permissions : ").size(), copied);
     QCOMPARE(withPrefix(lines, "Deleting : "), QStringList());
-    QCOMPARE(QDir(job.what).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 5);
+    QCOMPARE(QDir(job.what).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), files + 1);
+    QCOMPARE(hiddenCopies(job.where), QStringList());
 }
 
 // Copies keep their source's modification time, so a second Mirror run

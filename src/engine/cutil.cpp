@@ -2,6 +2,9 @@
 
 #include <QMap>
 
+#include <chrono>
+#include <thread>
+
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "engineclock.h"
@@ -79,7 +82,6 @@ CUtil::CUtil(CJobStatic *job, CLogFile *log)
     , m_toWhereList(new QList<EngineEntry>)
     , m_toFixList(new QList<EngineEntry>)
     , m_stopTests(0)
-    , m_skipArchives(false)
 {
     m_type = typeOfText();
     m_whatToBackup = normalizedRoot(job->m_whatToBackup);
@@ -136,6 +138,7 @@ void CUtil::progressCounters(qint64 *done, qint64 *total) const
 void CUtil::setCurrentStep(const QString &step)
 {
     m_recheckDue = true; // a new phase
+    m_rootLookDue = true;
     QMutexLocker locker(&m_lock);
     m_currentStep = step;
 }
@@ -251,9 +254,25 @@ void CUtil::callStopTestHook()
 bool CUtil::isStopped()
 {
     callStopTestHook();
-    if (isCanceled() || logFailed())
+    if (isCanceled() || logFailed() || !m_dirsAvailable)
         return true;
+    if (!rootLookDue())
+        return false;
     return !checkDirectories();
+}
+
+bool CUtil::isStoppedAtBoundary()
+{
+    m_rootLookDue = true;
+    return isStopped();
+}
+
+bool CUtil::rootLookDue() const
+{
+    if (m_rootLookDue || !m_rootsOpened)
+        return true;
+    const qint64 now = EngineClock::steadyMs();
+    return now - m_lastRootLook >= rootLookIntervalMs || now < m_lastRootLook;
 }
 
 bool CUtil::isStoppedQuick()
@@ -289,11 +308,14 @@ bool CUtil::checkDirectories()
         m_dirsAvailable = false;
         return false;
     }
-    // The directories below them are checked again at their next use.
     const qint64 now = EngineClock::steadyMs();
+    m_lastRootLook = now;
+    m_rootLookDue = false;
+    // The directories below them are checked again at their next use.
     if (m_recheckDue || now - m_lastRecheck >= recheckIntervalMs || now < m_lastRecheck) {
         m_whatTree.recheck();
-        m_whereTree.recheck();
+        if (!m_whereOnHelper)
+            m_whereTree.recheck();
         m_lastRecheck = now;
         m_recheckDue = false;
     }
@@ -325,7 +347,7 @@ void CUtil::execute()
     const Type t = type();
     if (t == Unknown)
         return;
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     if (t == Mirror || t == Synchro || t == Move) {
         if (rootsOverlap()) {
@@ -336,7 +358,7 @@ void CUtil::execute()
         if (m_rootInsideOther)
             return;
     }
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     if (t == Move) {
         // The copies that the removal relies on reach the disk first, on
@@ -356,7 +378,7 @@ void CUtil::execute()
             explore(m_whereList, QList<EngineEntry>() << EngineEntry(m_whereToBackup), m_dirPatternTexts,
                     m_filePatternTexts);
         }
-        if (!isStopped()) {
+        if (!isStoppedAtBoundary()) {
             removeHiddenFiles(&m_whereTree);
             removeAll(m_whereList);
         }
@@ -386,25 +408,8 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     m_whatDirectories.clear();
     m_whereVolumes.clear();
 
-    if (isStopped())
-        return;
-    setCurrentStep(tr("exploring what Dir"));
-    explore(m_whatList, QList<EngineEntry>() << EngineEntry(whatDir), m_dirPatternTexts, m_filePatternTexts);
-
-    if (isStopped())
-        return;
-    setCurrentStep(tr("Exploring where Dir"));
-    if (t == Mirror) {
-        explore(m_whereList, QList<EngineEntry>() << EngineEntry(whereDir), QStringList(), QStringList());
-    } else {
-        // Archives left by a Mirror job are neither copied back into What
-        // nor paired with What files.
-        m_skipArchives = true;
-        explore(m_whereList, QList<EngineEntry>() << EngineEntry(whereDir), m_dirPatternTexts, m_filePatternTexts);
-        m_skipArchives = false;
-    }
-
-    if (isStopped())
+    exploreBothTrees(whatDir, whereDir);
+    if (isStoppedAtBoundary())
         return;
     if (m_rootInsideOther) {
         m_logFile->addLine(tr("Error : the \"What\" and \"Where\" directories overlap, nothing has been done for this job."));
@@ -431,26 +436,26 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     setCurrentStep(tr("Comparing Dirs"));
     compare(m_whatList, m_whereList, m_whereOnlyList, m_toWhatList, m_toWhereList, m_toFixList);
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     if (t == Mirror) {
         setCurrentStep(tr("Deleting"));
         removeOrArchive(m_whereOnlyList);
     }
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     setCurrentStep(tr("Copying"));
     copyEntries(m_toWhereList, whatDir, whereDir);
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     if (t == Synchro) {
         setCurrentStep(tr("Copying"));
         copyEntries(m_toWhatList, whereDir, whatDir);
     }
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     setCounters(0, 100);
     if (t == Mirror) {
@@ -459,7 +464,7 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
         fixPermissions(m_toFixList);
     }
 
-    if (isStopped())
+    if (isStoppedAtBoundary())
         return;
     if (t == Mirror) {
         QStringList directories;
@@ -509,34 +514,120 @@ void CUtil::explore(QList<EngineEntry> *out, QList<EngineEntry> entries, QString
         dirPatterns == m_dirPatternTexts ? m_dirPatterns : compiled(dirPatterns);
     const QVector<QRegExp> files =
         filePatterns == m_filePatternTexts ? m_filePatterns : compiled(filePatterns);
+    Walk walk;
+    walk.out = out;
+    walk.dirPatterns = &dirs;
+    walk.filePatterns = &files;
     for (const EngineEntry &entry : std::as_const(entries)) {
-        if (!exploreEntry(out, entry, true, dirs, files))
+        if (!exploreEntry(walk, entry, true))
             return;
     }
 }
 
-void CUtil::noteUnlistable(QList<EngineEntry> *out, const QString &path)
+void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
 {
+    if (isStoppedAtBoundary())
+        return;
+    setCurrentStep(tr("exploring what Dir"));
+
+    // Where is walked meanwhile, with patterns of its own (a compiled
+    // pattern is never used by two threads) and through its own held tree,
+    // which the job's thread leaves alone until the walk has ended.
+    const Type t = type();
+    const QStringList whereDirPatterns = t == Mirror ? QStringList() : m_dirPatternTexts;
+    const QStringList whereFilePatterns = t == Mirror ? QStringList() : m_filePatternTexts;
+    QList<EngineEntry> whereFound;
+    std::atomic<bool> abandoned{false};
+    Walk where;
+    where.out = &whereFound;
+    where.helper = true;
+    where.abandoned = &abandoned;
+    // Archives left by a Mirror job are neither copied back into What nor
+    // paired with What files.
+    where.skipArchives = t != Mirror;
+    const EngineEntry whereRoot(whereDir);
+    m_whereOnHelper = true;
+    std::thread helper([&] {
+        const QVector<QRegExp> dirs = compiled(whereDirPatterns);
+        const QVector<QRegExp> files = compiled(whereFilePatterns);
+        where.dirPatterns = &dirs;
+        where.filePatterns = &files;
+        exploreEntry(where, whereRoot, true);
+    });
+
+    explore(m_whatList, QList<EngineEntry>() << EngineEntry(whatDir), m_dirPatternTexts, m_filePatternTexts);
+    const bool stopped = isStoppedAtBoundary();
+    if (stopped)
+        abandoned.store(true);
+    helper.join();
+    m_whereOnHelper = false;
+    if (stopped)
+        return;
+
+    setCurrentStep(tr("Exploring where Dir"));
+    // What the walk found, with its lines, as if it had been made now.
+    *m_whereList = std::move(whereFound);
+    for (const QString &path : std::as_const(where.unlistable)) {
+        m_logFile->addLine(tr("Error while exploring : "), path);
+        m_unlistable[m_whereList].append(path);
+    }
+    m_hiddenFound[&m_whereTree].append(where.hidden);
+    if (where.rootInsideOther)
+        m_rootInsideOther = true;
+    for (const QPair<quint64, quint64> &key : std::as_const(where.directories)) {
+        if (m_whatDirectories.contains(key))
+            m_rootInsideOther = true;
+    }
+    for (auto it = where.volumes.cbegin(); it != where.volumes.cend(); ++it)
+        m_whereVolumes.insert(it.key(), it.value());
+}
+
+void CUtil::noteUnlistable(Walk &walk, const QString &path)
+{
+    if (walk.helper) {
+        walk.unlistable.append(path);
+        return;
+    }
     m_logFile->addLine(tr("Error while exploring : "), path);
-    m_unlistable[out].append(path);
+    m_unlistable[walk.out].append(path);
+}
+
+// The stop test before every entry of a walk. The helper's walk ends with
+// a cancel or when the job no longer waits for it, and checks the
+// directories it holds below the root against their names as the job's
+// thread would (the roots themselves are the job thread's to look at).
+bool CUtil::walkStopped(Walk &walk)
+{
+    if (!walk.helper)
+        return isStopped();
+    if (isCanceled() || walk.abandoned->load(std::memory_order_relaxed))
+        return true;
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if (walk.lastRecheck == 0 || now - walk.lastRecheck >= recheckIntervalMs) {
+        m_whereTree.recheck();
+        walk.lastRecheck = now;
+    }
+    return false;
 }
 
 // One entry and, for a directory, everything below it. False when a stop
 // test ended the walk.
-bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool isRoot,
-                         const QVector<QRegExp> &dirPatterns, const QVector<QRegExp> &filePatterns)
+bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
 {
-    if (isStopped())
+    if (walkStopped(walk))
         return false;
     const Type t = type();
     const bool countSizes = (t == Clean || t == Move);
-    if (m_skipArchives && !isRoot && isInArchives(entry.absoluteFilePath()))
+    QList<EngineEntry> *out = walk.out;
+    if (walk.skipArchives && !isRoot && isInArchives(entry.absoluteFilePath()))
         return true;
 
     // A link is listed, never followed; only a root given as a link to a
     // directory is explored as that directory.
     if (entry.isSymLink() && !(isRoot && entry.isDir())) {
-        if (isAcceptedCompiled(entry, dirPatterns)) {
+        if (isAcceptedCompiled(entry, *walk.dirPatterns, &walk)) {
             out->append(entry);
             if (countSizes)
                 addTotal(entry.size());
@@ -544,7 +635,7 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         return true;
     }
     if (entry.isDir()) {
-        if (!isAcceptedCompiled(entry, dirPatterns))
+        if (!isAcceptedCompiled(entry, *walk.dirPatterns, &walk))
             return true;
         out->append(entry);
         // Read through the held root, one level at a time: a link put in
@@ -556,23 +647,34 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         QByteArray rel;
         FsTree *tree = treeOf(path, &rel);
         if (!tree || !tree->canSearch(rel)) {
-            noteUnlistable(out, path);
+            noteUnlistable(walk, path);
             return true;
         }
         FsTree *other = tree == &m_whatTree ? &m_whereTree : &m_whatTree;
-        if (!rel.isEmpty() && other->isOpen() && tree->identityOf(rel) == other->identity())
-            m_rootInsideOther = true;
+        if (!rel.isEmpty() && other->isOpen() && tree->identityOf(rel) == other->identity()) {
+            if (walk.helper)
+                walk.rootInsideOther = true;
+            else
+                m_rootInsideOther = true;
+        }
         // A directory of both trees: what one side removes or writes there,
         // the other loses or gains.
         const FsIdentity id = tree->identityOf(rel);
         if (id.valid && type() != Clean) {
             const QPair<quint64, quint64> key(quint64(id.dev), quint64(id.ino));
-            if (tree == &m_whatTree)
-                m_whatDirectories.insert(key);
-            else if (m_whatDirectories.contains(key))
-                m_rootInsideOther = true;
-            if (tree == &m_whereTree && id.dev != m_whereTree.identity().dev)
-                m_whereVolumes.insert(quint64(id.dev), rel);
+            if (walk.helper) {
+                // Where, walked while What is: compared once both are known.
+                walk.directories.append(key);
+                if (id.dev != m_whereTree.identity().dev)
+                    walk.volumes.insert(quint64(id.dev), rel);
+            } else {
+                if (tree == &m_whatTree)
+                    m_whatDirectories.insert(key);
+                else if (m_whatDirectories.contains(key))
+                    m_rootInsideOther = true;
+                if (tree == &m_whereTree && id.dev != m_whereTree.identity().dev)
+                    m_whereVolumes.insert(quint64(id.dev), rel);
+            }
         }
         // The children in the order the file system lists them, each looked
         // at once, before any of them is explored (so no directory stays
@@ -585,17 +687,21 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
         for (const QByteArray &name : std::as_const(names)) {
             if (FsName::isLeftover(dirFd, name.constData())) {
                 // A copy a stopped run left behind: never user data.
-                m_hiddenFound[tree].append(rel.isEmpty() ? name : rel + '/' + name);
+                const QByteArray hidden = rel.isEmpty() ? name : rel + '/' + name;
+                if (walk.helper)
+                    walk.hidden.append(hidden);
+                else
+                    m_hiddenFound[tree].append(hidden);
                 continue;
             }
             children.append(EngineEntry::inDirectory(dirFd, path, name));
         }
         if (!readable) {
-            noteUnlistable(out, path);
+            noteUnlistable(walk, path);
             return true;
         }
         for (const EngineEntry &child : std::as_const(children)) {
-            if (!exploreEntry(out, child, false, dirPatterns, filePatterns))
+            if (!exploreEntry(walk, child, false))
                 return false;
         }
         return true;
@@ -603,10 +709,10 @@ bool CUtil::exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool
     if (!entry.exists()) {
         // Listed by name but beyond reach (a directory without search
         // permission): nothing is known about it.
-        noteUnlistable(out, entry.absoluteFilePath());
+        noteUnlistable(walk, entry.absoluteFilePath());
         return true;
     }
-    if (isAcceptedCompiled(entry, filePatterns)) {
+    if (isAcceptedCompiled(entry, *walk.filePatterns, &walk)) {
         out->append(entry);
         if (countSizes)
             addTotal(entry.size());
@@ -621,9 +727,12 @@ bool CUtil::isAccepted(const EngineEntry &entry, QStringList patterns)
                                                                       : compiled(patterns));
 }
 
-bool CUtil::isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> &patterns)
+bool CUtil::isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> &patterns, const Walk *walk)
 {
-    if (isStoppedQuick())
+    const bool helper = walk && walk->helper;
+    // On the helper thread: the cancel flag alone.
+    auto stopped = [&] { return helper ? isCanceled() : isStoppedQuick(); };
+    if (stopped())
         return false;
     if (patterns.isEmpty())
         return true;
@@ -635,7 +744,7 @@ bool CUtil::isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> 
         name = entry.fileName();
     }
     for (const QRegExp &rx : patterns) {
-        if (isStoppedQuick())
+        if (stopped())
             return false;
         if (rx.exactMatch(name))
             return false;

@@ -65,8 +65,14 @@ public:
     void progressCounters(qint64 *done, qint64 *total) const;
 
     // ---- Control flow, exploring and comparing (cutil.cpp) ---------------
-    // The stop test: the cancel flag first, then both roots (checkDirectories).
+    // The stop test: the cancel flag, then both roots (checkDirectories)
+    // when a look at them is due: at the first stop test of every phase and
+    // at most every rootLookIntervalMs within one.
     bool isStopped();
+    // The stop test between two phases: always looks at both roots.
+    bool isStoppedAtBoundary();
+    // Whether the next stop test looks at the roots.
+    bool rootLookDue() const;
     // The stop test made inside one entry (between the patterns of a name,
     // between the chunks of a copy): the cancel flag and the roots already
     // found lost, without looking at the disk.
@@ -144,6 +150,8 @@ public:
 
     // True when the job is only a test run (check state not 2).
     bool isTestRun() const;
+    // How often, at most, the roots are looked at within one phase.
+    static constexpr qint64 rootLookIntervalMs = 50;
     // How often, at most, the open directories below the roots are checked
     // again against their names within one phase (and always when a phase
     // begins): a link put in place of a directory is seen within this time.
@@ -220,10 +228,36 @@ private:
     // changes.
     void removeHiddenFiles(FsTree *tree);
     bool rootsOverlap() const;
-    bool exploreEntry(QList<EngineEntry> *out, const EngineEntry &entry, bool isRoot,
-                      const QVector<QRegExp> &dirPatterns, const QVector<QRegExp> &filePatterns);
-    void noteUnlistable(QList<EngineEntry> *out, const QString &path);
-    bool isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> &patterns);
+    // One walk of a tree. On the job's thread it writes its lines and
+    // records what it finds as it goes; on the helper thread that explores
+    // Where meanwhile (helper set) it touches neither the log nor the
+    // stop-test hook, and keeps what it finds for the job's thread.
+    struct Walk
+    {
+        QList<EngineEntry> *out = nullptr;
+        const QVector<QRegExp> *dirPatterns = nullptr;
+        const QVector<QRegExp> *filePatterns = nullptr;
+        bool skipArchives = false;
+        bool helper = false;
+        const std::atomic<bool> *abandoned = nullptr; // helper: the job no longer waits
+        qint64 lastRecheck = 0;                       // helper: its own clock
+        QStringList unlistable;                       // helper: in walk order
+        QList<QByteArray> hidden;                     // helper
+        bool rootInsideOther = false;                 // helper
+        QVector<QPair<quint64, quint64>> directories; // helper: identities met
+        QHash<quint64, QByteArray> volumes;           // helper: as m_whereVolumes
+    };
+    bool exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot);
+    bool walkStopped(Walk &walk);
+    void noteUnlistable(Walk &walk, const QString &path);
+    bool isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> &patterns,
+                            const Walk *walk = nullptr);
+    // Explores Where as synchronize() does, on a helper thread while the
+    // job's thread explores What.
+    void exploreBothTrees(const QString &whatDir, const QString &whereDir);
+    // True while the helper thread walks Where: the job's thread leaves
+    // that tree alone.
+    bool m_whereOnHelper = false;
 
     // The job's own pattern lists, compiled once.
     QStringList m_dirPatternTexts;
@@ -241,6 +275,9 @@ private:
     // that check at once.
     qint64 m_lastRecheck = 0;
     bool m_recheckDue = true;
+    // The same for the look at the roots themselves.
+    qint64 m_lastRootLook = 0;
+    bool m_rootLookDue = true;
     // Set while exploring when one tree holds the other's root or one of
     // its directories (a bind mount): the job then does nothing.
     bool m_rootInsideOther = false;
@@ -252,9 +289,6 @@ private:
     // by device: a Move job makes its copies there durable too.
     QHash<quint64, QByteArray> m_whereVolumes;
     int m_stopTests;
-    // Set while a Synchro or Move job explores Where: the archives there are
-    // not the user's data and are not listed.
-    bool m_skipArchives;
     std::function<void(int)> m_stopTestHook;
 };
 

@@ -27,9 +27,12 @@
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "contentcompare.h"
+#include "copyqueue.h"
 
 #include <QHash>
 #include <QVector>
+
+#include <deque>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -221,9 +224,11 @@ ContentCompare::Result compareContents(CUtil *util, const QString &first, const 
 // The copy primitive, for a new file or, with replace, over the file the
 // comparison paired with the source. The lines are those of any copy; a
 // copy stopped by the user writes none. seen, when given, receives the
-// stamp of the source as a real copy read it.
+// stamp of the source as a real copy read it. mode: the permission bits the
+// copy gets (-1: the source's); knownRegular: the source was explored as a
+// regular file, not a link.
 bool copyPrimitive(CUtil *util, const QString &source, const QString &destination, bool replace,
-                   FsStamp *seen = nullptr)
+                   FsStamp *seen = nullptr, int mode = -1, bool knownRegular = false)
 {
     if (util->logFailed())
         return false;
@@ -244,8 +249,14 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
     FsTree *to = util->treeOf(destination, &toRel);
     FsCopy::Result result = FsCopy::Result::Failed;
     if (from && to && !toRel.isEmpty()) {
-        result = FsCopy::copyFile(*from, fromRel, *to, toRel, replace,
-                                  [util] { return util->isStoppedQuick(); }, seen);
+        QByteArray fromName;
+        QByteArray toName;
+        const int fromDir = from->parentFd(fromRel, &fromName);
+        const int toDir = fromDir < 0 ? -1 : to->parentFd(toRel, &toName);
+        if (toDir >= 0) {
+            result = FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
+                                    [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen);
+        }
     }
     if (result == FsCopy::Result::Stopped)
         return false;
@@ -321,6 +332,152 @@ private:
     bool m_testRun;
     QHash<QString, bool> m_safe;
     QVector<Opened> m_opened;
+};
+
+// The copies of small files in a real run, made on a few worker threads
+// (copyqueue.h). Each file's lines are written, and its records kept, when
+// the job's thread takes its slot back, in the order the files were handed
+// over: the log reads as if the copies had been made one after the other.
+class ParallelCopies
+{
+public:
+    // Files up to this size are handed to the workers; a larger one is
+    // copied by the job's thread, chunk by chunk between its stop tests.
+    static constexpr qint64 smallFileLimit = qint64(1) << 20;
+
+    // move: the job removes what it copied, so the copies' sources are noted.
+    ParallelCopies(CUtil *util, int workers, bool move)
+        : m_util(util), m_move(move), m_limit(size_t(2 * workers)),
+          m_queue(workers, &util->m_canceled, &m_aborted) {}
+    ~ParallelCopies() { finishAll(true); }
+
+    bool isEmpty() const { return m_pending.empty(); }
+
+    // Hands over the copy of the file at path (explored as entry) to
+    // destination; when as many are under way as the queue holds, first
+    // takes back the oldest.
+    void add(const EngineEntry &entry, const QString &path, const QString &destination, bool replace, int mode)
+    {
+        if (m_pending.size() >= m_limit)
+            finishFront();
+        if (m_aborted.load())
+            return; // a line could not be written: this copy never starts
+        Pending p;
+        p.path = path;
+        p.destination = destination;
+        p.size = entry.size();
+        p.slot.reset(new CopySlot);
+        CopySlot *slot = p.slot.get();
+        slot->replace = replace;
+        slot->mode = mode;
+        slot->knownRegular = entry.isFile() && !entry.isSymLink();
+        QByteArray fromRel;
+        QByteArray toRel;
+        FsTree *from = m_util->treeOf(path, &fromRel);
+        FsTree *to = m_util->treeOf(destination, &toRel);
+        if (from && to && !toRel.isEmpty()) {
+            slot->from = directoryOf(m_from, from, fromRel, &slot->fromName);
+            slot->to = slot->from ? directoryOf(m_to, to, toRel, &slot->toName) : nullptr;
+        }
+        if (slot->from && slot->to) {
+            m_queue.submit(slot);
+            p.submitted = true;
+        } else {
+            slot->state.store(CopySlot::Done); // failed without a worker
+        }
+        m_pending.push_back(std::move(p));
+    }
+
+    // Takes back every slot; with stopping, no worker starts another file.
+    void finishAll(bool stopping)
+    {
+        if (stopping)
+            m_aborted.store(true);
+        while (!m_pending.empty())
+            finishFront();
+    }
+
+private:
+    struct Pending
+    {
+        std::unique_ptr<CopySlot> slot;
+        QString path;
+        QString destination;
+        qint64 size = 0;
+        bool submitted = false;
+    };
+    // The directory of the files last handed over from one tree, shared by
+    // their slots while it stays the directory its name leads to.
+    struct Directory
+    {
+        FsTree *tree = nullptr;
+        QByteArray rel;
+        FsIdentity identity;
+        std::shared_ptr<HeldDirectory> held;
+    };
+
+    std::shared_ptr<HeldDirectory> directoryOf(Directory &last, FsTree *tree, const QByteArray &rel, QByteArray *name)
+    {
+        const qsizetype slash = rel.lastIndexOf('/');
+        const QByteArray parent = slash < 0 ? QByteArray() : rel.left(slash);
+        *name = rel.mid(slash + 1);
+        if (name->isEmpty())
+            return nullptr;
+        const int fd = tree->dirFd(parent); // checked against its name when due
+        if (fd < 0)
+            return nullptr;
+        const FsIdentity identity = tree->identityOf(parent);
+        if (!(last.held && last.tree == tree && last.rel == parent && last.identity == identity)) {
+            auto held = std::make_shared<HeldDirectory>(fd);
+            if (!held->valid())
+                return nullptr;
+            last.tree = tree;
+            last.rel = parent;
+            last.identity = identity;
+            last.held = held;
+        }
+        return last.held;
+    }
+
+    void finishFront()
+    {
+        Pending p = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (p.submitted)
+            m_queue.wait(p.slot.get());
+        if (p.slot->state.load() == CopySlot::Skipped)
+            return; // never started: the job stopped before it
+        switch (p.slot->result) {
+        case FsCopy::Result::Stopped:
+            m_util->m_failedCopies.insert(p.path);
+            break;
+        case FsCopy::Result::Failed:
+            m_util->m_logFile->addLine(CUtil::tr("Error while copying : "), p.destination);
+            m_util->m_failedCopies.insert(p.path);
+            break;
+        case FsCopy::Result::Done:
+            m_util->m_logFile->addLine(CUtil::tr("Copying : "), p.destination);
+            m_util->m_copiedFiles.insert(p.path);
+            if (m_move)
+                m_util->m_copiedSources.insert(p.path, p.slot->seen);
+            m_util->addDone(p.size);
+            m_util->m_logFile->addLine(CUtil::tr("Fixing permissions : "), p.destination);
+            break;
+        }
+        // A line that could not be written: no copy starts any more.
+        if (m_util->logFailed())
+            m_aborted.store(true);
+    }
+
+    CUtil *m_util;
+    bool m_move;
+    size_t m_limit;
+    std::atomic<bool> m_aborted{false};
+    Directory m_from;
+    Directory m_to;
+    std::deque<Pending> m_pending;
+    // Last: its workers are gone before the rest.
+    CopyQueue m_queue;
 };
 
 } // namespace
@@ -486,9 +643,40 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     };
     QVector<MadeDirectory> made;
 
+    // In a real run small files are copied on a few threads. Whatever the
+    // job's thread does itself for an entry (a directory, a line) waits
+    // until the copies handed over before it are back, and so does every
+    // look at the roots: the log keeps the list's order, and a lost root
+    // is reported after the copies that were made.
+    m_copiedFiles.reserve(m_copiedFiles.size() + list->size());
+    const int workers = isTestRun() ? 1 : CopyQueue::workerCount();
+    std::unique_ptr<ParallelCopies> parallel;
+    if (workers > 1)
+        parallel.reset(new ParallelCopies(this, workers, type() == Move));
+    auto catchUp = [&parallel] {
+        if (parallel)
+            parallel->finishAll(false);
+    };
+
+    bool stopped = false;
     for (int i = 0; i < list->size(); ++i) {
-        if (isStopped())
+        // With copies under way, the roots are looked at only once their
+        // lines are written.
+        bool lookLater = false;
+        if (parallel && !parallel->isEmpty()) {
+            if (logFailed()) {
+                parallel->finishAll(true); // nothing more may change
+            } else if (rootLookDue()) {
+                catchUp();
+                m_rootLookDue = true;
+            } else {
+                lookLater = true;
+            }
+        }
+        if (lookLater ? isStoppedQuick() : isStopped()) {
+            stopped = true;
             break;
+        }
         const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
         const QString destination = mapPath(path, fromRoot, toRoot);
@@ -496,6 +684,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // A directory paired with a file (or the other way round): nothing
         // is made, copied or fixed, and the pair is named once.
         if (m_kindMismatches.contains(path)) {
+            catchUp();
             m_logFile->addLine(tr("Error while copying : "), destination);
             m_failedCopies.insert(path);
             continue;
@@ -504,6 +693,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         if (entry.isDir() && !entry.isSymLink()) {
             if (!m_job->m_checkBox_UpdateMissingDirectories)
                 continue;
+            catchUp();
             const QString mappedParent = parentOf(destination);
             const QString name = nameOf(destination);
             if (!guard.isSafeDirectory(mappedParent)) {
@@ -539,22 +729,35 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
                       || (!replace && kindAt(this, destination) != Kind::Missing);
         }
         if (refused) {
+            catchUp();
             m_logFile->addLine(tr("Error while copying : "), destination);
             m_failedCopies.insert(path);
             continue;
         }
+        // The copy gets the explored permissions and its source's time
+        // before it takes its name: its "Fixing permissions" line needs no
+        // further call.
+        const int mode = int(modeOf(entry.permissions() & ~userFlags));
+        if (parallel && entry.size() <= ParallelCopies::smallFileLimit) {
+            parallel->add(entry, path, destination, replace, mode);
+            continue;
+        }
+        catchUp();
         FsStamp seen;
-        if (!copyPrimitive(this, path, destination, replace, &seen)) {
+        if (!copyPrimitive(this, path, destination, replace, &seen, mode, entry.isFile() && !entry.isSymLink())) {
             m_failedCopies.insert(path);
             continue;
         }
         m_copiedFiles.insert(path);
-        if (!isTestRun())
+        // Only a Move job removes what it copied.
+        if (!isTestRun() && type() == Move)
             m_copiedSources.insert(path, seen);
         addDone(entry.size());
-        // The copy carries its source's modification time already.
-        setPermissions(destination, entry.permissions());
+        m_logFile->addLine(tr("Fixing permissions : "), destination);
     }
+    if (parallel)
+        parallel->finishAll(stopped);
+    parallel.reset();
 
     // Deepest first: a directory's time is given after its content is in
     // place, and a mode without owner write only once nothing more goes in.

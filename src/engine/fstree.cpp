@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -134,7 +135,8 @@ bool splitLast(const QByteArray &rel, QByteArray *parent, QByteArray *name)
     return !name->isEmpty();
 }
 
-int openat2Available = -1; // unknown, 0 no, 1 yes
+// Unknown (-1), no (0), yes (1); the walks of both trees may ask at once.
+std::atomic<int> openat2Available{-1};
 
 } // namespace
 
@@ -254,9 +256,9 @@ int FsTree::openBelow(int fromFd, const QByteArray &path)
     return fd;
 }
 
-bool FsTree::stillValid(const QByteArray &rel, Cached &cached)
+bool FsTree::stillValid(const QByteArray &rel, Cached &cached, quint64 epoch)
 {
-    if (cached.checked == m_epoch)
+    if (cached.checked == epoch)
         return true;
     // The name it was opened by must still lead to it, and so must every
     // level above (checked the same way, once per round).
@@ -270,7 +272,7 @@ bool FsTree::stillValid(const QByteArray &rel, Cached &cached)
     if (::fstatat(parentDescriptor, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
         || !S_ISDIR(st.st_mode) || FsIdentity::of(st) != cached.identity)
         return false;
-    cached.checked = m_epoch;
+    cached.checked = epoch;
     return true;
 }
 
@@ -282,16 +284,18 @@ int FsTree::dirFd(const QByteArray &rel)
     }
     if (rel.isEmpty())
         return m_rootFd;
+    // One round for the whole call, however the epoch moves meanwhile.
+    const quint64 epoch = m_epoch.load(std::memory_order_relaxed);
     auto it = m_cache.find(rel);
     if (it != m_cache.end()) {
         it->used = ++m_tick;
-        if (it->checked == m_epoch)
+        if (it->checked == epoch)
             return it->fd;
         Cached copy = *it;
-        if (stillValid(rel, copy)) {
+        if (stillValid(rel, copy, epoch)) {
             it = m_cache.find(rel); // the check may have changed the cache
             if (it != m_cache.end()) {
-                it->checked = m_epoch;
+                it->checked = epoch;
                 return it->fd;
             }
         } else {
@@ -308,7 +312,7 @@ int FsTree::dirFd(const QByteArray &rel)
             break;
         above.truncate(slash);
         const auto a = m_cache.constFind(above);
-        if (a != m_cache.constEnd() && a->checked == m_epoch) {
+        if (a != m_cache.constEnd() && a->checked == epoch) {
             fromFd = a->fd;
             rest = rel.mid(slash + 1);
             break;
@@ -322,11 +326,11 @@ int FsTree::dirFd(const QByteArray &rel)
         ::close(fd);
         return -1;
     }
-    insert(rel, fd, FsIdentity::of(st));
+    insert(rel, fd, FsIdentity::of(st), epoch);
     return fd;
 }
 
-void FsTree::insert(const QByteArray &rel, int fd, const FsIdentity &identity)
+void FsTree::insert(const QByteArray &rel, int fd, const FsIdentity &identity, quint64 epoch)
 {
     while (m_cache.size() >= cacheSize)
         evictOne();
@@ -334,7 +338,7 @@ void FsTree::insert(const QByteArray &rel, int fd, const FsIdentity &identity)
     c.fd = fd;
     c.identity = identity;
     c.used = ++m_tick;
-    c.checked = m_epoch;
+    c.checked = epoch;
     m_cache.insert(rel, c);
 }
 
@@ -472,12 +476,17 @@ int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
 {
     QByteArray name;
     const int dir = parentFd(rel, &name);
-    // Look before opening.
-    if (dir < 0 || ::fstatat(dir, name.constData(), st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISREG(st->st_mode))
+    return dir < 0 ? -1 : openReadAt(dir, name.constData(), st, follow);
+}
+
+int FsTree::openReadAt(int dir, const char *name, struct stat *st, bool follow, bool lookFirst)
+{
+    if (!lookFirst)
+        follow = false;
+    // Look before opening: a FIFO would block, a device might act.
+    if (lookFirst && (::fstatat(dir, name, st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st->st_mode)))
         return -1;
-    const int fd = ::openat(dir, name.constData(),
-                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+    const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return -1;
     if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
@@ -633,20 +642,28 @@ void setUnnamedFilesAllowed(bool allowed)
 }
 
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
-                bool replace, const std::function<bool()> &stopped, FsStamp *source)
+                bool replace, const std::function<bool()> &stopped, FsStamp *source, int mode)
+{
+    QByteArray fromName;
+    const int fromDir = from.parentFd(fromRel, &fromName);
+    if (fromDir < 0)
+        return Result::Failed;
+    QByteArray name;
+    const int dir = to.parentFd(toRel, &name);
+    if (dir < 0)
+        return Result::Failed;
+    return copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode, false, source);
+}
+
+Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool replace,
+              const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source)
 {
     struct stat st;
-    const int in = from.openRead(fromRel, &st);
+    const int in = FsTree::openReadAt(fromDir, fromName, &st, true, !knownRegular);
     if (in < 0)
         return Result::Failed;
     if (source)
         *source = FsStamp::of(st);
-    QByteArray name;
-    const int dir = to.parentFd(toRel, &name);
-    if (dir < 0) {
-        ::close(in);
-        return Result::Failed;
-    }
 
     bool unnamed = false;
     int out = -1;
@@ -670,7 +687,7 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
 
     Result result = copyContent(in, out, qint64(st.st_size), stopped);
     ::close(in);
-    if (result == Result::Done && ::fchmod(out, st.st_mode & 0777) != 0)
+    if (result == Result::Done && ::fchmod(out, mode < 0 ? (st.st_mode & 0777) : mode_t(mode)) != 0)
         result = Result::Failed;
     if (result == Result::Done) {
         struct timespec times[2];
@@ -683,7 +700,7 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
     if (result == Result::Done && unnamed) {
         if (!replace) {
             // The link refuses a taken name by itself.
-            if (!linkUnnamed(out, dir, name.constData()))
+            if (!linkUnnamed(out, dir, name))
                 result = Result::Failed;
         } else {
             // Under a hidden name first, then over the old file in one step.
@@ -696,7 +713,7 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
             }
             if (!linked)
                 result = Result::Failed;
-            else if (::renameat(dir, hidden.constData(), dir, name.constData()) != 0) {
+            else if (::renameat(dir, hidden.constData(), dir, name) != 0) {
                 ::unlinkat(dir, hidden.constData(), 0);
                 result = Result::Failed;
             }
@@ -707,7 +724,7 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
     }
     if (::close(out) != 0)
         result = Result::Failed;
-    if (result == Result::Done && !renameIntoPlace(dir, hidden.constData(), name.constData(), replace))
+    if (result == Result::Done && !renameIntoPlace(dir, hidden.constData(), name, replace))
         result = Result::Failed;
     if (result != Result::Done)
         ::unlinkat(dir, hidden.constData(), 0);

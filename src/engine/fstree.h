@@ -22,6 +22,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -110,7 +111,8 @@ public:
 
     // The cached directories are checked again, at their next use, against
     // the names they were opened by.
-    void recheck() { ++m_epoch; }
+    // (May be called from another thread than the one using the tree.)
+    void recheck() { m_epoch.fetch_add(1, std::memory_order_relaxed); }
 
     // A descriptor (O_PATH) of the directory at rel, owned by the tree and
     // valid until the next call on it,, or -1 with errno set: ELOOP or ENOTDIR when a
@@ -148,6 +150,10 @@ public:
     // opened (a FIFO would block, a device might act). st receives what was
     // opened.
     int openRead(const QByteArray &rel, struct stat *st, bool follow = true);
+    // The same for the entry name of the directory dirFd. Without lookFirst
+    // the file is opened at once, without following a link, and closed again
+    // unless it is a regular file: for an entry already seen to be one.
+    static int openReadAt(int dirFd, const char *name, struct stat *st, bool follow, bool lookFirst = true);
 
     // Writes everything written to the file system that holds the directory
     // at rel (the root's by default) to the disk (syncfs); false when that
@@ -168,8 +174,8 @@ private:
         quint64 checked = 0;
     };
     int openBelow(int fromFd, const QByteArray &path);
-    bool stillValid(const QByteArray &rel, Cached &cached);
-    void insert(const QByteArray &rel, int fd, const FsIdentity &identity);
+    bool stillValid(const QByteArray &rel, Cached &cached, quint64 epoch);
+    void insert(const QByteArray &rel, int fd, const FsIdentity &identity, quint64 epoch);
     void evictOne();
     void clearCache();
 
@@ -178,7 +184,7 @@ private:
     FsIdentity m_identity;
     QHash<QByteArray, Cached> m_cache;
     quint64 m_tick = 0;
-    quint64 m_epoch = 1;
+    std::atomic<quint64> m_epoch{1};
 };
 
 namespace FsCopy {
@@ -194,9 +200,18 @@ enum class Result { Done, Failed, Stopped };
 // with replace the old file is replaced in one step, never when it is a
 // directory. A failed or stopped copy leaves nothing behind and the
 // destination as it was. source, when given, receives the stamp of the
-// source as it was opened, before its bytes were read.
+// source as it was opened, before its bytes were read. mode: the permission
+// bits the copy gets, -1 for the source's.
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
-                bool replace, const std::function<bool()> &stopped, FsStamp *source = nullptr);
+                bool replace, const std::function<bool()> &stopped, FsStamp *source = nullptr,
+                int mode = -1);
+
+// The same between two directories given by descriptor: fromName of
+// fromDir to toName of toDir. knownRegular: the source was seen to be a
+// regular file (not a link) and is opened at once, never through a link.
+Result copyAt(int fromDir, const char *fromName, int toDir, const char *toName, bool replace,
+              const std::function<bool()> &stopped, int mode, bool knownRegular,
+              FsStamp *source = nullptr);
 
 // Bytes copied between two stop tests.
 constexpr qint64 chunkSize = qint64(64) << 20;

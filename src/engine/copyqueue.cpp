@@ -1,0 +1,130 @@
+#include "copyqueue.h"
+
+#include <QThread>
+
+#include <fcntl.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+#include <unistd.h>
+
+HeldDirectory::HeldDirectory(int fd)
+    : m_fd(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0))
+{
+}
+
+HeldDirectory::~HeldDirectory()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+namespace {
+
+std::atomic<int> requestedWorkers{0};
+
+// A copy of a small file takes tens of microseconds: a thread that would
+// wait for the next one first looks again for about that long, since going
+// to sleep and being woken costs more than the wait.
+constexpr int spinRounds = 4000;
+
+inline void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+} // namespace
+
+int CopyQueue::workerCount()
+{
+    const int requested = requestedWorkers.load();
+    if (requested > 0)
+        return requested;
+    // More threads than this only contend for the directories' locks.
+    return qBound(1, QThread::idealThreadCount(), 4);
+}
+
+void CopyQueue::setWorkerCount(int workers)
+{
+    requestedWorkers.store(workers);
+}
+
+CopyQueue::CopyQueue(int workers, const std::atomic<bool> *canceled, const std::atomic<bool> *aborted)
+    : m_canceled(canceled)
+    , m_aborted(aborted)
+{
+    for (int i = 0; i < workers; ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+CopyQueue::~CopyQueue()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ending = true;
+    }
+    m_wake.notify_all();
+    for (std::thread &t : m_threads)
+        t.join();
+}
+
+void CopyQueue::submit(CopySlot *slot)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(slot);
+    m_queued.store(int(m_queue.size()), std::memory_order_release);
+    if (m_sleeping > 0)
+        m_wake.notify_one();
+}
+
+void CopyQueue::wait(CopySlot *slot)
+{
+    for (int i = 0; i < spinRounds; ++i) {
+        if (slot->state.load(std::memory_order_acquire) != CopySlot::Queued)
+            return;
+        spinPause();
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_jobWaiting = true;
+    m_ready.wait(lock, [slot] { return slot->state.load(std::memory_order_acquire) != CopySlot::Queued; });
+    m_jobWaiting = false;
+}
+
+void CopyQueue::work()
+{
+    const auto stopped = [this] { return m_canceled->load(std::memory_order_relaxed) || m_aborted->load(); };
+    for (;;) {
+        for (int i = 0; i < spinRounds && m_queued.load(std::memory_order_acquire) == 0; ++i)
+            spinPause();
+        CopySlot *slot = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            // The slots handed over are all finished before the end.
+            while (!m_ending && m_queue.empty()) {
+                ++m_sleeping;
+                m_wake.wait(lock);
+                --m_sleeping;
+            }
+            if (m_queue.empty())
+                return;
+            slot = m_queue.front();
+            m_queue.pop_front();
+            m_queued.store(int(m_queue.size()), std::memory_order_release);
+        }
+        CopySlot::State state = CopySlot::Skipped;
+        FsCopy::Result result = FsCopy::Result::Stopped;
+        if (!stopped()) {
+            result = FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), slot->to->fd(),
+                                    slot->toName.constData(), slot->replace, stopped, slot->mode,
+                                    slot->knownRegular, &slot->seen);
+            state = CopySlot::Done;
+        }
+        slot->result = result;
+        slot->state.store(state, std::memory_order_release);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_jobWaiting)
+            m_ready.notify_one();
+    }
+}

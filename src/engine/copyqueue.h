@@ -1,0 +1,99 @@
+#ifndef COPYQUEUE_H
+#define COPYQUEUE_H
+
+// Small files copied on a few threads while the job's thread keeps
+// everything else: the list, the directories it makes, the counters, the
+// records of what was copied or failed, and the log.
+//
+// The job's thread fills one slot per file (the two directories by
+// descriptor, the two names, how to copy) and hands it over; a worker makes
+// the file's system calls and puts the result in the slot. The job's thread
+// then takes the slots back in the order it handed them over, so its lines
+// come in list order. A worker tests the stop flags before every file: a
+// stop takes effect within the files already started.
+
+#include "fstree.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A directory descriptor of its own (a duplicate of the held tree's, which
+// the tree may close at any time), shared by the slots of the files in it.
+class HeldDirectory
+{
+public:
+    // Duplicates fd; valid() is false when that failed.
+    explicit HeldDirectory(int fd);
+    ~HeldDirectory();
+    HeldDirectory(const HeldDirectory &) = delete;
+    HeldDirectory &operator=(const HeldDirectory &) = delete;
+    int fd() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+struct CopySlot
+{
+    enum State { Queued, Done, Skipped };
+    // Set by the job's thread.
+    std::shared_ptr<HeldDirectory> from;
+    std::shared_ptr<HeldDirectory> to;
+    QByteArray fromName;
+    QByteArray toName;
+    bool replace = false;
+    int mode = -1;
+    bool knownRegular = false;
+    // Set by the worker (Skipped: not started, the job was stopping).
+    FsCopy::Result result = FsCopy::Result::Failed;
+    FsStamp seen; // the source as it was opened
+    std::atomic<int> state{Queued};
+};
+
+class CopyQueue
+{
+public:
+    // Starts workers threads; canceled and aborted are the stop flags they
+    // test before every file and between the chunks of one.
+    CopyQueue(int workers, const std::atomic<bool> *canceled, const std::atomic<bool> *aborted);
+    // Waits for the slots handed over, then for the workers.
+    ~CopyQueue();
+    CopyQueue(const CopyQueue &) = delete;
+    CopyQueue &operator=(const CopyQueue &) = delete;
+
+    void submit(CopySlot *slot);
+    // Waits until a worker has finished with slot.
+    void wait(CopySlot *slot);
+
+    // The number of workers for the copies of a real run on this machine,
+    // or the number a test asked for.
+    static int workerCount();
+    // Tests only: the number of workers of every later job; 0 for the
+    // machine's own.
+    static void setWorkerCount(int workers);
+
+private:
+    void work();
+
+    const std::atomic<bool> *m_canceled;
+    const std::atomic<bool> *m_aborted;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;  // workers: a slot or the end
+    std::condition_variable m_ready; // the job's thread: a slot finished
+    std::deque<CopySlot *> m_queue;
+    std::atomic<int> m_queued{0}; // m_queue's size, for a look without the lock
+    int m_sleeping = 0;           // workers waiting for a slot
+    bool m_jobWaiting = false;    // the job's thread waits for a slot
+    bool m_ending = false;
+    std::vector<std::thread> m_threads;
+};
+
+#endif
