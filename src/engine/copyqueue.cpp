@@ -86,10 +86,13 @@ void CopyQueue::wait(CopySlot *slot)
             return;
         spinPause();
     }
+    // Said before the slot is looked at again, and both in one total order
+    // with the worker's own store and look (below): either the worker sees
+    // that the job's thread waits, or the job's thread sees the slot done.
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_jobWaiting = true;
-    m_ready.wait(lock, [slot] { return slot->state.load(std::memory_order_acquire) != CopySlot::Queued; });
-    m_jobWaiting = false;
+    m_jobWaiting.store(true, std::memory_order_seq_cst);
+    m_ready.wait(lock, [slot] { return slot->state.load(std::memory_order_seq_cst) != CopySlot::Queued; });
+    m_jobWaiting.store(false, std::memory_order_relaxed);
 }
 
 void CopyQueue::work()
@@ -122,9 +125,12 @@ void CopyQueue::work()
             state = CopySlot::Done;
         }
         slot->result = result;
-        slot->state.store(state, std::memory_order_release);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_jobWaiting)
+        // The lock only when the job's thread sleeps: taking it after every
+        // file made the workers and the job's thread queue for it.
+        slot->state.store(state, std::memory_order_seq_cst);
+        if (m_jobWaiting.load(std::memory_order_seq_cst)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_ready.notify_one();
+        }
     }
 }
