@@ -98,11 +98,27 @@ void CopyQueue::wait(CopySlot *slot)
 void CopyQueue::work()
 {
     const auto stopped = [this] { return m_canceled->load(std::memory_order_relaxed) || m_aborted->load(); };
+    const auto take = [this] {
+        CopySlot *slot = m_queue.front();
+        m_queue.pop_front();
+        m_queued.store(int(m_queue.size()), std::memory_order_release);
+        return slot;
+    };
     for (;;) {
-        for (int i = 0; i < spinRounds && m_queued.load(std::memory_order_acquire) == 0; ++i)
-            spinPause();
+        // While looking, a thread that finds the lock taken or the slot gone
+        // to another looks again instead of sleeping: several threads see a
+        // slot at once, and only one gets it.
         CopySlot *slot = nullptr;
-        {
+        for (int i = 0; i < spinRounds && !slot; ++i) {
+            if (m_queued.load(std::memory_order_acquire) > 0) {
+                std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+                if (lock.owns_lock() && !m_queue.empty())
+                    slot = take();
+            }
+            if (!slot)
+                spinPause();
+        }
+        if (!slot) {
             std::unique_lock<std::mutex> lock(m_mutex);
             // The slots handed over are all finished before the end.
             while (!m_ending && m_queue.empty()) {
@@ -112,9 +128,7 @@ void CopyQueue::work()
             }
             if (m_queue.empty())
                 return;
-            slot = m_queue.front();
-            m_queue.pop_front();
-            m_queued.store(int(m_queue.size()), std::memory_order_release);
+            slot = take();
         }
         CopySlot::State state = CopySlot::Skipped;
         FsCopy::Result result = FsCopy::Result::Stopped;
