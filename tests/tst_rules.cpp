@@ -48,6 +48,8 @@ private slots:
     void archivesKept_data();
     void archivesKept();
     void directoryStepOnlyWhereChanged();
+    void directoryStepFolderOfCopies_data();
+    void directoryStepFolderOfCopies();
     void directoryStepLinkTwin();
     void permissionsThroughLinkTwin();
     void linkToDirectoryNotRemoved();
@@ -259,6 +261,42 @@ void TestRules::directoryStepOnlyWhereChanged()
     QCOMPARE(job.run(), QStringList());
     QCOMPARE(mtimeOf(job.where), whereTime);
     QCOMPARE(treeState(job.where), whereBefore);
+}
+
+// A folder gets its time back when anything was copied into it, whatever
+// else its entries met (a file paired with a directory is copied nowhere),
+// and in whichever order they come; a folder nothing was copied into keeps
+// its own time.
+void TestRules::directoryStepFolderOfCopies_data()
+{
+    QTest::addColumn<QStringList>("copied");
+    QTest::addColumn<QStringList>("pairedWithDirectory");
+    QTest::addColumn<bool>("folderFixed");
+    QTest::newRow("copy, then a pair") << QStringList{"a"} << QStringList{"b"} << true;
+    QTest::newRow("a pair, then a copy") << QStringList{"b"} << QStringList{"a"} << true;
+    QTest::newRow("copies only") << QStringList{"a", "b"} << QStringList() << true;
+    QTest::newRow("pairs only") << QStringList() << QStringList{"a", "b"} << false;
+}
+
+void TestRules::directoryStepFolderOfCopies()
+{
+    QFETCH(QStringList, copied);
+    QFETCH(QStringList, pairedWithDirectory);
+    QFETCH(bool, folderFixed);
+    Job job(QStringLiteral("Mirror"));
+    QDir().mkpath(job.where + "/d");
+    for (const QString &name : copied + pairedWithDirectory)
+        writeFile(job.what + "/d/" + name, name.toUtf8(), T0);
+    for (const QString &name : pairedWithDirectory)
+        QDir().mkpath(job.where + "/d/" + name);
+    setTime(job.what + "/d", T0 + 10);
+    setTime(job.where + "/d", T0 + 20);
+    const qint64 whereBefore = mtimeOf(job.where + "/d");
+
+    const QStringList lines = job.run();
+    QCOMPARE(withPrefix(lines, "Copying : ").size(), copied.size());
+    QCOMPARE(withPrefix(lines, "Error while copying : ").size(), pairedWithDirectory.size());
+    QCOMPARE(mtimeOf(job.where + "/d"), folderFixed ? mtimeOf(job.what + "/d") : whereBefore);
 }
 
 // A Where directory that is a link: the test run logs exactly what the real

@@ -86,20 +86,39 @@ void CopyQueue::wait(CopySlot *slot)
             return;
         spinPause();
     }
+    // Said before the slot is looked at again, and both in one total order
+    // with the worker's own store and look (below): either the worker sees
+    // that the job's thread waits, or the job's thread sees the slot done.
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_jobWaiting = true;
-    m_ready.wait(lock, [slot] { return slot->state.load(std::memory_order_acquire) != CopySlot::Queued; });
-    m_jobWaiting = false;
+    m_jobWaiting.store(true, std::memory_order_seq_cst);
+    m_ready.wait(lock, [slot] { return slot->state.load(std::memory_order_seq_cst) != CopySlot::Queued; });
+    m_jobWaiting.store(false, std::memory_order_relaxed);
 }
 
 void CopyQueue::work()
 {
     const auto stopped = [this] { return m_canceled->load(std::memory_order_relaxed) || m_aborted->load(); };
+    const auto take = [this] {
+        CopySlot *slot = m_queue.front();
+        m_queue.pop_front();
+        m_queued.store(int(m_queue.size()), std::memory_order_release);
+        return slot;
+    };
     for (;;) {
-        for (int i = 0; i < spinRounds && m_queued.load(std::memory_order_acquire) == 0; ++i)
-            spinPause();
+        // While looking, a thread that finds the lock taken or the slot gone
+        // to another looks again instead of sleeping: several threads see a
+        // slot at once, and only one gets it.
         CopySlot *slot = nullptr;
-        {
+        for (int i = 0; i < spinRounds && !slot; ++i) {
+            if (m_queued.load(std::memory_order_acquire) > 0) {
+                std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+                if (lock.owns_lock() && !m_queue.empty())
+                    slot = take();
+            }
+            if (!slot)
+                spinPause();
+        }
+        if (!slot) {
             std::unique_lock<std::mutex> lock(m_mutex);
             // The slots handed over are all finished before the end.
             while (!m_ending && m_queue.empty()) {
@@ -109,9 +128,7 @@ void CopyQueue::work()
             }
             if (m_queue.empty())
                 return;
-            slot = m_queue.front();
-            m_queue.pop_front();
-            m_queued.store(int(m_queue.size()), std::memory_order_release);
+            slot = take();
         }
         CopySlot::State state = CopySlot::Skipped;
         FsCopy::Result result = FsCopy::Result::Stopped;
@@ -122,9 +139,12 @@ void CopyQueue::work()
             state = CopySlot::Done;
         }
         slot->result = result;
-        slot->state.store(state, std::memory_order_release);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_jobWaiting)
+        // The lock only when the job's thread sleeps: taking it after every
+        // file made the workers and the job's thread queue for it.
+        slot->state.store(state, std::memory_order_seq_cst);
+        if (m_jobWaiting.load(std::memory_order_seq_cst)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_ready.notify_one();
+        }
     }
 }

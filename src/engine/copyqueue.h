@@ -91,7 +91,7 @@ private:
     std::deque<CopySlot *> m_queue;
     std::atomic<int> m_queued{0}; // m_queue's size, for a look without the lock
     int m_sleeping = 0;           // workers waiting for a slot
-    bool m_jobWaiting = false;    // the job's thread waits for a slot
+    std::atomic<bool> m_jobWaiting{false}; // the job's thread waits for a slot
     bool m_ending = false;
     std::vector<std::thread> m_threads;
 };

@@ -63,6 +63,14 @@ bool atOrBelowAny(const QString &key, const QSet<QString> &paths)
     return false;
 }
 
+// The folder holding path, as EngineEntry::absolutePath() names it, without
+// making a string of it.
+QStringView folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringView(u"/") : QStringView(path).left(slash);
+}
+
 } // namespace
 
 CUtil::CUtil(CJobStatic *job, CLogFile *log)
@@ -482,8 +490,11 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
             if (isStopped())
                 return;
             // Nor did what was not copied (a pair of two kinds, a failed
-            // copy, what the options leave out).
+            // copy, what the options leave out). An entry of the folder
+            // named last would only name it again: it needs no look.
             const QString &path = entry.absoluteFilePath();
+            if (!directories.isEmpty() && folderOf(path) == QStringView(directories.constLast()))
+                continue;
             if (isRealDirectory(entry) ? !m_madeDirs.contains(mapPath(path, whatDir, whereDir))
                                        : !m_copiedFiles.contains(path))
                 continue;
