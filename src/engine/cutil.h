@@ -219,6 +219,7 @@ public:
     QHash<const QList<EngineEntry> *, QStringList> m_unlistable;
 
 private:
+    bool removePrimitive(const QString &path, const QString &parent, bool directory);
     enum Type { Unknown, Mirror, Synchro, Clean, Move };
     Type type() const { return m_type; }
     Type typeOfText() const;

@@ -558,47 +558,38 @@ bool CUtil::makePath(QDir directory, QString relativePath)
     return ok;
 }
 
-bool CUtil::removeDir(QDir directory, QString name)
+// One removal: in a test run the checks that tell whether the real run
+// could make it, else the call through the held tree; one line either way.
+bool CUtil::removePrimitive(const QString &path, const QString &parent, bool directory)
 {
-    const QString path = joined(directory.absolutePath(), name);
     if (logFailed())
         return false;
+    bool ok;
     if (isTestRun()) {
         // Only an empty directory goes.
-        const bool ok = emptyAfterTestRemovals(this, path)
-                        && writableInTestRun(this, directory.absolutePath(), false);
+        ok = (!directory || emptyAfterTestRemovals(this, path))
+             && writableInTestRun(this, parent, false);
         if (ok)
             m_removed.insert(path);
-        m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
-        return ok;
+    } else {
+        QByteArray rel;
+        FsTree *tree = treeOf(path, &rel);
+        ok = tree && !rel.isEmpty() && (directory ? tree->removeDir(rel) : tree->removeFile(rel));
+        if (ok && type() == Mirror)
+            m_removed.insert(path);
     }
-    QByteArray rel;
-    FsTree *tree = treeOf(path, &rel);
-    const bool ok = tree && !rel.isEmpty() && tree->removeDir(rel);
-    if (ok && type() == Mirror)
-        m_removed.insert(path);
     m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
     return ok;
 }
 
+bool CUtil::removeDir(QDir directory, QString name)
+{
+    return removePrimitive(joined(directory.absolutePath(), name), directory.absolutePath(), true);
+}
+
 bool CUtil::removeFile(QString path)
 {
-    if (logFailed())
-        return false;
-    if (isTestRun()) {
-        const bool ok = writableInTestRun(this, parentOf(path), false);
-        if (ok)
-            m_removed.insert(path);
-        m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
-        return ok;
-    }
-    QByteArray rel;
-    FsTree *tree = treeOf(path, &rel);
-    const bool ok = tree && !rel.isEmpty() && tree->removeFile(rel);
-    if (ok && type() == Mirror)
-        m_removed.insert(path);
-    m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
-    return ok;
+    return removePrimitive(path, parentOf(path), false);
 }
 
 bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
