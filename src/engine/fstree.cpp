@@ -444,16 +444,25 @@ bool FsTree::removeFile(const QByteArray &rel)
     return fd >= 0 && ::unlinkat(fd, name.constData(), 0) == 0;
 }
 
+// The descriptor of rel's parent, its last name in name, when rel exists
+// and is not a link; -1 otherwise.
+int FsTree::parentOfNonLink(const QByteArray &rel, QByteArray *name)
+{
+    const int fd = parentFd(rel, name);
+    struct stat st;
+    if (fd < 0 || ::fstatat(fd, name->constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+        return -1;
+    return fd;
+}
+
 bool FsTree::setMode(const QByteArray &rel, mode_t mode)
 {
     if (rel.isEmpty())
         return m_rootFd >= 0 && ::fchmodat(m_rootFd, ".", mode, 0) == 0;
     QByteArray name;
-    const int fd = parentFd(rel, &name);
-    struct stat st;
-    if (fd < 0 || ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
-        return false;
-    return ::fchmodat(fd, name.constData(), mode, 0) == 0;
+    const int fd = parentOfNonLink(rel, &name);
+    // No link is followed, even one put in place after the look above.
+    return fd >= 0 && ::fchmodat(fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool FsTree::setModificationTime(const QByteArray &rel, const struct timespec &mtime)
@@ -465,11 +474,8 @@ bool FsTree::setModificationTime(const QByteArray &rel, const struct timespec &m
     if (rel.isEmpty())
         return m_rootFd >= 0 && ::utimensat(m_rootFd, ".", times, 0) == 0;
     QByteArray name;
-    const int fd = parentFd(rel, &name);
-    struct stat st;
-    if (fd < 0 || ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
-        return false;
-    return ::utimensat(fd, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    const int fd = parentOfNonLink(rel, &name);
+    return fd >= 0 && ::utimensat(fd, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)

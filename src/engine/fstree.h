@@ -135,6 +135,8 @@ public:
 
     // The directory holding rel, split off its last name; -1 as dirFd.
     int parentFd(const QByteArray &rel, QByteArray *name);
+    // The same, only when rel exists and is not a link.
+    int parentOfNonLink(const QByteArray &rel, QByteArray *name);
 
     // Looks at rel; follow: a link at the last level is followed.
     bool stat(const QByteArray &rel, struct stat *st, bool follow);
