@@ -109,7 +109,7 @@ struct JobSpec
     QString what;
     QString where;
     bool deleteFiles = false;
-    QStringList excludeDir;
+    QStringList excludeDir = {};
 };
 
 // Writes a project of the given jobs and user filters with the program's

@@ -15,6 +15,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include "catalogue.h"
 #include "cglobalparams.h"
 #include "cjob.h"
 #include "dialogabout.h"
@@ -83,6 +84,8 @@ private slots:
     void runInEachLanguage();
     void aboutFromBothActions_data();
     void aboutFromBothActions();
+    void catalogueLoading_data();
+    void catalogueLoading();
 
 private:
     void chooseLanguage(const QString &lang);
@@ -434,6 +437,36 @@ void TestLanguage::aboutFromBothActions()
     QCOMPARE(firstLine, QStringLiteral("Tallowmere V1.7")
                             + expected(lang, "DialogAbout", " for Window (and source code ready to compile)"));
     QVERIFY(!html.contains(QStringLiteral("_str")));
+}
+
+void TestLanguage::catalogueLoading_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<bool>("present");
+    QTest::newRow("program fr") << "Tallowmere_fr.qm" << true;
+    QTest::newRow("program cs") << "Tallowmere_cs.qm" << true;
+    QTest::newRow("toolkit fr") << "qt_fr.qm" << true;
+    QTest::newRow("toolkit cs") << "qt_cs.qm" << true;
+    QTest::newRow("program missing") << "Tallowmere_xx.qm" << false;
+    QTest::newRow("toolkit missing") << "qt_xx.qm" << false;
+}
+
+void TestLanguage::catalogueLoading()
+{
+    // An embedded catalogue loads in silence; a missing one is reported by
+    // name and leaves the translator empty.
+    QFETCH(QString, catalogue);
+    QFETCH(bool, present);
+    QTranslator translator;
+    if (present) {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    } else {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("catalogue %1 could not be loaded")
+                                                    .arg(QRegularExpression::escape(catalogue))));
+    }
+    QCOMPARE(loadCatalogue(&translator, catalogue), present);
+    QCOMPARE(translator.isEmpty(), !present);
 }
 
 QTEST_MAIN(TestLanguage)

@@ -338,6 +338,7 @@ void TestProcess::logFailureStopsTheRun()
 
     const QString mnt = run.tmp.path() + "/mnt";
     QString logPath = run.logPath;
+    int deleting = 0; // outlives the run that counts with it
     if (fullDisk) {
         QVERIFY(QDir().mkpath(mnt));
         if (::geteuid() != 0 || ::mount("tmpfs", native(mnt).constData(), "tmpfs", 0, "size=8k") != 0)
@@ -346,7 +347,6 @@ void TestProcess::logFailureStopsTheRun()
         logPath = mnt + "/run.log";
         QVERIFY(run.log.openFile(logPath, QIODevice::WriteOnly | QIODevice::Text));
     } else {
-        int deleting = 0;
         run.log.setWriteFailureHook([&deleting](const QString &line) {
             return line.startsWith("Deleting : ") && ++deleting == 3;
         });

@@ -33,3 +33,26 @@ build_project() {
     cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$ROOT/build" --parallel "$(nproc)"
 }
+
+# The engine tests, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-sanitize and run there; any report fails the run. Skipped, with a
+# line that says so, where the compiler cannot build with them.
+run_sanitized_engine_tests() {
+    local probe
+    probe="$(mktemp -d)"
+    if ! echo 'int main() { return 0; }' | c++ -x c++ -fsanitize=address,undefined - -o "$probe/a.out" >/dev/null 2>&1 \
+        || ! "$probe/a.out"; then
+        rm -rf "$probe"
+        echo "test.sh: this compiler cannot build with AddressSanitizer and UndefinedBehaviorSanitizer; the sanitizer run of the engine tests is skipped."
+        return 0
+    fi
+    rm -rf "$probe"
+    echo "test.sh: the engine tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+    cmake -S "$ROOT" -B "$ROOT/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+          -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DTALLOWMERE_SANITIZE=ON >/dev/null
+    cmake --build "$ROOT/build-sanitize" --parallel "$(nproc)" --target engine_tests
+    (cd "$ROOT/build-sanitize" \
+        && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+           ctest --output-on-failure --parallel "$(nproc)" -L engine)
+}

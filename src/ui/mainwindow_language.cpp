@@ -10,6 +10,7 @@
 #include <QTableWidgetItem>
 #include <QTranslator>
 
+#include "catalogue.h"
 #include "cjob.h"
 #include "cprocess.h"
 
@@ -30,6 +31,15 @@ const char *const HeaderTips[] = {
 
 } // namespace
 
+bool loadCatalogue(QTranslator *translator, const QString &catalogue)
+{
+    if (translator->load(catalogue, TranslationDir))
+        return true;
+    qWarning("The translation catalogue %s could not be loaded from %s; its texts stay in English.",
+             qPrintable(catalogue), qPrintable(TranslationDir));
+    return false;
+}
+
 bool MainWindow::isLanguageLocked() const
 {
     // No change while a run is going: its log is written in the language in
@@ -46,11 +56,11 @@ bool MainWindow::isLanguageLocked() const
 
 void MainWindow::installLanguage(const QString &programCatalogue, const QString &toolkitCatalogue)
 {
-    // A catalogue that cannot be loaded leaves its translator empty, and an
-    // empty translator changes no text.
-    m_translator->load(programCatalogue, TranslationDir);
+    // A catalogue that cannot be loaded is reported and leaves its
+    // translator empty, and an empty translator changes no text.
+    loadCatalogue(m_translator, programCatalogue);
     QCoreApplication::installTranslator(m_translator);
-    m_qtTranslator->load(toolkitCatalogue, TranslationDir);
+    loadCatalogue(m_qtTranslator, toolkitCatalogue);
     QCoreApplication::installTranslator(m_qtTranslator);
 }
 
