@@ -4,6 +4,7 @@
 # per case, the minimum and the median as a table.
 #
 #   bench/compare.sh [-r REPEATS] [-n FILES] [-s BYTES] [-b BUILD_DIR] [-t TMP_BASE] [-k KEEP_DIR]
+#                    [--busy N] [--million]
 #
 #   -r  repetitions of every measurement (default 3, the large files five
 #       times as many)
@@ -16,13 +17,21 @@
 #       the end, so put it on the disk you want to measure
 #   -k  a folder that receives every run's raw figures (one file per case and
 #       tool: seconds, peak KB and, for Tallowmere, the job's own seconds)
+#   --busy N   N CPU-bound processes run during every timed run, as other
+#       work on a shared machine would (default 0)
+#   --million  adds the first copy and the re-run of 1,000,000 files (in
+#       20,000 directories, -s bytes each); it takes minutes
 #
 # Cases:
 #   first copy    FILES small files in nested directories into an empty folder
 #   nothing to do the same again, every copy already up to date
 #   1% changed    the same again after 1% of the files got new content and time
+#   archive 10%   a Mirror with the Archive option after 10% of the files left
+#                 the source, against `rsync --backup --backup-dir` (the
+#                 destination is made anew, untimed, before every run)
 #   large files   4 files of 256 MiB (1 GiB in all) into an empty folder
-# cp -a takes part in the first copy and the large files only: it has no
+#   1M files      with --million: first copy and nothing to do, 1,000,000 files
+# cp -a takes part in the first copies and the large files only: it has no
 # notion of a re-run and would copy everything again. The tools take turns
 # within every repetition, so that a busy moment of a shared machine falls
 # on all of them; the ratios compare medians, and minimums, of one run.
@@ -45,17 +54,24 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BUILD="$HERE/../build"
 TMP_BASE=/var/tmp
 KEEP=
-while getopts "r:n:s:b:t:k:h" opt; do
-  case $opt in
-    r) REPEATS=$OPTARG ;;
-    n) FILES=$OPTARG ;;
-    s) SIZE=$OPTARG ;;
-    b) BUILD=$OPTARG ;;
-    t) TMP_BASE=$OPTARG ;;
-    k) KEEP=$OPTARG ;;
-    *) sed -n '2,34p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+BUSY=0
+MILLION=0
+usage() { sed -n '2,46p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+while [ $# -gt 0 ]; do
+  case $1 in
+    -r) REPEATS=${2:?}; shift ;;
+    -n) FILES=${2:?}; shift ;;
+    -s) SIZE=${2:?}; shift ;;
+    -b) BUILD=${2:?}; shift ;;
+    -t) TMP_BASE=${2:?}; shift ;;
+    -k) KEEP=${2:?}; shift ;;
+    --busy) BUSY=${2:?}; shift ;;
+    --million) MILLION=1 ;;
+    *) usage ;;
   esac
+  shift
 done
+case $BUSY in ''|*[!0-9]*) usage ;; esac
 
 BENCH="$BUILD/bench/tallowmere-bench"
 [ -x "$BENCH" ] || { echo "compare.sh: $BENCH not found; build first (cmake --build build)" >&2; exit 1; }
@@ -63,7 +79,11 @@ command -v rsync >/dev/null || { echo "compare.sh: rsync is not installed" >&2; 
 [ -x /usr/bin/time ] || { echo "compare.sh: /usr/bin/time is missing (apt-get install time)" >&2; exit 1; }
 
 WORK=$(mktemp -d "$TMP_BASE/tallowmere-compare.XXXXXX")
-cleanup() { rm -rf "$WORK"; }
+BUSY_PIDS=()
+cleanup() {
+  [ ${#BUSY_PIDS[@]} -eq 0 ] || kill "${BUSY_PIDS[@]}" 2>/dev/null || true
+  rm -rf "$WORK"
+}
 trap cleanup EXIT INT TERM
 
 SMALL="$WORK/small"
@@ -78,10 +98,14 @@ run_tool() {
   local timefile="$WORK/time.out" out="$WORK/tool.out"
   sync
   local start=$EPOCHREALTIME
-  case $tool in
-    tallowmere) /usr/bin/time -v -o "$timefile" "$BENCH" run mirror "$src" "$dst" --log "$WORK/run.log" >"$out" ;;
-    rsync)      /usr/bin/time -v -o "$timefile" rsync -r -t --delete "$src/" "$dst/" >"$out" ;;
-    cp)         /usr/bin/time -v -o "$timefile" cp -a "$src/." "$dst/" >"$out" ;;
+  case $tool.$case in
+    tallowmere.archive)
+                /usr/bin/time -v -o "$timefile" "$BENCH" run mirror "$src" "$dst" --archive 1 --log "$WORK/run.log" >"$out" ;;
+    rsync.archive)
+                /usr/bin/time -v -o "$timefile" rsync -r -t --delete --backup --backup-dir="$dst.backup" "$src/" "$dst/" >"$out" ;;
+    tallowmere.*) /usr/bin/time -v -o "$timefile" "$BENCH" run mirror "$src" "$dst" --log "$WORK/run.log" >"$out" ;;
+    rsync.*)    /usr/bin/time -v -o "$timefile" rsync -r -t --delete "$src/" "$dst/" >"$out" ;;
+    cp.*)       /usr/bin/time -v -o "$timefile" cp -a "$src/." "$dst/" >"$out" ;;
   esac
   local end=$EPOCHREALTIME
   local peak
@@ -121,11 +145,22 @@ change_one_percent() {
   xargs -0 -a "$WORK/changed.list" touch -m -d "@$((1700000000 + rep * 3600))"
 }
 
+# start_busy: BUSY CPU-bound processes, ended by cleanup.
+start_busy() {
+  local i
+  for ((i = 0; i < BUSY; i++)); do
+    sh -c 'while :; do :; done' &
+    BUSY_PIDS+=($!)
+  done
+  [ "$BUSY" -eq 0 ] || echo "$BUSY busy processes running"
+}
+
 mkdir "$WORK/results"
 echo "Temporary folder: $WORK"
 echo "Generating $FILES files of $SIZE bytes and 4 files of 256 MiB ..."
 "$BENCH" generate "$SMALL" --files "$FILES" --dirs $((FILES / 50)) --size "$SIZE" --seed 1 >/dev/null
 "$BENCH" generate "$LARGE" --files 4 --dirs 0 --size $((256 * 1024 * 1024)) --seed 2 >/dev/null
+start_busy
 
 for rep in $(seq "$REPEATS"); do
   echo "Repetition $rep of $REPEATS ..."
@@ -154,6 +189,28 @@ if [ -n "$(rsync -r -t -n -i --delete "$SMALL/" "$WORK/dst-tallowmere/")" ]; the
   exit 1
 fi
 for tool in "${TOOLS[@]}"; do rm -rf "$WORK/dst-$tool"; done
+# Archive: 10% of the files (every tenth in name order) leave a source made
+# of hard links to the tree; every destination starts as a full copy of the
+# tree (untimed), so that both tools archive the same files.
+ARCHSRC="$WORK/archive-source"
+cp -al "$SMALL" "$ARCHSRC"
+(cd "$ARCHSRC" && find . -type f -print0 | sort -z | awk -v RS='\0' -v ORS='\0' 'NR % 10 == 1' | xargs -0 rm -f)
+for rep in $(seq "$REPEATS"); do
+  for tool in tallowmere rsync; do
+    rm -rf "$WORK/dst-$tool" "$WORK/dst-$tool.backup"
+    cp -a "$SMALL" "$WORK/dst-$tool"
+    run_tool "$tool" "$ARCHSRC" "$WORK/dst-$tool" archive
+  done
+done
+archived=$(find "$WORK/dst-tallowmere/_._Archives" -type f | wc -l)
+expected=$(find "$SMALL" -type f | wc -l)
+expected=$((expected - $(find "$ARCHSRC" -type f | wc -l)))
+if [ "$archived" -ne "$expected" ]; then
+  echo "compare.sh: the Mirror job archived $archived files, not $expected" >&2
+  exit 1
+fi
+for tool in tallowmere rsync; do rm -rf "$WORK/dst-$tool" "$WORK/dst-$tool.backup"; done
+rm -rf "$ARCHSRC"
 # A large copy lasts a fraction of a second from a warm cache, so it is
 # repeated five times as often.
 LARGE_REPEATS=$((REPEATS * 5))
@@ -163,6 +220,27 @@ for rep in $(seq $LARGE_REPEATS); do
     run_tool "$tool" "$LARGE" "$WORK/dst-$tool" large
   done
 done
+
+CASES=(first nothing changed archive large)
+if [ "$MILLION" = 1 ]; then
+  rm -rf "$SMALL" "$LARGE"
+  MILLION_TREE="$WORK/million"
+  echo "Generating 1000000 files of $SIZE bytes ..."
+  "$BENCH" generate "$MILLION_TREE" --files 1000000 --dirs 20000 --size "$SIZE" --seed 3 >/dev/null
+  for rep in $(seq "$REPEATS"); do
+    for tool in "${TOOLS[@]}"; do
+      fresh_destination "$tool"
+      run_tool "$tool" "$MILLION_TREE" "$WORK/dst-$tool" mfirst
+    done
+  done
+  for rep in $(seq "$REPEATS"); do
+    for tool in tallowmere rsync; do
+      run_tool "$tool" "$MILLION_TREE" "$WORK/dst-$tool" mnothing
+    done
+  done
+  for tool in "${TOOLS[@]}"; do rm -rf "$WORK/dst-$tool"; done
+  CASES+=(mfirst mnothing)
+fi
 
 if [ -n "$KEEP" ]; then
   mkdir -p "$KEEP"
@@ -174,13 +252,17 @@ label_of() {
     first)   echo "first copy, $FILES files" ;;
     nothing) echo "re-run, nothing to do" ;;
     changed) echo "re-run, 1% changed" ;;
+    archive) echo "archive 10%, $FILES files" ;;
     large)   echo "4 large files, 1 GiB" ;;
+    mfirst)  echo "first copy, 1M files" ;;
+    mnothing) echo "re-run, nothing, 1M files" ;;
   esac
 }
 
 echo
 echo "Every run, in seconds (whole command; for Tallowmere also the job alone):"
-for case in first nothing changed large; do
+[ "$BUSY" -eq 0 ] || echo "($BUSY busy processes running during every run)"
+for case in "${CASES[@]}"; do
   for tool in "${TOOLS[@]}"; do
     [ -s "$WORK/results/$case.$tool" ] || continue
     printf '  %-24s %-10s %s\n' "$(label_of $case)" "$tool" "$(cut -d' ' -f1 "$WORK/results/$case.$tool" | tr '\n' ' ')"
@@ -196,7 +278,7 @@ echo "the other tool's time, of the medians and of the minimums; peak memory (me
 printf '%-24s %13s %6s %13s %13s %11s %11s %6s %6s %6s\n' \
   case Tallowmere "(job)" rsync "cp -a" "/rsync" "/cp" Tm rsync "cp -a"
 printf '%-24s %13s %6s %13s %13s %11s %11s %6s %6s %6s\n' "" "min/med s" "med s" "min/med s" "min/med s" "med/min" "med/min" MB MB MB
-for case in first nothing changed large; do
+for case in "${CASES[@]}"; do
   declare -A t n m
   job=$(cut -d' ' -f3 "$WORK/results/$case.tallowmere" | median)
   for tool in "${TOOLS[@]}"; do
