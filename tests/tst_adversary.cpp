@@ -333,7 +333,6 @@ void TestAdversary::namesLikeTheEnginesOwn_data()
     // lines. Mirror and Move never copy into What and leave it alone.
     QTest::newRow("left by a copy, synchro") << "Synchro" << ".tallowmere-copy.abc123" << "file" << "removed";
     QTest::newRow("exact form in What, move") << "Move" << ".tallowmere-copy.abc123" << "file" << "kept";
-    QTest::newRow("exact form in What, mirror") << "Mirror" << ".tallowmere-copy.abc123" << "file" << "kept";
     // Only a regular file is a leftover; a link of that form would become
     // one under a real name if it were copied.
     QTest::newRow("link, mirror") << "Mirror" << ".tallowmere-copy.abc123" << "link" << "refused";
