@@ -10,8 +10,10 @@
 #include <sys/mount.h>
 #include <thread>
 
+#include "cjob.h"
 #include "cprocess.h"
 #include "enginefixture.h"
+#include "windowfixture.h"
 
 extern "C" {
 void faultshim_reset(void);
@@ -41,6 +43,7 @@ private slots:
     void fileBoundOntoItsTwin();
     void workerThreadCannotStart();
     void benchCannotStartItsWorker();
+    void windowCannotStartItsWorker();
 };
 
 void TestFaults::initTestCase()
@@ -319,5 +322,36 @@ void TestFaults::benchCannotStartItsWorker()
     QVERIFY(!exists(job.where + "/f"));
 }
 
-QTEST_GUILESS_MAIN(TestFaults)
+// The main window under a system that makes no thread: it says so, the
+// run's controls come back, and the trees are left as they were.
+void TestFaults::windowCannotStartItsWorker()
+{
+    WindowFixture w;
+    QTemporaryDir dir;
+    const QString what = dir.path() + "/what";
+    const QString where = dir.path() + "/where";
+    writeFile(what + "/f", "f", T0);
+    QVERIFY(QDir().mkpath(where));
+    w->addJob();
+    CJob *job = w->jobs()->last();
+    job->m_labelWhatToBackup->setText(what);
+    job->m_labelWhereToBackup->setText(where);
+    job->m_checkBoxeYN->setCheckState(Qt::Checked);
+
+    faultshim_failThreads(-1);
+    w->on_pushButton_ProjectExec_clicked();
+    faultshim_reset();
+
+    QCOMPARE(w.seam.messages,
+             QStringList() << "The backup could not start: the system could not make a thread for it.");
+    QVERIFY(w.child<QPushButton>("pushButton_ProjectExec")->isEnabled());
+    QVERIFY(!w->findChild<CProcess *>());
+    QVERIFY(!exists(where + "/f"));
+    const QStringList logs = QDir(w.home.path() + "/tallowmere/log").entryList({"*.log"}, QDir::Files);
+    QCOMPARE(logs.size(), 1);
+    const QByteArray log = contentOf(w.home.path() + "/tallowmere/log/" + logs.first());
+    QVERIFY2(log.contains("Error : the backup could not start."), log);
+}
+
+QTEST_MAIN(TestFaults)
 #include "tst_faults.moc"
