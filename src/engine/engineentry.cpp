@@ -58,18 +58,6 @@ void EngineEntry::lookAt(int directoryFd, const char *name)
     m_mode = st.st_mode;
 }
 
-qint64 EngineEntry::mtimeMs() const
-{
-    // Whole seconds rounded down, then the milliseconds within the second.
-    qint64 seconds = m_mtimeNs / 1000000000;
-    qint64 nanoseconds = m_mtimeNs % 1000000000;
-    if (nanoseconds < 0) {
-        --seconds;
-        nanoseconds += 1000000000;
-    }
-    return seconds * 1000 + nanoseconds / 1000000;
-}
-
 FsSeen EngineEntry::seen() const
 {
     FsSeen seen;

@@ -73,8 +73,12 @@ private:
 
     enum Flag : quint8 { Exists = 1, Link = 2, Paired = 4 };
     QString m_path;
-    // Milliseconds since the epoch, as QFileInfo gives them.
-    qint64 mtimeMs() const;
+    // Milliseconds since the epoch, as QFileInfo gives them (rounded down).
+    qint64 mtimeMs() const
+    {
+        const qint64 ms = m_mtimeNs / 1000000;
+        return ms * 1000000 > m_mtimeNs ? ms - 1 : ms;
+    }
 
     qint64 m_size = 0;
     qint64 m_mtimeNs = 0;  // of the target
