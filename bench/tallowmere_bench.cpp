@@ -404,7 +404,11 @@ int run(const QStringList &args)
     auto *worker = new CProcess(holder.m_snapshots, &log, &receiver);
     QElapsedTimer timer;
     timer.start();
-    worker->start();
+    if (!worker->startRun()) {
+        std::fprintf(stderr, "tallowmere-bench: the backup could not start (no thread could be made)\n");
+        delete worker;
+        return 1;
+    }
     QCoreApplication::exec();
     worker->wait();
     const qint64 nanoseconds = timer.nsecsElapsed();

@@ -321,47 +321,74 @@ void TestAdversary::namesLikeTheEnginesOwn_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("directory");
-    QTest::addColumn<bool>("userData");
+    QTest::addColumn<QString>("kind");    // file, directory or link
+    QTest::addColumn<QString>("outcome"); // copied, removed, kept or refused
 
-    QTest::newRow("longer name, synchro") << "Synchro" << ".tallowmere-copy.notes" << false << true;
-    QTest::newRow("longer name, move") << "Move" << ".tallowmere-copy.notes.txt" << false << true;
-    QTest::newRow("bare prefix, mirror") << "Mirror" << ".tallowmere-copy." << false << true;
-    QTest::newRow("other letters, synchro") << "Synchro" << ".tallowmere-copy.ab-d.f" << false << true;
-    QTest::newRow("directory, mirror") << "Mirror" << ".tallowmere-copy.abc123" << true << true;
-    QTest::newRow("left by a copy, synchro") << "Synchro" << ".tallowmere-copy.abc123" << false << false;
+    QTest::newRow("longer name, synchro") << "Synchro" << ".tallowmere-copy.notes" << "file" << "copied";
+    QTest::newRow("longer name, move") << "Move" << ".tallowmere-copy.notes.txt" << "file" << "copied";
+    QTest::newRow("bare prefix, mirror") << "Mirror" << ".tallowmere-copy." << "file" << "copied";
+    QTest::newRow("other letters, synchro") << "Synchro" << ".tallowmere-copy.ab-d.f" << "file" << "copied";
+    QTest::newRow("directory, mirror") << "Mirror" << ".tallowmere-copy.abc123" << "directory" << "copied";
+    // A Synchro job copies into What as well: its leftovers go, with their
+    // lines. Mirror and Move never copy into What and leave it alone.
+    QTest::newRow("left by a copy, synchro") << "Synchro" << ".tallowmere-copy.abc123" << "file" << "removed";
+    QTest::newRow("exact form in What, move") << "Move" << ".tallowmere-copy.abc123" << "file" << "kept";
+    // Only a regular file is a leftover; a link of that form would become
+    // one under a real name if it were copied.
+    QTest::newRow("link, mirror") << "Mirror" << ".tallowmere-copy.abc123" << "link" << "refused";
+    QTest::newRow("link, move") << "Move" << ".tallowmere-copy.abc123" << "link" << "refused";
+    QTest::newRow("link, synchro") << "Synchro" << ".tallowmere-copy.xyz789" << "link" << "refused";
 }
 
 // A What entry whose name merely begins like the engine's hidden copies is
-// the user's: backed up, and never removed without its bytes in Where. Only
-// a file of the exact form goes, as a stopped copy's leftover.
+// the user's: backed up, and never removed without its bytes in Where. A
+// regular file of the exact form is a stopped copy's leftover: removed,
+// with its line, only from a tree the job copies into. Any other entry of
+// that form is never copied.
 void TestAdversary::namesLikeTheEnginesOwn()
 {
     QFETCH(QString, type);
     QFETCH(QString, name);
-    QFETCH(bool, directory);
-    QFETCH(bool, userData);
+    QFETCH(QString, kind);
+    QFETCH(QString, outcome);
 
-    Job job(type);
-    writeFile(job.what + "/k", "k", T0);
-    const QString path = job.what + "/" + name;
-    if (directory)
-        writeFile(path + "/inside", "mine", T0);
-    else
-        writeFile(path, "mine", T0);
-    const QStringList lines = job.run();
+    for (const bool testRun : {true, false}) {
+        Job job(type, testRun ? 1 : 2);
+        writeFile(job.what + "/k", "k", T0);
+        writeFile(job.outside + "/target", "elsewhere", T0);
+        const QString path = job.what + "/" + name;
+        if (kind == "directory")
+            writeFile(path + "/inside", "mine", T0);
+        else if (kind == "link")
+            QVERIFY(QFile::link(job.outside + "/target", path));
+        else
+            writeFile(path, "mine", T0);
+        const QStringList lines = job.run();
+        const QString label = (testRun ? "test run:\n" : "real run:\n") + lines.join('\n');
 
-    const QString copy = job.where + "/" + name + (directory ? "/inside" : "");
-    if (userData) {
-        QCOMPARE(contentOf(copy), QByteArray("mine"));
-        if (type != QLatin1String("Move"))
+        const QString copy = job.where + "/" + name + (kind == "directory" ? "/inside" : "");
+        const QStringList named = lines.filter(name);
+        if (outcome == "copied") {
+            QVERIFY2(lines.contains("Copying : " + copy), qPrintable(label));
+            if (!testRun)
+                QCOMPARE(contentOf(copy), QByteArray("mine"));
+            if (type != QLatin1String("Move") || testRun)
+                QVERIFY(exists(path));
+        } else if (outcome == "removed") {
+            QCOMPARE(named, QStringList() << "Deleting : " + path);
+            QCOMPARE(exists(path), testRun);
+            QVERIFY(!exists(copy));
+        } else if (outcome == "kept") {
+            QVERIFY2(named.isEmpty(), qPrintable(label));
             QVERIFY(exists(path));
-        QVERIFY(lines.contains("Copying : " + copy));
-    } else {
-        QVERIFY(!exists(path));
-        QVERIFY(!exists(copy));
-        for (const QString &line : lines)
-            QVERIFY2(!line.contains(name), qPrintable(line));
+            QCOMPARE(contentOf(path), QByteArray("mine"));
+            QVERIFY(!exists(copy));
+        } else {
+            QVERIFY2(named.contains("Error while copying : " + copy), qPrintable(label));
+            QVERIFY2(!named.contains("Copying : " + copy), qPrintable(label));
+            QVERIFY(!exists(copy));
+            QVERIFY(isLink(path));
+        }
     }
 }
 

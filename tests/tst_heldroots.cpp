@@ -366,7 +366,7 @@ void TestHeldRoots::killedRunLeavesNoUserData_data()
 
 // A run killed (SIGKILL) in the middle of a copy leaves nothing under a real
 // name, and what it leaves under the engine's hidden name is never copied,
-// archived or kept by the next run.
+// archived or kept by the next run, which removes it with its line.
 void TestHeldRoots::killedRunLeavesNoUserData()
 {
     QFETCH(bool, unnamed);
@@ -414,8 +414,11 @@ void TestHeldRoots::killedRunLeavesNoUserData()
     const QStringList lines = job.run();
     QCOMPARE(hiddenCopies(job.where), QStringList());
     QCOMPARE(hiddenCopies(job.what), QStringList());
-    for (const QString &l : lines)
-        QVERIFY2(!l.contains(".tallowmere-copy"), qPrintable(l));
+    // The one line that names it is its removal.
+    const QStringList named = lines.filter(".tallowmere-copy");
+    QCOMPARE(named.size(), unnamed ? 0 : 1);
+    for (const QString &l : named)
+        QVERIFY2(l.startsWith("Deleting : " + job.where + "/.tallowmere-copy."), qPrintable(l));
     QCOMPARE(QFileInfo(job.where + "/big").size(), qint64(256) << 20);
     QVERIFY(lines.contains("Copying : " + job.where + "/big"));
 }

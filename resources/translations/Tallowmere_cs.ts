@@ -99,6 +99,10 @@
         <source>Error : Tallowmere project not totally completed, the backup was canceled by the user.</source>
         <translation>Chyba : projekt Tallowmere nebyl zcela dokončen, uživatel zálohu zrušil.</translation>
     </message>
+    <message>
+        <source>Error : the backup could not start.</source>
+        <translation>Chyba : zálohování se nepodařilo spustit.</translation>
+    </message>
 </context>
 <context>
     <name>CUtil</name>
@@ -890,6 +894,10 @@ Použijí se výchozí předvolby. Soubor bude při zavření programu Tallowmer
     <message>
         <source>Do you want to replace the user filter list with the default list ?</source>
         <translation>Chcete nahradit uživatelský seznam filtrů výchozím seznamem ?</translation>
+    </message>
+    <message>
+        <source>The backup could not start: the system could not make a thread for it.</source>
+        <translation>Zálohování se nepodařilo spustit: systém pro něj nedokázal vytvořit vlákno.</translation>
     </message>
 </context>
 <context>

@@ -99,6 +99,10 @@
         <source>Error : Tallowmere project not totally completed, the backup was canceled by the user.</source>
         <translation>Erreur : projet Tallowmere non terminé entièrement, la sauvegarde a été annulée par l&apos;utilisateur.</translation>
     </message>
+    <message>
+        <source>Error : the backup could not start.</source>
+        <translation>Erreur : la sauvegarde n&apos;a pas pu démarrer.</translation>
+    </message>
 </context>
 <context>
     <name>CUtil</name>
@@ -890,6 +894,10 @@ Les préférences par défaut sont utilisées. Le fichier sera remplacé par les
     <message>
         <source>Do you want to replace the user filter list with the default list ?</source>
         <translation>Voulez-vous remplacer la liste de filtres utilisateur par la liste par défaut ?</translation>
+    </message>
+    <message>
+        <source>The backup could not start: the system could not make a thread for it.</source>
+        <translation>La sauvegarde n&apos;a pas pu démarrer : le système n&apos;a pas pu créer de fil d&apos;exécution pour elle.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <system_error>
+
 #include <fcntl.h>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -55,8 +57,14 @@ CopyQueue::CopyQueue(int workers, const std::atomic<bool> *canceled, const std::
     : m_canceled(canceled)
     , m_aborted(aborted)
 {
-    for (int i = 0; i < workers; ++i)
-        m_threads.emplace_back([this] { work(); });
+    // A thread the system refuses (a process limit) is one worker less.
+    for (int i = 0; i < workers; ++i) {
+        try {
+            m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
 }
 
 CopyQueue::~CopyQueue()
@@ -135,7 +143,8 @@ void CopyQueue::work()
         if (!stopped()) {
             result = FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), slot->to->fd(),
                                     slot->toName.constData(), slot->replace, stopped, slot->mode,
-                                    slot->knownRegular, &slot->seen);
+                                    slot->knownRegular, &slot->seen,
+                                    slot->hasExpected ? &slot->expected : nullptr);
             state = CopySlot::Done;
         }
         slot->result = result;

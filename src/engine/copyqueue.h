@@ -52,6 +52,9 @@ struct CopySlot
     bool replace = false;
     int mode = -1;
     bool knownRegular = false;
+    // For a replacement: the destination as it was explored.
+    bool hasExpected = false;
+    FsSeen expected;
     // Set by the worker (Skipped: not started, the job was stopping).
     FsCopy::Result result = FsCopy::Result::Failed;
     FsStamp seen; // the source as it was opened
@@ -61,13 +64,17 @@ struct CopySlot
 class CopyQueue
 {
 public:
-    // Starts workers threads; canceled and aborted are the stop flags they
-    // test before every file and between the chunks of one.
+    // Starts workers threads (as many as the system lets it make: see
+    // threadCount()); canceled and aborted are the stop flags they test
+    // before every file and between the chunks of one.
     CopyQueue(int workers, const std::atomic<bool> *canceled, const std::atomic<bool> *aborted);
     // Waits for the slots handed over, then for the workers.
     ~CopyQueue();
     CopyQueue(const CopyQueue &) = delete;
     CopyQueue &operator=(const CopyQueue &) = delete;
+
+    // The threads that could be made; with none, nothing may be submitted.
+    int threadCount() const { return int(m_threads.size()); }
 
     void submit(CopySlot *slot);
     // Waits until a worker has finished with slot.

@@ -111,6 +111,17 @@ void CProcess::run()
     QMetaObject::invokeMethod(this, [this, stopped] { finish(stopped); }, Qt::QueuedConnection);
 }
 
+bool CProcess::startRun(QThread::Priority priority)
+{
+    start(priority);
+    // A thread that could not be made is neither running nor finished.
+    if (isRunning() || isFinished())
+        return true;
+    m_logFile->addLine(tr("Error : the backup could not start."));
+    m_logFile->closeFile();
+    return false;
+}
+
 void CProcess::cancel()
 {
     m_stopRequested.store(true);

@@ -33,6 +33,11 @@ public:
     CProcess(QVector<CJobStatic *> *snapshots, CLogFile *log, QObject *parent);
     ~CProcess() override;
 
+    // GUI thread: starts the run's thread (QThread::start). False when the
+    // system could not make it (a process limit): the log then says that
+    // the backup could not start and is closed, and no end event comes.
+    bool startRun(QThread::Priority priority = QThread::InheritPriority);
+
     // GUI thread: stops the run. The running job ends at its next stop test;
     // a job not yet started is not started.
     void cancel();

@@ -3,7 +3,11 @@
 #include <QMap>
 
 #include <chrono>
+#include <system_error>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "cjobstatic.h"
 #include "clogfile.h"
@@ -106,6 +110,12 @@ CUtil::CUtil(CJobStatic *job, CLogFile *log)
     m_filePatternTexts = job->m_excludeFiles;
     m_dirPatterns = compiled(m_dirPatternTexts);
     m_filePatterns = compiled(m_filePatternTexts);
+
+    // The run's log may lie inside a tree (a log folder below Where): it is
+    // never taken for the user's.
+    struct stat st;
+    if (log && log->m_file && log->m_file->isOpen() && ::fstat(log->m_file->handle(), &st) == 0)
+        m_logIdentity = FsIdentity::of(st);
 }
 
 CUtil::~CUtil()
@@ -396,10 +406,12 @@ void CUtil::execute()
 void CUtil::removeHiddenFiles(FsTree *tree)
 {
     const QList<QByteArray> found = m_hiddenFound.take(tree);
-    if (isTestRun())
-        return;
-    for (const QByteArray &rel : found)
-        tree->removeFile(rel);
+    const QString prefix = prefixOf(tree == &m_whatTree ? m_whatToBackup : m_whereToBackup);
+    for (const QByteArray &rel : found) {
+        if (isStopped())
+            return;
+        removeFile(prefix + QLatin1Char('/') + FsName::decode(rel));
+    }
 }
 
 void CUtil::synchronize(QString whatDir, QString whereDir)
@@ -413,6 +425,9 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     m_toFixList->clear();
     m_unlistable.clear();
     m_kindMismatches.clear();
+    m_whatArchives.clear();
+    m_sameFiles.clear();
+    m_replacing.clear();
     m_whatDirectories.clear();
     m_whereVolumes.clear();
 
@@ -437,9 +452,10 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
         }
     }
     // Copies that a stopped run left under the engine's hidden name go
-    // from the trees that this job changes.
+    // from the trees that this job copies into: What only for a Synchro
+    // job's copies back.
     removeHiddenFiles(&m_whereTree);
-    if (t != Mirror)
+    if (t == Synchro)
         removeHiddenFiles(&m_whatTree);
     setCurrentStep(tr("Comparing Dirs"));
     compare(m_whatList, m_whereList, m_whereOnlyList, m_toWhatList, m_toWhereList, m_toFixList);
@@ -529,6 +545,8 @@ void CUtil::explore(QList<EngineEntry> *out, QList<EngineEntry> entries, QString
     walk.out = out;
     walk.dirPatterns = &dirs;
     walk.filePatterns = &files;
+    // Clean empties Where but for its archives, which it never lists.
+    walk.skipArchives = type() == Clean;
     for (const EngineEntry &entry : std::as_const(entries)) {
         if (!exploreEntry(walk, entry, true))
             return;
@@ -558,21 +576,31 @@ void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
     where.skipArchives = t != Mirror;
     const EngineEntry whereRoot(whereDir);
     m_whereOnHelper = true;
-    std::thread helper([&] {
+    const auto walkWhere = [&] {
         const QVector<QRegExp> dirs = compiled(whereDirPatterns);
         const QVector<QRegExp> files = compiled(whereFilePatterns);
         where.dirPatterns = &dirs;
         where.filePatterns = &files;
         exploreEntry(where, whereRoot, true);
-    });
+    };
+    // When the system makes no thread (a process limit), Where is walked
+    // the same way after What, on the job's thread.
+    std::thread helper;
+    try {
+        helper = std::thread(walkWhere);
+    } catch (const std::system_error &) {
+    }
 
     explore(m_whatList, QList<EngineEntry>() << EngineEntry(whatDir), m_dirPatternTexts, m_filePatternTexts);
     const bool stopped = isStoppedAtBoundary();
     if (stopped)
         abandoned.store(true);
-    helper.join();
+    if (helper.joinable())
+        helper.join();
+    else if (!stopped)
+        walkWhere();
     m_whereOnHelper = false;
-    if (stopped)
+    if (stopped || isStoppedAtBoundary())
         return;
 
     setCurrentStep(tr("Exploring where Dir"));
@@ -691,10 +719,20 @@ bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
         // at once, before any of them is explored (so no directory stays
         // open for reading while the walk goes deeper).
         QList<QByteArray> names;
-        const bool readable = tree->readNames(rel, &names);
+        if (!tree->readNames(rel, &names)) {
+            // Unreadable, or its listing cut short by a read error: what
+            // was listed is only part of it.
+            noteUnlistable(walk, path);
+            return true;
+        }
         QList<EngineEntry> children;
         children.reserve(names.size());
         const int dirFd = tree->dirFd(rel);
+        // Top-level What entries named like Where's archives folder are
+        // listed, never explored: their copies would land among Where's
+        // archives.
+        const bool whatTop = rel.isEmpty() && !walk.helper && tree == &m_whatTree && type() != Clean;
+        const QByteArray archivesName = whatTop ? FsName::encode(m_archivesDirName) : QByteArray();
         for (const QByteArray &name : std::as_const(names)) {
             if (FsName::isLeftover(dirFd, name.constData())) {
                 // A copy a stopped run left behind: never user data.
@@ -705,11 +743,23 @@ bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
                     m_hiddenFound[tree].append(hidden);
                 continue;
             }
-            children.append(EngineEntry::inDirectory(dirFd, path, name));
-        }
-        if (!readable) {
-            noteUnlistable(walk, path);
-            return true;
+            EngineEntry child = EngineEntry::inDirectory(dirFd, path, name);
+            // The run's own log is no entry of either tree.
+            if (m_logIdentity.valid && child.inode() == quint64(m_logIdentity.ino)) {
+                struct stat st;
+                if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                    && FsIdentity::of(st) == m_logIdentity)
+                    continue;
+            }
+            if (whatTop && name.startsWith(archivesName)) {
+                const bool directory = child.isDir() || child.isSymLink();
+                if (isAcceptedCompiled(child, directory ? *walk.dirPatterns : *walk.filePatterns, &walk)) {
+                    m_whatArchives.insert(child.absoluteFilePath());
+                    out->append(child);
+                }
+                continue;
+            }
+            children.append(std::move(child));
         }
         for (const EngineEntry &child : std::as_const(children)) {
             if (!exploreEntry(walk, child, false))
@@ -816,6 +866,12 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
             index.remove(key);
             continue;
         }
+        // Named like Where's archives: the copy step names it and refuses.
+        if (!m_whatArchives.isEmpty() && m_whatArchives.contains(path)) {
+            index.remove(key);
+            append(toWhere, entry);
+            continue;
+        }
         auto it = index.find(key);
         if (it == index.end()) {
             append(toWhere, entry);
@@ -835,23 +891,35 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
             continue;
         }
 
-        // A copy queued for a pair replaces its twin.
+        // One file reached from both trees (a file bound onto its twin):
+        // copying it onto itself or removing it would lose it.
+        if (!entry.isDir() && entry.inode() != 0 && entry.inode() == twin.inode()
+            && isSameFile(path, twin.absoluteFilePath())) {
+            m_sameFiles.insert(path);
+            continue;
+        }
+
+        // A copy queued for a pair replaces its twin, only while the twin is
+        // still what was seen now.
         if (byDate) {
             const int dates = compareDates(entry, twin);
             if (dates == 0) {
                 append(toWhere, entry);
                 toWhere->last().setPaired(true);
+                m_replacing.insert(path, twin.seen());
                 continue;
             }
             if (dates == 2) {
                 append(toWhat, twin);
                 toWhat->last().setPaired(true);
+                m_replacing.insert(twin.absoluteFilePath(), entry.seen());
                 continue;
             }
         }
         if (bySize && !compareSizes(entry, twin)) {
             append(toWhere, entry);
             toWhere->last().setPaired(true);
+            m_replacing.insert(path, twin.seen());
             continue;
         }
         if (byPermissions && !comparePermissions(entry, twin))
@@ -887,6 +955,18 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         else if (t == Synchro)
             append(toWhat, where->at(it.value()));
     }
+}
+
+bool CUtil::isSameFile(const QString &first, const QString &second)
+{
+    QByteArray firstRel;
+    QByteArray secondRel;
+    FsTree *firstTree = treeOf(first, &firstRel);
+    FsTree *secondTree = treeOf(second, &secondRel);
+    struct stat a;
+    struct stat b;
+    return firstTree && secondTree && firstTree->stat(firstRel, &a, false)
+           && secondTree->stat(secondRel, &b, false) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int CUtil::compareDates(const EngineEntry &what, const EngineEntry &where)

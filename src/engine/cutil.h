@@ -97,6 +97,9 @@ public:
     // 1 same date (within the tolerance), 0 What newer, 2 Where newer.
     int compareDates(const EngineEntry &what, const EngineEntry &where);
     bool compareSizes(const EngineEntry &what, const EngineEntry &where);
+    // Whether the two paths are one file (same device and inode), links
+    // not followed.
+    bool isSameFile(const QString &first, const QString &second);
     // Compares the owner, group and other permission bits.
     bool comparePermissions(const EngineEntry &a, const EngineEntry &b);
     // Whether path begins with the archives folder's path: the folder, what
@@ -134,6 +137,10 @@ public:
     void fixDirectories(QStringList directories, QString fromRoot, QString toRoot);
     void removeAll(QList<EngineEntry> *list);
     void removeEntries(QList<EngineEntry> *list);
+    // A Move job's removal of a What file whose bytes are in Where; see
+    // cutil_ops.cpp.
+    void removeMovedFile(const QString &path, const FsStamp &expected, qint64 size,
+                         QHash<QPair<quint64, quint64>, struct timespec> *ownChanges);
     // removeDir for a listed directory; a link to one, or one that could not
     // be listed, is never removed.
     void removeDirectoryEntry(const EngineEntry &entry);
@@ -212,6 +219,20 @@ public:
     // anything else): never copied over, fixed or removed; the copy step
     // names each with one error line.
     QSet<QString> m_kindMismatches;
+    // Top-level What entries whose names begin with the archives folder's:
+    // never explored below, copied or removed; the copy step names each
+    // with one error line, since their copies would land among Where's
+    // archives.
+    QSet<QString> m_whatArchives;
+    // What paths whose Where twin is the very same file (a bind mount, a
+    // hard link across the trees): never copied or removed.
+    QSet<QString> m_sameFiles;
+    // For every copy that is to replace an existing file (by its source
+    // path): that file as exploring saw it. A file changed since is not
+    // replaced.
+    QHash<QString, FsSeen> m_replacing;
+    // The run log's own file, left out of both walks.
+    FsIdentity m_logIdentity;
 
     mutable QMutex m_lock;
 

@@ -177,6 +177,31 @@ bool emptyAfterTestRemovals(CUtil *util, const QString &path)
     return true;
 }
 
+// Whether the last name of path has the exact form of the engine's hidden
+// copies.
+bool isHiddenName(const QString &path)
+{
+    static const QString prefix = QString::fromLatin1(FsName::hiddenPrefix);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (QStringView(path).mid(slash + 1, prefix.size()) != prefix)
+        return false;
+    return FsName::isHidden(FsName::encode(path.mid(slash + 1)).constData());
+}
+
+// Whether path is one of paths or lies below one of them.
+bool atOrBelowAny(const QString &path, const QSet<QString> &paths)
+{
+    if (paths.isEmpty())
+        return false;
+    if (paths.contains(path))
+        return true;
+    for (qsizetype i = path.indexOf(QLatin1Char('/'), 1); i > 0; i = path.indexOf(QLatin1Char('/'), i + 1)) {
+        if (paths.contains(path.left(i)))
+            return true;
+    }
+    return false;
+}
+
 // Whether path (a link followed) is a regular file.
 bool isRegularFile(CUtil *util, const QString &path)
 {
@@ -228,7 +253,8 @@ ContentCompare::Result compareContents(CUtil *util, const QString &first, const 
 // copy gets (-1: the source's); knownRegular: the source was explored as a
 // regular file, not a link.
 bool copyPrimitive(CUtil *util, const QString &source, const QString &destination, bool replace,
-                   FsStamp *seen = nullptr, int mode = -1, bool knownRegular = false)
+                   FsStamp *seen = nullptr, int mode = -1, bool knownRegular = false,
+                   const FsSeen *expected = nullptr)
 {
     if (util->logFailed())
         return false;
@@ -255,7 +281,8 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
         const int toDir = fromDir < 0 ? -1 : to->parentFd(toRel, &toName);
         if (toDir >= 0) {
             result = FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
-                                    [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen);
+                                    [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen,
+                                    expected);
         }
     }
     if (result == FsCopy::Result::Stopped)
@@ -351,12 +378,16 @@ public:
           m_queue(workers, &util->m_canceled, &m_aborted) {}
     ~ParallelCopies() { finishAll(true); }
 
+    // Whether any copy thread could be made.
+    bool hasWorkers() const { return m_queue.threadCount() > 0; }
+
     bool isEmpty() const { return m_pending.empty(); }
 
     // Hands over the copy of the file at path (explored as entry) to
     // destination; when as many are under way as the queue holds, first
     // takes back the oldest.
-    void add(const EngineEntry &entry, const QString &path, const QString &destination, bool replace, int mode)
+    void add(const EngineEntry &entry, const QString &path, const QString &destination, bool replace, int mode,
+             const FsSeen *expected)
     {
         if (m_pending.size() >= m_limit)
             finishFront();
@@ -371,6 +402,10 @@ public:
         slot->replace = replace;
         slot->mode = mode;
         slot->knownRegular = entry.isFile() && !entry.isSymLink();
+        if (expected) {
+            slot->hasExpected = true;
+            slot->expected = *expected;
+        }
         QByteArray fromRel;
         QByteArray toRel;
         FsTree *from = m_util->treeOf(path, &fromRel);
@@ -644,6 +679,9 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     std::unique_ptr<ParallelCopies> parallel;
     if (workers > 1)
         parallel.reset(new ParallelCopies(this, workers, type() == Move));
+    // Without any copy thread the job's own thread copies everything.
+    if (parallel && !parallel->hasWorkers())
+        parallel.reset();
     auto catchUp = [&parallel] {
         if (parallel)
             parallel->finishAll(false);
@@ -674,7 +712,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
 
         // A directory paired with a file (or the other way round): nothing
         // is made, copied or fixed, and the pair is named once.
-        if (m_kindMismatches.contains(path)) {
+        if (m_kindMismatches.contains(path) || m_whatArchives.contains(path)) {
             catchUp();
             m_logFile->addLine(tr("Error while copying : "), destination);
             m_failedCopies.insert(path);
@@ -705,11 +743,17 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         if (!m_job->m_checkBox_UpdateMissingfiles)
             continue;
 
-        bool refused = !guard.isSafeDirectory(parentOf(destination));
+        // An entry that bears the exact name of the engine's own hidden
+        // copies, and is not a regular file (a link), is the user's, but
+        // its copy would be a regular file of that name, which every later
+        // run takes for a leftover: it is never copied.
+        bool refused = isHiddenName(path) || !guard.isSafeDirectory(parentOf(destination));
         // An existing destination is replaced only when the comparison paired
         // it with the entry (on a case-insensitive volume another name may
         // stand for the same file); any other copy refuses a taken name.
         const bool replace = entry.isPaired();
+        const auto replacing = replace ? m_replacing.constFind(path) : m_replacing.constEnd();
+        const FsSeen *expected = replacing == m_replacing.constEnd() ? nullptr : &replacing.value();
         // A real run's copy tests these itself: it needs its directory,
         // copies only a regular file or a link to one, and a new file never
         // takes a taken name.
@@ -730,12 +774,13 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // further call.
         const int mode = int(modeOf(entry.permissions() & ~userFlags));
         if (parallel && entry.size() <= ParallelCopies::smallFileLimit) {
-            parallel->add(entry, path, destination, replace, mode);
+            parallel->add(entry, path, destination, replace, mode, expected);
             continue;
         }
         catchUp();
         FsStamp seen;
-        if (!copyPrimitive(this, path, destination, replace, &seen, mode, entry.isFile() && !entry.isSymLink())) {
+        if (!copyPrimitive(this, path, destination, replace, &seen, mode, entry.isFile() && !entry.isSymLink(),
+                           expected)) {
             m_failedCopies.insert(path);
             continue;
         }
@@ -854,8 +899,11 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             return;
         const EngineEntry &entry = list->at(i);
         const QString path = entry.absoluteFilePath();
-        // One side of a pair of two kinds: neither side is touched.
-        if (m_kindMismatches.contains(path)) {
+        // One side of a pair of two kinds, or anything below it: neither
+        // side is touched. Nor is what the copy step refused to put among
+        // Where's archives, nor a file that is its own twin.
+        if (atOrBelowAny(path, m_kindMismatches) || m_whatArchives.contains(path)
+            || m_sameFiles.contains(path)) {
             m_logFile->addLine(kept, path);
             continue;
         }
@@ -872,38 +920,17 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             // whose bytes were copied (not written to since, nor replaced).
             // A link goes as it is: removing it removes no bytes.
             const auto seen = m_copiedSources.constFind(path);
-            struct stat st;
-            if (seen == m_copiedSources.constEnd() || !statFollowing(this, path, &st)) {
+            if (seen == m_copiedSources.constEnd()) {
                 m_logFile->addLine(kept, path);
                 continue;
             }
-            const QPair<quint64, quint64> inode(quint64(st.st_dev), quint64(st.st_ino));
             FsStamp expected = seen.value();
-            const auto own = ownChanges.constFind(inode);
+            const auto own = ownChanges.constFind(QPair<quint64, quint64>(quint64(expected.dev),
+                                                                          quint64(expected.ino)));
             if (own != ownChanges.constEnd())
                 expected.ctime = own.value();
-            if (FsStamp::of(st) != expected) {
-                m_logFile->addLine(kept, path);
-                continue;
-            }
-            if (st.st_nlink > 1) {
-                // Its other names see the change time this removal gives.
-                QByteArray rel;
-                QByteArray name;
-                FsTree *tree = treeOf(path, &rel);
-                const int dir = tree ? tree->parentFd(rel, &name) : -1;
-                const int held = dir < 0 ? -1
-                                         : ::openat(dir, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-                const bool removed = removeFile(path);
-                struct stat after;
-                if (removed)
-                    addDone(entry.size());
-                if (removed && held >= 0 && ::fstat(held, &after) == 0)
-                    ownChanges.insert(inode, after.st_ctim);
-                if (held >= 0)
-                    ::close(held);
-                continue;
-            }
+            removeMovedFile(path, expected, entry.size(), &ownChanges);
+            continue;
         }
         if (move && twinOf.at(i) < m_whereList->size()) {
             FsStamp seen;
@@ -911,19 +938,78 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
                 compareContents(this, path, m_whereList->at(twinOf.at(i)).absoluteFilePath(), &seen);
             if (same == ContentCompare::Result::Canceled)
                 return;
-            // Nor written to while it was compared.
-            QByteArray rel;
-            FsTree *tree = treeOf(path, &rel);
-            struct stat st;
-            if (same != ContentCompare::Result::Same || !tree || !tree->stat(rel, &st, false)
-                || FsStamp::of(st) != seen) {
+            if (same != ContentCompare::Result::Same) {
                 m_logFile->addLine(kept, path);
+                continue;
+            }
+            // Nor written to while it was compared, nor since.
+            if (!isTestRun()) {
+                removeMovedFile(path, seen, entry.size(), &ownChanges);
                 continue;
             }
         }
         if (removeFile(path))
             addDone(entry.size());
     }
+}
+
+// Removes the What file at path for a Move job only while it holds the
+// bytes that went to Where: it must still be the file expected (as it was
+// read), and a write that comes between that look and the removal puts it
+// back under its name.
+void CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64 size,
+                            QHash<QPair<quint64, quint64>, struct timespec> *ownChanges)
+{
+    const QString kept = tr("Due to the previous error, the following file has not been deleted : ");
+    if (logFailed())
+        return;
+    QByteArray rel;
+    QByteArray name;
+    FsTree *tree = treeOf(path, &rel);
+    const int dir = tree && !rel.isEmpty() ? tree->parentFd(rel, &name) : -1;
+    struct stat before;
+    const int fd = dir < 0 ? -1 : FsTree::openReadAt(dir, name.constData(), &before, false);
+    if (fd < 0 || FsStamp::of(before) != expected) {
+        if (fd >= 0)
+            ::close(fd);
+        m_logFile->addLine(kept, path);
+        return;
+    }
+    // The name must still lead to that file when it goes.
+    struct stat named;
+    if (::fstatat(dir, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != before.st_ino
+        || named.st_dev != before.st_dev) {
+        ::close(fd);
+        m_logFile->addLine(kept, path);
+        return;
+    }
+    if (::unlinkat(dir, name.constData(), 0) != 0) {
+        ::close(fd);
+        m_logFile->addLine(tr("Error while deleting : "), path);
+        return;
+    }
+    // The removal itself moves the change time on: the size and the
+    // modification time tell whether it was written to since the look
+    // above.
+    struct stat after;
+    const bool asLooked = ::fstat(fd, &after) == 0 && after.st_size == before.st_size
+                          && after.st_mtim.tv_sec == before.st_mtim.tv_sec
+                          && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    if (!asLooked) {
+        // Written to meanwhile: back under its name.
+        const bool back = FsCopy::putBack(fd, dir, name.constData());
+        ::close(fd);
+        m_logFile->addLine(back ? kept : tr("Error while deleting : "), path);
+        return;
+    }
+    if (after.st_nlink > 0) {
+        // Its other names see the change time this removal gave it.
+        ownChanges->insert(QPair<quint64, quint64>(quint64(after.st_dev), quint64(after.st_ino)),
+                           after.st_ctim);
+    }
+    ::close(fd);
+    m_logFile->addLine(tr("Deleting : "), path);
+    addDone(size);
 }
 
 // The Mirror deletion phase over the Where-only entries, archiving files

@@ -36,11 +36,17 @@ void EngineEntry::lookAt(int directoryFd, const char *name)
 {
     m_flags = 0;
     m_size = 0;
-    m_mtimeMs = 0;
+    m_mtimeNs = 0;
+    m_ino = 0;
+    m_ctimeNs = 0;
     m_mode = 0;
+    m_ownKind = 0;
     struct stat st;
     if (::fstatat(directoryFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return;
+    m_ino = st.st_ino;
+    m_ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    m_ownKind = st.st_mode & S_IFMT;
     if (S_ISLNK(st.st_mode)) {
         m_flags |= Link;
         if (::fstatat(directoryFd, name, &st, 0) != 0)
@@ -48,8 +54,26 @@ void EngineEntry::lookAt(int directoryFd, const char *name)
     }
     m_flags |= Exists;
     m_size = st.st_size;
-    m_mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    m_mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     m_mode = st.st_mode;
+}
+
+FsSeen EngineEntry::seen() const
+{
+    FsSeen seen;
+    seen.kind = mode_t(m_ownKind);
+    seen.ino = ino_t(m_ino);
+    seen.ctime = {time_t(m_ctimeNs / 1000000000), long(m_ctimeNs % 1000000000)};
+    if (m_ctimeNs < 0 && seen.ctime.tv_nsec != 0) {
+        seen.ctime.tv_sec -= 1;
+        seen.ctime.tv_nsec += 1000000000;
+    }
+    // A link's size and time are its target's here: its inode and change
+    // time tell whether it is still the same link.
+    seen.contentKnown = S_ISREG(m_ownKind);
+    seen.size = off_t(m_size);
+    seen.mtimeNs = m_mtimeNs;
+    return seen;
 }
 
 QString EngineEntry::absolutePath() const
@@ -75,7 +99,7 @@ bool EngineEntry::isFile() const
 
 QDateTime EngineEntry::lastModified() const
 {
-    return exists() ? QDateTime::fromMSecsSinceEpoch(m_mtimeMs) : QDateTime();
+    return exists() ? QDateTime::fromMSecsSinceEpoch(mtimeMs()) : QDateTime();
 }
 
 QFile::Permissions EngineEntry::permissions() const

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "fstree.h"
+
 // One entry of an explored tree: its absolute path and what one look at the
 // disk told about it, kept in a few words instead of a QFileInfo (a tree of a
 // hundred thousand entries stays in memory for a whole job).
@@ -43,12 +45,18 @@ public:
     qint64 size() const { return exists() ? m_size : 0; }
     QDateTime lastModified() const;
     // lastModified().toSecsSinceEpoch(), without making the QDateTime.
-    qint64 lastModifiedSecs() const { return exists() ? m_mtimeMs / 1000 : 0; }
+    qint64 lastModifiedSecs() const { return exists() ? mtimeMs() / 1000 : 0; }
     // Whether lastModified() of both is the same (both invalid included).
     bool sameModificationTime(const EngineEntry &other) const
     {
-        return exists() == other.exists() && (!exists() || m_mtimeMs == other.m_mtimeMs);
+        return exists() == other.exists() && (!exists() || mtimeMs() == other.mtimeMs());
     }
+    // The inode of the entry itself (a link's own, not its target's); 0 when
+    // it could not be looked at.
+    quint64 inode() const { return m_ino; }
+    // The entry itself as this look saw it, for the look a copy takes
+    // before it replaces the entry.
+    FsSeen seen() const;
     QFile::Permissions permissions() const;
     // Set by the comparison on an entry queued to replace its twin in the
     // other tree: only then may its copy take the place of an existing file.
@@ -65,9 +73,19 @@ private:
 
     enum Flag : quint8 { Exists = 1, Link = 2, Paired = 4 };
     QString m_path;
+    // Milliseconds since the epoch, as QFileInfo gives them (rounded down).
+    qint64 mtimeMs() const
+    {
+        const qint64 ms = m_mtimeNs / 1000000;
+        return ms * 1000000 > m_mtimeNs ? ms - 1 : ms;
+    }
+
     qint64 m_size = 0;
-    qint64 m_mtimeMs = 0;
-    quint32 m_mode = 0; // of the target
+    qint64 m_mtimeNs = 0;  // of the target
+    quint64 m_ino = 0;     // of the entry itself
+    qint64 m_ctimeNs = 0;  // of the entry itself
+    quint32 m_mode = 0;    // of the target
+    quint32 m_ownKind = 0; // S_IFMT bits of the entry itself
     quint8 m_flags = 0;
 };
 

@@ -392,13 +392,22 @@ bool FsTree::readNames(const QByteArray &rel, QList<QByteArray> *names)
         ::close(readFd);
         return false;
     }
-    while (const struct dirent *e = ::readdir(dir)) {
+    // The end of the listing and a failed read both answer null: only
+    // errno tells them apart, and a listing cut short is no listing.
+    bool complete = true;
+    for (;;) {
+        errno = 0;
+        const struct dirent *e = ::readdir(dir);
+        if (!e) {
+            complete = errno == 0;
+            break;
+        }
         if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
             continue;
         names->append(QByteArray(e->d_name));
     }
     ::closedir(dir);
-    return true;
+    return complete;
 }
 
 int FsTree::parentFd(const QByteArray &rel, QByteArray *name)
@@ -640,6 +649,16 @@ bool renameIntoPlace(int dir, const char *hidden, const char *name, bool replace
     return true;
 }
 
+// Whether the entry name of dir is still what exploring saw (nothing
+// expected: anything is).
+bool stillAsSeen(int dir, const char *name, const FsSeen *expected)
+{
+    if (!expected)
+        return true;
+    struct stat st;
+    return ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && expected->matches(st);
+}
+
 } // namespace
 
 void setUnnamedFilesAllowed(bool allowed)
@@ -662,7 +681,8 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
 }
 
 Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool replace,
-              const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source)
+              const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
+              const FsSeen *expected)
 {
     struct stat st;
     const int in = FsTree::openReadAt(fromDir, fromName, &st, true, !knownRegular);
@@ -704,6 +724,17 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
             result = Result::Failed;
     }
     if (result == Result::Done && unnamed) {
+        // A file system may report a failed write only when the file is
+        // closed: the unnamed file is closed once, and checked, before it
+        // gets any name, through a second descriptor that keeps it open.
+        const int keep = ::fcntl(out, F_DUPFD_CLOEXEC, 0);
+        if (keep < 0)
+            result = Result::Failed;
+        if (::close(out) != 0)
+            result = Result::Failed;
+        out = keep;
+    }
+    if (result == Result::Done && unnamed) {
         if (!replace) {
             // The link refuses a taken name by itself.
             if (!linkUnnamed(out, dir, name))
@@ -719,22 +750,69 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
             }
             if (!linked)
                 result = Result::Failed;
-            else if (::renameat(dir, hidden.constData(), dir, name) != 0) {
+            else if (!stillAsSeen(dir, name, expected)
+                     || ::renameat(dir, hidden.constData(), dir, name) != 0) {
                 ::unlinkat(dir, hidden.constData(), 0);
                 result = Result::Failed;
             }
         }
-        if (::close(out) != 0 && result == Result::Done)
-            result = Result::Failed; // named already: the data may be short
+        if (out >= 0)
+            ::close(out);
         return result;
     }
-    if (::close(out) != 0)
+    if (out >= 0 && ::close(out) != 0)
+        result = Result::Failed;
+    if (result == Result::Done && replace && !stillAsSeen(dir, name, expected))
         result = Result::Failed;
     if (result == Result::Done && !renameIntoPlace(dir, hidden.constData(), name, replace))
         result = Result::Failed;
-    if (result != Result::Done)
+    if (result != Result::Done && !hidden.isEmpty())
         ::unlinkat(dir, hidden.constData(), 0);
     return result;
+}
+
+bool putBack(int fd, int dir, const char *name)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (st.st_nlink > 0 && linkUnnamed(fd, dir, name))
+        return true;
+    // Its last name is gone: a new file takes its bytes and its name.
+    int out = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    QByteArray hidden;
+    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+        hidden = hiddenName();
+        out = ::openat(dir, hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0)
+        return false;
+    const int in = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(),
+                          O_RDONLY | O_CLOEXEC);
+    bool ok = in >= 0 && copyContent(in, out, qint64(st.st_size), {}) == Result::Done;
+    if (in >= 0)
+        ::close(in);
+    if (ok && ::geteuid() == 0)
+        ok = ::fchown(out, st.st_uid, st.st_gid) == 0;
+    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0;
+    struct timespec times[2];
+    times[0] = st.st_atim;
+    times[1] = st.st_mtim;
+    ok = ok && ::futimens(out, times) == 0;
+    if (hidden.isEmpty()) {
+        const int keep = ok ? ::fcntl(out, F_DUPFD_CLOEXEC, 0) : -1;
+        ok = ::close(out) == 0 && keep >= 0;
+        ok = ok && linkUnnamed(keep, dir, name);
+        if (keep >= 0)
+            ::close(keep);
+        return ok;
+    }
+    ok = ::close(out) == 0 && ok && renameIntoPlace(dir, hidden.constData(), name, false);
+    if (!ok)
+        ::unlinkat(dir, hidden.constData(), 0);
+    return ok;
 }
 
 } // namespace FsCopy

@@ -85,6 +85,30 @@ struct FsStamp
     bool operator!=(const FsStamp &o) const { return !(*this == o); }
 };
 
+// What exploring saw of an entry, looked at without following a link: a
+// copy that is to replace it first makes sure it is still that entry.
+struct FsSeen
+{
+    mode_t kind = 0; // S_IFMT bits
+    ino_t ino = 0;
+    struct timespec ctime = {0, 0};
+    bool contentKnown = false; // size and mtimeNs hold (a regular file)
+    off_t size = 0;
+    qint64 mtimeNs = 0;
+    // Whether st (a look that did not follow a link) is that entry as it
+    // was: same kind, inode and change time, and for a file the same size
+    // and modification time to the nanosecond.
+    bool matches(const struct stat &st) const
+    {
+        if ((st.st_mode & S_IFMT) != kind || st.st_ino != ino || st.st_ctim.tv_sec != ctime.tv_sec
+            || st.st_ctim.tv_nsec != ctime.tv_nsec)
+            return false;
+        return !contentKnown
+               || (st.st_size == size
+                   && qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == mtimeNs);
+    }
+};
+
 class FsTree
 {
 public:
@@ -122,7 +146,8 @@ public:
     // Whether the directory at rel may be searched (its entries looked at).
     bool canSearch(const QByteArray &rel);
     // The names in the directory at rel in the order the file system lists
-    // them, "." and ".." left out; false when it cannot be read.
+    // them, "." and ".." left out; false when it cannot be read, or when a
+    // read fails part-way (names then holds only part of the listing).
     bool readNames(const QByteArray &rel, QList<QByteArray> *names);
     // The identity of the directory at rel, as dirFd() last opened it.
     FsIdentity identityOf(const QByteArray &rel) const
@@ -203,7 +228,11 @@ enum class Result { Done, Failed, Stopped };
 // directory. A failed or stopped copy leaves nothing behind and the
 // destination as it was. source, when given, receives the stamp of the
 // source as it was opened, before its bytes were read. mode: the permission
-// bits the copy gets, -1 for the source's.
+// bits the copy gets, -1 for the source's. expected, for a replacement:
+// the destination as it was explored; one that changed since (written to,
+// replaced, another kind) is left as it is and the copy fails.
+// The copy takes a name only once every write and a close of the new file
+// have succeeded (a file system may report a failed write only then).
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
                 bool replace, const std::function<bool()> &stopped, FsStamp *source = nullptr,
                 int mode = -1);
@@ -213,7 +242,13 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
 // regular file (not a link) and is opened at once, never through a link.
 Result copyAt(int fromDir, const char *fromName, int toDir, const char *toName, bool replace,
               const std::function<bool()> &stopped, int mode, bool knownRegular,
-              FsStamp *source = nullptr);
+              FsStamp *source = nullptr, const FsSeen *expected = nullptr);
+
+// Puts the file open as fd, whose last name was just removed, back under
+// name in dir (never over a taken name): linked again when it still has
+// another name, else as a new file with its bytes, mode, owner and
+// modification time. False when it could not be put back.
+bool putBack(int fd, int dir, const char *name);
 
 // Bytes copied between two stop tests.
 constexpr qint64 chunkSize = qint64(64) << 20;

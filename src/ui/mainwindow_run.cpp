@@ -97,7 +97,15 @@ void MainWindow::on_pushButton_ProjectExec_clicked()
                        QStringLiteral("\n"));
 
     m_process = new CProcess(m_jobStatic->m_snapshots, m_logFile, this);
-    m_process->start(JobsTableRules::workerPriority(ui->spinBox_Priority->value()));
+    if (!m_process->startRun(JobsTableRules::workerPriority(ui->spinBox_Priority->value()))) {
+        delete m_process;
+        m_process = nullptr;
+        showMessage(tr("The backup could not start: the system could not make a thread for it."),
+                    QMessageBox::Ok, QMessageBox::Ok);
+        setRunControlsEnabled(ui, true);
+        updateRecentLogMenu();
+        return;
+    }
 
     updateRecentLogMenu();
 }

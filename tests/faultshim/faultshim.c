@@ -1,0 +1,267 @@
+/* Failures that real disks and tight limits cause, made on request for the
+ * tests that link this library (it comes before the C library, so its
+ * functions stand in for the system's; each one passes the call on while no
+ * failure is asked for).
+ *
+ *   faultshim_failListing(suffix, entries): the listing of a directory whose
+ *       path ends with suffix fails (errno EIO) after that many entries.
+ *   faultshim_failThreads(count): the next count thread creations fail with
+ *       EAGAIN (-1: every one).
+ *   faultshim_failTmpfileClose(on): closing a file opened with O_TMPFILE
+ *       fails with EIO (after closing it), as on a file system that
+ *       reports a failed write only then.
+ *   faultshim_beforeUnlink(name, path): just before the file named name is
+ *       unlinked, one byte is appended to path (a write that comes between
+ *       a look at a file and its removal).
+ *   faultshim_reset(): no failure any more.
+ *
+ * The environment variable FAULTSHIM_THREADS=fail, read once, makes every
+ * thread creation fail in a program started with this library preloaded.
+ */
+#define _GNU_SOURCE
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+static char listingSuffix[4096];
+static int listingEntries = -1;
+static DIR *watchedDir;
+static int watchedCount;
+static int threadFailures;
+static int envChecked;
+static int tmpfileCloseFails;
+static int tmpfileFds[1024];
+static char unlinkName[256];
+static char unlinkAppendTo[4096];
+
+#define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+
+void faultshim_reset(void)
+{
+    pthread_mutex_lock(&lock);
+    listingSuffix[0] = 0;
+    listingEntries = -1;
+    watchedDir = NULL;
+    threadFailures = 0;
+    tmpfileCloseFails = 0;
+    memset(tmpfileFds, 0, sizeof tmpfileFds);
+    unlinkName[0] = 0;
+    unlinkAppendTo[0] = 0;
+    pthread_mutex_unlock(&lock);
+}
+
+void faultshim_failListing(const char *suffix, int entries)
+{
+    pthread_mutex_lock(&lock);
+    snprintf(listingSuffix, sizeof listingSuffix, "%s", suffix);
+    listingEntries = entries;
+    watchedDir = NULL;
+    pthread_mutex_unlock(&lock);
+}
+
+void faultshim_failThreads(int count)
+{
+    pthread_mutex_lock(&lock);
+    threadFailures = count;
+    pthread_mutex_unlock(&lock);
+}
+
+void faultshim_failTmpfileClose(int on)
+{
+    pthread_mutex_lock(&lock);
+    tmpfileCloseFails = on;
+    pthread_mutex_unlock(&lock);
+}
+
+void faultshim_beforeUnlink(const char *name, const char *path)
+{
+    pthread_mutex_lock(&lock);
+    snprintf(unlinkName, sizeof unlinkName, "%s", name);
+    snprintf(unlinkAppendTo, sizeof unlinkAppendTo, "%s", path);
+    pthread_mutex_unlock(&lock);
+}
+
+/* ---- Listings ---------------------------------------------------------- */
+
+static void watch(DIR *dir)
+{
+    if (!dir || listingEntries < 0)
+        return;
+    char link[64];
+    char path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd(dir));
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return;
+    path[n] = 0;
+    const size_t len = strlen(listingSuffix);
+    if ((size_t)n >= len && strcmp(path + n - len, listingSuffix) == 0) {
+        watchedDir = dir;
+        watchedCount = 0;
+    }
+}
+
+DIR *fdopendir(int fd)
+{
+    DIR *dir = REAL(fdopendir)(fd);
+    pthread_mutex_lock(&lock);
+    watch(dir);
+    pthread_mutex_unlock(&lock);
+    return dir;
+}
+
+DIR *opendir(const char *name)
+{
+    DIR *dir = REAL(opendir)(name);
+    pthread_mutex_lock(&lock);
+    watch(dir);
+    pthread_mutex_unlock(&lock);
+    return dir;
+}
+
+static int listingFails(DIR *dir)
+{
+    int fail = 0;
+    pthread_mutex_lock(&lock);
+    if (dir == watchedDir && listingEntries >= 0)
+        fail = watchedCount++ >= listingEntries;
+    pthread_mutex_unlock(&lock);
+    return fail;
+}
+
+struct dirent *readdir(DIR *dir)
+{
+    if (listingFails(dir)) {
+        errno = EIO;
+        return NULL;
+    }
+    return REAL(readdir)(dir);
+}
+
+struct dirent64 *readdir64(DIR *dir)
+{
+    if (listingFails(dir)) {
+        errno = EIO;
+        return NULL;
+    }
+    return REAL(readdir64)(dir);
+}
+
+int closedir(DIR *dir)
+{
+    pthread_mutex_lock(&lock);
+    if (dir == watchedDir)
+        watchedDir = NULL;
+    pthread_mutex_unlock(&lock);
+    return REAL(closedir)(dir);
+}
+
+/* ---- Threads ----------------------------------------------------------- */
+
+int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*start)(void *), void *arg)
+{
+    int fail = 0;
+    pthread_mutex_lock(&lock);
+    if (!envChecked) {
+        envChecked = 1;
+        const char *e = getenv("FAULTSHIM_THREADS");
+        if (e && strcmp(e, "fail") == 0)
+            threadFailures = -1;
+    }
+    if (threadFailures != 0) {
+        fail = 1;
+        if (threadFailures > 0)
+            --threadFailures;
+    }
+    pthread_mutex_unlock(&lock);
+    if (fail)
+        return EAGAIN;
+    return REAL(pthread_create)(thread, attr, start, arg);
+}
+
+/* ---- Closing unnamed files --------------------------------------------- */
+
+static void noteOpened(int fd, int flags)
+{
+    if (fd < 0 || fd >= 1024 || (flags & O_TMPFILE) != O_TMPFILE)
+        return;
+    pthread_mutex_lock(&lock);
+    if (tmpfileCloseFails)
+        tmpfileFds[fd] = 1;
+    pthread_mutex_unlock(&lock);
+}
+
+int openat(int dir, const char *path, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = va_arg(ap, mode_t);
+        va_end(ap);
+    }
+    const int fd = REAL(openat)(dir, path, flags, mode);
+    noteOpened(fd, flags);
+    return fd;
+}
+
+int openat64(int dir, const char *path, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = va_arg(ap, mode_t);
+        va_end(ap);
+    }
+    const int fd = REAL(openat64)(dir, path, flags, mode);
+    noteOpened(fd, flags);
+    return fd;
+}
+
+int close(int fd)
+{
+    int fail = 0;
+    if (fd >= 0 && fd < 1024) {
+        pthread_mutex_lock(&lock);
+        fail = tmpfileFds[fd];
+        tmpfileFds[fd] = 0;
+        pthread_mutex_unlock(&lock);
+    }
+    const int result = REAL(close)(fd);
+    if (fail) {
+        errno = EIO;
+        return -1;
+    }
+    return result;
+}
+
+/* ---- Removals ---------------------------------------------------------- */
+
+int unlinkat(int dir, const char *name, int flags)
+{
+    char appendTo[4096] = "";
+    pthread_mutex_lock(&lock);
+    if (unlinkName[0] && strcmp(name, unlinkName) == 0) {
+        snprintf(appendTo, sizeof appendTo, "%s", unlinkAppendTo);
+        unlinkName[0] = 0;
+    }
+    pthread_mutex_unlock(&lock);
+    if (appendTo[0]) {
+        const int fd = REAL(openat)(AT_FDCWD, appendTo, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+        if (fd >= 0) {
+            (void)!write(fd, "+", 1);
+            REAL(close)(fd);
+        }
+    }
+    return REAL(unlinkat)(dir, name, flags);
+}
