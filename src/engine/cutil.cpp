@@ -396,8 +396,13 @@ void CUtil::execute()
 void CUtil::removeHiddenFiles(FsTree *tree)
 {
     const QList<QByteArray> found = m_hiddenFound.take(tree);
-    if (isTestRun())
+    if (isTestRun()) {
+        // Gone before any change the test run names, as in the real run.
+        const QString root = prefixOf(tree == &m_whereTree ? m_whereToBackup : m_whatToBackup);
+        for (const QByteArray &rel : found)
+            m_removed.insert(root + QLatin1Char('/') + FsName::decode(rel));
         return;
+    }
     for (const QByteArray &rel : found)
         tree->removeFile(rel);
 }
