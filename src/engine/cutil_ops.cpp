@@ -123,15 +123,15 @@ QString parentOf(const QString &path)
 // removed is not. In a real run, kindAt.
 Kind plannedKindAt(CUtil *util, const QString &path)
 {
-    const Kind kind = kindAt(util, path);
-    if (!util->isTestRun() || kind == Kind::Blocked)
-        return kind;
-    // Made after it was removed, if at all.
+    if (!util->isTestRun())
+        return kindAt(util, path);
+    // Made after it was removed, if at all; a directory the run makes holds
+    // only what the run puts there.
     if (util->m_madeDirs.contains(path))
         return Kind::Directory;
-    if (util->m_removed.contains(path))
+    if (util->m_removed.contains(path) || util->m_madeDirs.contains(parentOf(path)))
         return Kind::Missing;
-    return kind;
+    return kindAt(util, path);
 }
 
 // Whether a real run could add or remove a name in the directory at dir
@@ -289,6 +289,9 @@ public:
 
     bool isSafeDirectory(const QString &dir)
     {
+        // One a test run says it makes is the run's own.
+        if (m_testRun && m_util->m_madeDirs.contains(dir))
+            return true;
         const auto known = m_safe.constFind(dir);
         if (known != m_safe.constEnd())
             return known.value();
@@ -1092,8 +1095,8 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
         return;
     addTotal(list->size());
     // A test run counts, per file, the names it says the deletion phase
-    // removed: the real run no longer finds them. Counted once, when first
-    // needed.
+    // removed, and those it says this step replaced: the real run no longer
+    // finds them. Counted once, when first needed.
     QHash<QPair<quint64, quint64>, int> removedNames;
     bool removedCounted = false;
     auto namesRemoved = [&](const struct stat &st) {
@@ -1143,6 +1146,8 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
             else
                 copied = copyPrimitive(this, path, target, true, nullptr, int(st.st_mode & 0777),
                                        entry.isFile() && !entry.isSymLink());
+            if (copied && isTestRun())
+                ++removedNames[qMakePair(quint64(twin.st_dev), quint64(twin.st_ino))];
             if (copied)
                 m_logFile->addLine(tr("Fixing permissions : "), target);
             continue;
