@@ -944,13 +944,18 @@ void TestFileOps::linkOfAnotherUser_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<bool>("archive");
     QTest::addColumn<QString>("linkIn");      // "what" or "where"
-    QTest::addColumn<QString>("target");      // "private" (root's) or "own" (the other user's)
+    // "private": root's, in root's private folder; "own": the other user's;
+    // "group": root's, readable by the other user's group along its path;
+    // "others' group": root's, readable by its group only, not his.
+    QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("ownedByOther");
     QTest::addColumn<QString>("destination"); // relative to the temporary folder
     QTest::addColumn<bool>("copied");
     const QString archive = "where/_._Archives/" + archiveName;
     QTest::newRow("mirror, root's private file") << "Mirror" << false << "what" << "private" << true << "where/u/k" << false;
     QTest::newRow("mirror, the owner's own file") << "Mirror" << false << "what" << "own" << true << "where/u/k" << true;
+    QTest::newRow("mirror, a file of the owner's group") << "Mirror" << false << "what" << "group" << true << "where/u/k" << true;
+    QTest::newRow("mirror, a file of another group") << "Mirror" << false << "what" << "others' group" << true << "where/u/k" << false;
     QTest::newRow("mirror, root's own link") << "Mirror" << false << "what" << "private" << false << "where/u/k" << true;
     QTest::newRow("archive, root's private file") << "Mirror" << true << "where" << "private" << true << archive + "/u/k" << false;
     QTest::newRow("archive, the owner's own file") << "Mirror" << true << "where" << "own" << true << archive + "/u/k" << true;
@@ -982,13 +987,26 @@ void TestFileOps::linkOfAnotherUser()
     QVERIFY(::chown(native(base + "/home/pub").constData(), nobody->pw_uid, nobody->pw_gid) == 0);
     QVERIFY(::chmod(native(base + "/home").constData(), 0700) == 0);
     QVERIFY(::chmod(native(base + "/home/pub").constData(), 0600) == 0);
+    writeFile(base + "/shared/key", "the group's", T0);
+    QVERIFY(::chown(native(base + "/shared").constData(), 0, nobody->pw_gid) == 0);
+    QVERIFY(::chown(native(base + "/shared/key").constData(), 0, nobody->pw_gid) == 0);
+    QVERIFY(::chmod(native(base + "/shared").constData(), 0750) == 0);
+    QVERIFY(::chmod(native(base + "/shared/key").constData(), 0640) == 0);
+    writeFile(base + "/open/key", "root's group's", T0);
+    QVERIFY(::chown(native(base + "/open/key").constData(), 0, 0) == 0);
+    QVERIFY(::chmod(native(base + "/open").constData(), 0755) == 0);
+    QVERIFY(::chmod(native(base + "/open/key").constData(), 0640) == 0);
+    const QMap<QString, QString> targets{{"private", base + "/rootonly/key"},
+                                         {"own", base + "/home/pub"},
+                                         {"group", base + "/shared/key"},
+                                         {"others' group", base + "/open/key"}};
     writeFile(job.what + "/keep", "same", T0);
     writeFile(job.where + "/keep", "same", T0);
     const QString dir = base + "/" + linkIn + "/u";
     QDir().mkpath(dir);
     QVERIFY(::chown(native(dir).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
     const QString link = dir + "/k";
-    QVERIFY(QFile::link(target == "private" ? base + "/rootonly/key" : base + "/home/pub", link));
+    QVERIFY(QFile::link(targets.value(target), link));
     if (ownedByOther)
         QVERIFY(::lchown(native(link).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
     const QString to = base + "/" + destination;
@@ -999,7 +1017,7 @@ void TestFileOps::linkOfAnotherUser()
     QCOMPARE(tested, lines);
     QVERIFY2(lines.contains((copied ? "Copying : " : "Error while copying : ") + to), qPrintable(lines.join('\n')));
     if (copied) {
-        QCOMPARE(contentOf(to), target == "private" ? QByteArray("root's secret") : QByteArray("his own"));
+        QCOMPARE(contentOf(to), contentOf(targets.value(target)));
     } else {
         QVERIFY(!exists(to));
         QVERIFY(isLink(link));
