@@ -251,7 +251,7 @@ void TestAdversary::testRunNamesWhatRealRunDoesOnRandomTrees_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<quint32>("seed");
     const QStringList excludes{"exclude-dir=build", "exclude-dir=tmp*", "exclude-file=*.bak"};
-    for (quint32 seed = 1; seed <= 12; ++seed) {
+    for (quint32 seed = 1; seed <= 30; ++seed) {
         QTest::addRow("mirror %u", seed) << "Mirror" << excludes << seed;
         QTest::addRow("mirror with archives %u", seed) << "Mirror" << (excludes + QStringList{"archive=1"}) << seed;
         QTest::addRow("synchro %u", seed) << "Synchro" << excludes << seed;
