@@ -71,6 +71,7 @@ private slots:
     void archiveFolderNameTaken();
     void fileWithSeveralNames_data();
     void fileWithSeveralNames();
+    void treeSetsNothingOnAFileWithSeveralNames();
     void linkOfAnotherUser_data();
     void linkOfAnotherUser();
 };
@@ -932,6 +933,33 @@ void TestFileOps::fileWithSeveralNames()
         QVERIFY(::stat(native(other).constData(), &st) == 0);
         QCOMPARE(int(st.st_nlink), 1);
     }
+}
+
+// Below the job, the held tree itself refuses a mode or a time for a file
+// with another name, and still sets them on a directory (whose ".." and
+// "." count as names too).
+void TestFileOps::treeSetsNothingOnAFileWithSeveralNames()
+{
+    Job job(QStringLiteral("Mirror"));
+    writeFile(job.outside + "/s", "theirs", T0);
+    QVERIFY(::chmod(native(job.outside + "/s").constData(), 0600) == 0);
+    QVERIFY(::link(native(job.outside + "/s").constData(), native(job.where + "/f").constData()) == 0);
+    QDir().mkpath(job.where + "/d/e");
+    FsTree tree;
+    QVERIFY(tree.open(job.where));
+
+    errno = 0;
+    QVERIFY(!tree.setMode("f", 0666));
+    QCOMPARE(errno, EMLINK);
+    const struct timespec later = {T0 + 50, 0};
+    QVERIFY(!tree.setModificationTime("f", later));
+    QCOMPARE(modeOf(job.outside + "/s"), 0600);
+    QCOMPARE(mtimeOf(job.outside + "/s"), T0 * 1000000000);
+
+    QVERIFY(tree.setMode("d", 0750));
+    QVERIFY(tree.setModificationTime("d", later));
+    QCOMPARE(modeOf(job.where + "/d"), 0750);
+    QCOMPARE(mtimeOf(job.where + "/d"), (T0 + 50) * 1000000000);
 }
 
 // A link that belongs to another user than the one running the job is
