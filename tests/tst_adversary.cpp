@@ -176,6 +176,9 @@ void TestAdversary::testRunNamesWhatRealRunDoes_data()
     QTest::newRow("mirror fixes a file whose second name goes")
         << "Mirror" << QStringList{"permissions=1"} << QStringList{"f k k 0", "f u/f s 0", "m u/f 644"}
         << QStringList{"f k k 0", "f other s 0", "m other 600", "h u/f other"};
+    QTest::newRow("mirror fixes a file whose second name is replaced")
+        << "Mirror" << QStringList{"permissions=1"} << QStringList{"f k k 0", "f a/f1 b 100", "m a/f1 644", "f f2 cc 100"}
+        << QStringList{"f k k 0", "f f2 a 100", "m f2 600", "h a/f1 f2"};
     QTest::newRow("mirror fixes a file whose second name stays")
         << "Mirror" << QStringList{"permissions=1"} << QStringList{"f k k 0", "f u/f s 0", "m u/f 644", "f v s 0"}
         << QStringList{"f k k 0", "f v s 0", "m v 600", "h u/f v"};
@@ -212,25 +215,34 @@ void TestAdversary::testRunNamesWhatRealRunDoes()
 // Generated trees for the same comparison: both trees draw from one set of
 // folders and names, so that pairs, one-sided entries, pairs of two kinds,
 // excluded folders on either side, hidden copies a stopped run left and
-// names like theirs that belong to the user all meet.
+// names like theirs that belong to the user all meet; for a Mirror job that
+// fixes permissions, files with two names too.
 namespace {
 
-QStringList randomTree(QRandomGenerator &random, const QString &outside)
+// withSecondNames: some files get a second name (a hard link).
+QStringList randomTree(QRandomGenerator &random, const QString &outside, bool withSecondNames)
 {
     static const QStringList folders{"", "a/", "a/b/", "build/", "a/build/", "tmp1/", "d/", "d/tmpx/"};
     static const QStringList names{"f1", "f2", "x.bak", "g", ".tallowmere-copy.abc123", ".tallowmere-copy.Zz9999"};
     static const QStringList contents{"a", "bb", "ccc"};
     QStringList spec;
+    QStringList files;
     for (const QString &folder : folders) {
         for (const QString &name : names) {
             const QString path = folder + name;
             const int pick = int(random.bounded(100));
             if (pick < 45)
                 continue;
-            if (pick < 80)
+            if (pick < 50 && withSecondNames && !files.isEmpty()) {
+                // A second name of a file made before.
+                spec << QString("h %1 %2").arg(path, files.at(int(random.bounded(files.size()))));
+            } else if (pick < 80) {
                 spec << QString("f %1 %2 %3").arg(path, contents.at(int(random.bounded(3))))
                             .arg(random.bounded(2) * 100);
-            else if (pick < 86)
+                if (random.bounded(4) == 0)
+                    spec << QString("m %1 600").arg(path);
+                files << path;
+            } else if (pick < 86)
                 spec << QString("l %1 %2").arg(path, outside + "/target");
             else if (pick < 89)
                 spec << QString("l %1 %2").arg(path, outside + "/nowhere");
@@ -253,6 +265,7 @@ void TestAdversary::testRunNamesWhatRealRunDoesOnRandomTrees_data()
     const QStringList excludes{"exclude-dir=build", "exclude-dir=tmp*", "exclude-file=*.bak"};
     for (quint32 seed = 1; seed <= 30; ++seed) {
         QTest::addRow("mirror %u", seed) << "Mirror" << excludes << seed;
+        QTest::addRow("mirror with permissions %u", seed) << "Mirror" << (excludes + QStringList{"permissions=1"}) << seed;
         QTest::addRow("mirror with archives %u", seed) << "Mirror" << (excludes + QStringList{"archive=1"}) << seed;
         QTest::addRow("synchro %u", seed) << "Synchro" << excludes << seed;
         QTest::addRow("move %u", seed) << "Move" << excludes << seed;
@@ -270,8 +283,9 @@ void TestAdversary::testRunNamesWhatRealRunDoesOnRandomTrees()
     setOptions(job.snapshot, options);
     writeFile(job.outside + "/target", "outside", T0);
     QRandomGenerator random(seed);
-    const QStringList what = randomTree(random, job.outside);
-    const QStringList where = randomTree(random, job.outside);
+    const bool secondNames = job.snapshot.m_checkBox_UpdatePermissions;
+    const QStringList what = randomTree(random, job.outside, secondNames);
+    const QStringList where = randomTree(random, job.outside, secondNames);
     build(job.what, what);
     build(job.where, where);
     const auto whatBefore = treeState(job.what);

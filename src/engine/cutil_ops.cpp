@@ -1095,8 +1095,9 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
         return;
     addTotal(list->size());
     // A test run counts, per file, the names it says the deletion phase
-    // removed, and those it says this step replaced: the real run no longer
-    // finds them. Counted once, when first needed.
+    // removed, and those it says the copy step or this one replaced with a
+    // new file: the real run no longer finds them. Counted once, when first
+    // needed.
     QHash<QPair<quint64, quint64>, int> removedNames;
     bool removedCounted = false;
     auto namesRemoved = [&](const struct stat &st) {
@@ -1104,12 +1105,18 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
             return 0;
         if (!removedCounted) {
             removedCounted = true;
-            for (const QString &removed : std::as_const(m_removed)) {
+            auto count = [&](const QString &gone) {
                 QByteArray rel;
-                FsTree *tree = treeOf(removed, &rel);
+                FsTree *tree = treeOf(gone, &rel);
                 struct stat named;
                 if (tree && tree->stat(rel, &named, false) && S_ISREG(named.st_mode) && named.st_nlink > 1)
                     ++removedNames[qMakePair(quint64(named.st_dev), quint64(named.st_ino))];
+            };
+            for (const QString &removed : std::as_const(m_removed))
+                count(removed);
+            for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
+                if (entry.isPaired() && m_copiedFiles.contains(entry.absoluteFilePath()))
+                    count(mapPath(entry.absoluteFilePath(), m_whatToBackup, m_whereToBackup));
             }
         }
         return removedNames.value(qMakePair(quint64(st.st_dev), quint64(st.st_ino)));
