@@ -48,6 +48,7 @@ void setOptions(CJobStatic &job, const QStringList &options)
         {QStringLiteral("delete-dirs"), &job.m_checkBox_DeleteDirectories},
         {QStringLiteral("archive"), &job.m_checkBox_Archive},
         {QStringLiteral("update-files"), &job.m_checkBox_UpdateMissingfiles},
+        {QStringLiteral("permissions"), &job.m_checkBox_UpdatePermissions},
     };
     for (const QString &option : options) {
         const QStringList kv = option.split(QLatin1Char('='));
@@ -55,11 +56,25 @@ void setOptions(CJobStatic &job, const QStringList &options)
             job.m_excludeFiles << kv.at(1);
             continue;
         }
+        if (kv.at(0) == QLatin1String("exclude-dir")) {
+            job.m_excludeDir << kv.at(1);
+            continue;
+        }
         for (const auto &flag : flags) {
             if (flag.first == kv.at(0))
                 *flag.second = kv.at(1) == QLatin1String("1");
         }
     }
+}
+
+// Where the log of a test run and that of the real run part.
+QString firstLogDifference(const QStringList &tested, const QStringList &done)
+{
+    for (qsizetype i = 0; i < qMax(tested.size(), done.size()); ++i) {
+        if (tested.value(i) != done.value(i))
+            return QString("line %1\ntest run: %2\nreal run: %3").arg(i).arg(tested.value(i), done.value(i));
+    }
+    return QString();
 }
 
 } // namespace
@@ -73,6 +88,8 @@ private slots:
 
     void testRunNamesWhatRealRunDoes_data();
     void testRunNamesWhatRealRunDoes();
+    void testRunNamesWhatRealRunDoesOnRandomTrees_data();
+    void testRunNamesWhatRealRunDoesOnRandomTrees();
     void moveKeepsFileChangedAfterItsCopy();
     void moveKeepsFileChangedDuringItsComparison();
     void secondRunChangesNothing_data();
@@ -137,6 +154,34 @@ void TestAdversary::testRunNamesWhatRealRunDoes_data()
     QTest::newRow("clean leaves an excluded file")
         << "Clean" << QStringList{"exclude-file=*.bak"} << QStringList{"f k k 0"}
         << QStringList{"f d/e/keep.bak a 0", "f d/x b 0"};
+    // What's twin of a Where-only directory is excluded, so it exists in
+    // What: once the directory is deleted, it has nothing left to fix.
+    QTest::newRow("mirror excludes a directory Where holds")
+        << "Mirror" << QStringList{"exclude-dir=build"} << QStringList{"f k k 0", "f build/x x 0"}
+        << QStringList{"f build/old o 0"};
+    QTest::newRow("mirror excludes directories by a pattern")
+        << "Mirror" << QStringList{"exclude-dir=tmp*"} << QStringList{"f k k 0", "f tmpa/x x 0", "f d/tmpb/y y 0"}
+        << QStringList{"f tmpa/old o 0", "f d/tmpb/z z 0"};
+    // Hidden copies a stopped run left go before any change: a name they
+    // hold is free for what the run makes or copies.
+    QTest::newRow("synchro over hidden copies")
+        << "Synchro" << QStringList()
+        << QStringList{"f k k 0", "f .tallowmere-copy.abc123 left 0", "f .tallowmere-copy.xyz789 left 0"}
+        << QStringList{"f k k 0", "f .tallowmere-copy.abc123/inner i 0", "l .tallowmere-copy.xyz789 k"};
+    QTest::newRow("mirror over hidden copies")
+        << "Mirror" << QStringList() << QStringList{"f k k 0", "l .tallowmere-copy.abc123 k", "d .tallowmere-copy.xyz789"}
+        << QStringList{"f .tallowmere-copy.abc123 left 0", "f .tallowmere-copy.xyz789 left 0"};
+    // A file with a second name: the run that removes that name first sets
+    // the mode; one that cannot makes a copy of its own.
+    QTest::newRow("mirror fixes a file whose second name goes")
+        << "Mirror" << QStringList{"permissions=1"} << QStringList{"f k k 0", "f u/f s 0", "m u/f 644"}
+        << QStringList{"f k k 0", "f other s 0", "m other 600", "h u/f other"};
+    QTest::newRow("mirror fixes a file whose second name is replaced")
+        << "Mirror" << QStringList{"permissions=1"} << QStringList{"f k k 0", "f a/f1 b 100", "m a/f1 644", "f f2 cc 100"}
+        << QStringList{"f k k 0", "f f2 a 100", "m f2 600", "h a/f1 f2"};
+    QTest::newRow("mirror fixes a file whose second name stays")
+        << "Mirror" << QStringList{"permissions=1"} << QStringList{"f k k 0", "f u/f s 0", "m u/f 644", "f v s 0"}
+        << QStringList{"f k k 0", "f v s 0", "m v 600", "h u/f v"};
 }
 
 // The same trees, a test run first, then the real run: one log, line for
@@ -164,7 +209,96 @@ void TestAdversary::testRunNamesWhatRealRunDoes()
     for (const QString &root : {job.what, job.where})
         ::chmod(native(root + "/ro").constData(), 0755);
     QVERIFY(!done.isEmpty());
-    QCOMPARE(tested, done);
+    QVERIFY2(tested == done, qPrintable(firstLogDifference(tested, done)));
+}
+
+// Generated trees for the same comparison: both trees draw from one set of
+// folders and names, so that pairs, one-sided entries, pairs of two kinds,
+// excluded folders on either side, hidden copies a stopped run left and
+// names like theirs that belong to the user all meet; for a Mirror job that
+// fixes permissions, files with two names too.
+namespace {
+
+// withSecondNames: some files get a second name (a hard link).
+QStringList randomTree(QRandomGenerator &random, const QString &outside, bool withSecondNames)
+{
+    static const QStringList folders{"", "a/", "a/b/", "build/", "a/build/", "tmp1/", "d/", "d/tmpx/"};
+    static const QStringList names{"f1", "f2", "x.bak", "g", ".tallowmere-copy.abc123", ".tallowmere-copy.Zz9999"};
+    static const QStringList contents{"a", "bb", "ccc"};
+    QStringList spec;
+    QStringList files;
+    for (const QString &folder : folders) {
+        for (const QString &name : names) {
+            const QString path = folder + name;
+            const int pick = int(random.bounded(100));
+            if (pick < 45)
+                continue;
+            if (pick < 50 && withSecondNames && !files.isEmpty()) {
+                // A second name of a file made before.
+                spec << QString("h %1 %2").arg(path, files.at(int(random.bounded(files.size()))));
+            } else if (pick < 80) {
+                spec << QString("f %1 %2 %3").arg(path, contents.at(int(random.bounded(3))))
+                            .arg(random.bounded(2) * 100);
+                if (random.bounded(4) == 0)
+                    spec << QString("m %1 600").arg(path);
+                files << path;
+            } else if (pick < 86)
+                spec << QString("l %1 %2").arg(path, outside + "/target");
+            else if (pick < 89)
+                spec << QString("l %1 %2").arg(path, outside + "/nowhere");
+            else if (pick < 95)
+                spec << QString("f %1/inner %2 0").arg(path, contents.at(int(random.bounded(3))));
+            else
+                spec << QString("d %1").arg(path);
+        }
+    }
+    return spec;
+}
+
+} // namespace
+
+void TestAdversary::testRunNamesWhatRealRunDoesOnRandomTrees_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<quint32>("seed");
+    const QStringList excludes{"exclude-dir=build", "exclude-dir=tmp*", "exclude-file=*.bak"};
+    for (quint32 seed = 1; seed <= 30; ++seed) {
+        QTest::addRow("mirror %u", seed) << "Mirror" << excludes << seed;
+        QTest::addRow("mirror with permissions %u", seed) << "Mirror" << (excludes + QStringList{"permissions=1"}) << seed;
+        QTest::addRow("mirror with archives %u", seed) << "Mirror" << (excludes + QStringList{"archive=1"}) << seed;
+        QTest::addRow("synchro %u", seed) << "Synchro" << excludes << seed;
+        QTest::addRow("move %u", seed) << "Move" << excludes << seed;
+        QTest::addRow("clean %u", seed) << "Clean" << excludes << seed;
+    }
+}
+
+void TestAdversary::testRunNamesWhatRealRunDoesOnRandomTrees()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, options);
+    QFETCH(quint32, seed);
+
+    Job job(type, 1);
+    setOptions(job.snapshot, options);
+    writeFile(job.outside + "/target", "outside", T0);
+    QRandomGenerator random(seed);
+    const bool secondNames = job.snapshot.m_checkBox_UpdatePermissions;
+    const QStringList what = randomTree(random, job.outside, secondNames);
+    const QStringList where = randomTree(random, job.outside, secondNames);
+    build(job.what, what);
+    build(job.where, where);
+    const auto whatBefore = treeState(job.what);
+    const auto whereBefore = treeState(job.where);
+
+    const QStringList tested = job.run();
+    QCOMPARE(treeState(job.what), whatBefore);
+    QCOMPARE(treeState(job.where), whereBefore);
+
+    job.snapshot.m_checkState = 2;
+    const QStringList done = job.run();
+    QVERIFY2(tested == done, qPrintable(firstLogDifference(tested, done) + "\nWhat:\n" + what.join('\n')
+                                        + "\nWhere:\n" + where.join('\n')));
 }
 
 // A What file rewritten after its copy was made, same size and same time:

@@ -12,6 +12,8 @@
 #include "engineclock.h"
 #include "enginefixture.h"
 
+#include <pwd.h>
+
 using namespace EngineFixture;
 
 namespace {
@@ -63,6 +65,15 @@ private slots:
     void fifoInWhatDoesNotHang();
     void readOnlyWhatDirectory();
     void emptyListsDoNothing();
+    void archiveDirectoriesTakeTheirModes_data();
+    void archiveDirectoriesTakeTheirModes();
+    void archiveFolderNameTaken_data();
+    void archiveFolderNameTaken();
+    void fileWithSeveralNames_data();
+    void fileWithSeveralNames();
+    void treeSetsNothingOnAFileWithSeveralNames();
+    void linkOfAnotherUser_data();
+    void linkOfAnotherUser();
 };
 
 void TestFileOps::initTestCase()
@@ -128,7 +139,8 @@ void TestFileOps::testRunCopy()
 }
 
 // Archiving a file directly in Where and one below a/b when the archive
-// folder already holds a; earlier archives are never touched.
+// folder already holds a (made for a/x.txt, archived first); earlier
+// archives are never touched.
 void TestFileOps::archiving()
 {
     Job job(QStringLiteral("Mirror"));
@@ -138,16 +150,21 @@ void TestFileOps::archiving()
     writeFile(job.where + "/keep.txt", "same", T0);
     writeFile(job.where + "/top.txt", "top", T0 + 1);
     writeFile(job.where + "/a/b/f.txt", "deep", T0 + 2);
-    QDir().mkpath(archive + "/a");
+    writeFile(job.where + "/a/x.txt", "beside", T0 + 3);
     writeFile(job.where + "/_._Archives/Archive_old/old.txt", "old", T0);
     writeFile(job.where + "/_._Archives/loose.txt", "loose", T0);
 
     const QStringList lines = job.run();
-    QCOMPARE(lines.mid(0, 11), QStringList()
+    QCOMPARE(lines.mid(0, 16), QStringList()
                                    << "Creating : " + archive
                                    << "Copying : " + archive + "/top.txt"
                                    << "Archiving : " + job.where + "/top.txt"
                                    << "Deleting : " + job.where + "/top.txt"
+                                   << "Creating : " + archive
+                                   << "Creating : " + archive + "/a"
+                                   << "Copying : " + archive + "/a/x.txt"
+                                   << "Archiving : " + job.where + "/a/x.txt"
+                                   << "Deleting : " + job.where + "/a/x.txt"
                                    << "Creating : " + archive
                                    << "Creating : " + archive + "/a/b"
                                    << "Copying : " + archive + "/a/b/f.txt"
@@ -156,6 +173,7 @@ void TestFileOps::archiving()
                                    << "Deleting : " + job.where + "/a/b"
                                    << "Deleting : " + job.where + "/a");
     QCOMPARE(contentOf(archive + "/top.txt"), QByteArray("top"));
+    QCOMPARE(contentOf(archive + "/a/x.txt"), QByteArray("beside"));
     QCOMPARE(contentOf(archive + "/a/b/f.txt"), QByteArray("deep"));
     QCOMPARE(mtimeOf(archive + "/a/b/f.txt"), (T0 + 2) * 1000000000);
     QVERIFY(!exists(job.where + "/top.txt"));
@@ -168,7 +186,9 @@ void TestFileOps::archiving()
 }
 
 // Every archive level must be a real directory, or the file stays in Where
-// and nothing is written outside it.
+// and nothing is written outside it. A level inside the job's own archive
+// folder can only be put in the way while the job runs: it is, once that
+// folder exists (z.txt, archived first, makes it).
 void TestFileOps::archiveLevelNotADirectory_data()
 {
     QTest::addColumn<QString>("blocked");  // relative to Where
@@ -178,7 +198,7 @@ void TestFileOps::archiveLevelNotADirectory_data()
     QTest::newRow("file at a level") << archive + "/a" << false << archive + "/a";
     QTest::newRow("link at a level") << archive + "/a" << true << archive + "/a";
     QTest::newRow("archives folder is a link") << "/_._Archives" << true << archive;
-    QTest::newRow("archive folder is a file") << archive << false << archive;
+    QTest::newRow("archives folder is a file") << "/_._Archives" << false << archive;
 }
 
 void TestFileOps::archiveLevelNotADirectory()
@@ -192,13 +212,26 @@ void TestFileOps::archiveLevelNotADirectory()
     writeFile(job.where + "/keep.txt", "same", T0);
     writeFile(job.where + "/a/f.txt", "precious", T0);
     const QString blocker = job.where + blocked;
-    QDir().mkpath(blocker.left(blocker.lastIndexOf('/')));
-    if (asLink)
-        QVERIFY(QFile::link(job.outside, blocker));
+    const QString folder = blocker.left(blocker.lastIndexOf('/'));
+    auto block = [&] {
+        if (asLink)
+            QVERIFY(QFile::link(job.outside, blocker));
+        else
+            writeFile(blocker, "in the way", T0);
+    };
+    const bool duringRun = folder != job.where;
+    if (duringRun)
+        writeFile(job.where + "/z.txt", "first", T0);
     else
-        writeFile(blocker, "in the way", T0);
+        block();
 
-    const QStringList lines = job.run();
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (duringRun && exists(folder) && !exists(blocker))
+                block();
+        });
+    });
+    QVERIFY(exists(blocker));
     QVERIFY2(lines.contains("Error while creating : " + job.where + errorPath), qPrintable(lines.join('\n')));
     QVERIFY(lines.contains("Due to the previous error, the following file has not been deleted : "
                            + job.where + "/a/f.txt"));
@@ -759,6 +792,264 @@ void TestFileOps::emptyListsDoNothing()
     util.progressCounters(&done, &total);
     QCOMPARE(done, qint64(0));
     QCOMPARE(total, qint64(0));
+}
+
+// An archive directory gets the mode of the Where directory it stands for,
+// and stays private while files go in: a folder only its owner may open
+// does not become one anybody may read in the archive.
+void TestFileOps::archiveDirectoriesTakeTheirModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("private") << 0700;
+    QTest::newRow("group") << 0750;
+    QTest::newRow("open") << 0755;
+}
+
+void TestFileOps::archiveDirectoriesTakeTheirModes()
+{
+    QFETCH(int, mode);
+    Job job(QStringLiteral("Mirror"));
+    job.snapshot.m_checkBox_Archive = true;
+    writeFile(job.what + "/keep.txt", "same", T0);
+    writeFile(job.where + "/keep.txt", "same", T0);
+    writeFile(job.where + "/folder/diary", "dear diary", T0);
+    writeFile(job.where + "/folder/inner/notes", "notes", T0);
+    QVERIFY(::chmod(native(job.where + "/folder").constData(), mode_t(mode)) == 0);
+    QVERIFY(::chmod(native(job.where + "/folder/inner").constData(), mode_t(mode)) == 0);
+    QVERIFY(::chmod(native(job.where).constData(), 0751) == 0);
+    const QString archives = job.where + "/_._Archives";
+    const QString archive = archives + "/" + archiveName;
+
+    // While files go in (until the last of Where's folder is deleted),
+    // every archive directory that exists is private.
+    QStringList seen;
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (!exists(job.where + "/folder"))
+                return;
+            for (const QString &dir : {archives, archive, archive + "/folder", archive + "/folder/inner"}) {
+                if (exists(dir) && modeOf(dir) != 0700)
+                    seen << QString("%1 %2").arg(dir).arg(modeOf(dir), 0, 8);
+            }
+        });
+    });
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join('\n')));
+    QVERIFY(lines.contains("Archiving : " + job.where + "/folder/diary"));
+    QCOMPARE(contentOf(archive + "/folder/inner/notes"), QByteArray("notes"));
+    QCOMPARE(modeOf(archive + "/folder"), mode);
+    QCOMPARE(modeOf(archive + "/folder/inner"), mode);
+    QCOMPARE(modeOf(archive), 0751);
+    QCOMPARE(modeOf(archives), 0751);
+    QVERIFY(!exists(job.where + "/folder"));
+}
+
+// A second job that starts in the same second as an earlier one (whose
+// archive folder has its name) archives into a folder of its own, "_2",
+// then "_3"; what has the name is never written into. A test run names the
+// folder the real run takes.
+void TestFileOps::archiveFolderNameTaken_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("an earlier job's folder") << "folder";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a link") << "link";
+}
+
+void TestFileOps::archiveFolderNameTaken()
+{
+    QFETCH(QString, kind);
+    Job job(QStringLiteral("Mirror"), 1);
+    job.snapshot.m_checkBox_Archive = true;
+    const QString archive = job.where + "/_._Archives/" + archiveName;
+    writeFile(job.what + "/keep.txt", "same", T0);
+    writeFile(job.where + "/keep.txt", "same", T0);
+    writeFile(job.where + "/d/f.txt", "second", T0);
+    if (kind == "folder")
+        writeFile(archive + "/d/f.txt", "first", T0);
+    else if (kind == "file")
+        writeFile(archive, "first", T0);
+    else
+        QVERIFY(QDir().mkpath(job.where + "/_._Archives") && QFile::link(job.outside, archive));
+    const auto before = treeState(job.where + "/_._Archives");
+
+    const QStringList tested = job.run();
+    job.snapshot.m_checkState = 2;
+    const QStringList lines = job.run();
+    QCOMPARE(tested, lines);
+    QVERIFY2(lines.contains("Copying : " + archive + "_2/d/f.txt"), qPrintable(lines.join('\n')));
+    QCOMPARE(contentOf(archive + "_2/d/f.txt"), QByteArray("second"));
+    QVERIFY(!exists(job.where + "/d/f.txt"));
+    auto after = treeState(job.where + "/_._Archives");
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(after.value(it.key()), it.value());
+    QVERIFY(QDir(job.outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+
+    writeFile(job.where + "/d/f.txt", "third", T0);
+    const QStringList third = job.run();
+    QVERIFY2(third.contains("Copying : " + archive + "_3/d/f.txt"), qPrintable(third.join('\n')));
+    QCOMPARE(contentOf(archive + "_3/d/f.txt"), QByteArray("third"));
+    QCOMPARE(contentOf(archive + "_2/d/f.txt"), QByteArray("second"));
+}
+
+// A Where file whose permissions differ from its What twin's while it has
+// another name (a hard link) gets a copy of its own: a mode set on it would
+// show under the other name too, wherever that lies. When the run itself
+// removes the other name first, the mode is simply set. A test run says
+// what the real run does.
+void TestFileOps::fileWithSeveralNames_data()
+{
+    QTest::addColumn<bool>("otherNameInWhere"); // Where-only, so removed by the run
+    QTest::newRow("other name outside Where") << false;
+    QTest::newRow("other name removed by the run") << true;
+}
+
+void TestFileOps::fileWithSeveralNames()
+{
+    QFETCH(bool, otherNameInWhere);
+    Job job(QStringLiteral("Mirror"), 1);
+    job.snapshot.m_checkBox_UpdatePermissions = true;
+    writeFile(job.what + "/u/f", "same", T0);
+    QVERIFY(::chmod(native(job.what + "/u/f").constData(), 0644) == 0);
+    const QString other = otherNameInWhere ? job.where + "/other" : job.outside + "/s";
+    writeFile(other, "same", T0);
+    QVERIFY(::chmod(native(other).constData(), 0600) == 0);
+    QDir().mkpath(job.where + "/u");
+    QVERIFY(::link(native(other).constData(), native(job.where + "/u/f").constData()) == 0);
+
+    const QStringList tested = job.run();
+    job.snapshot.m_checkState = 2;
+    const QStringList lines = job.run();
+    QCOMPARE(tested, lines);
+    QVERIFY2(lines.contains("Fixing permissions : " + job.where + "/u/f"), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.contains("Copying : " + job.where + "/u/f"), !otherNameInWhere);
+    QCOMPARE(modeOf(job.where + "/u/f"), 0644);
+    QCOMPARE(contentOf(job.where + "/u/f"), QByteArray("same"));
+    if (otherNameInWhere) {
+        QVERIFY(!exists(other));
+    } else {
+        QCOMPARE(modeOf(other), 0600);
+        QCOMPARE(contentOf(other), QByteArray("same"));
+        struct stat st;
+        QVERIFY(::stat(native(other).constData(), &st) == 0);
+        QCOMPARE(int(st.st_nlink), 1);
+    }
+}
+
+// Below the job, the held tree itself refuses a mode or a time for a file
+// with another name, and still sets them on a directory (whose ".." and
+// "." count as names too).
+void TestFileOps::treeSetsNothingOnAFileWithSeveralNames()
+{
+    Job job(QStringLiteral("Mirror"));
+    writeFile(job.outside + "/s", "theirs", T0);
+    QVERIFY(::chmod(native(job.outside + "/s").constData(), 0600) == 0);
+    QVERIFY(::link(native(job.outside + "/s").constData(), native(job.where + "/f").constData()) == 0);
+    QDir().mkpath(job.where + "/d/e");
+    FsTree tree;
+    QVERIFY(tree.open(job.where));
+
+    errno = 0;
+    QVERIFY(!tree.setMode("f", 0666));
+    QCOMPARE(errno, EMLINK);
+    const struct timespec later = {T0 + 50, 0};
+    QVERIFY(!tree.setModificationTime("f", later));
+    QCOMPARE(modeOf(job.outside + "/s"), 0600);
+    QCOMPARE(mtimeOf(job.outside + "/s"), T0 * 1000000000);
+
+    QVERIFY(tree.setMode("d", 0750));
+    QVERIFY(tree.setModificationTime("d", later));
+    QCOMPARE(modeOf(job.where + "/d"), 0750);
+    QCOMPARE(mtimeOf(job.where + "/d"), (T0 + 50) * 1000000000);
+}
+
+// A link that belongs to another user than the one running the job is
+// followed only when its owner could open what it leads to himself: root's
+// run never copies a file of root's private folder into a tree where the
+// link's owner reads it (What to Where, Where to the archive, Where to What).
+// A link of root's own is followed as ever.
+void TestFileOps::linkOfAnotherUser_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("archive");
+    QTest::addColumn<QString>("linkIn");      // "what" or "where"
+    // "private": root's, in root's private folder; "own": the other user's;
+    // "group": root's, readable by the other user's group along its path;
+    // "others' group": root's, readable by its group only, not his.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("ownedByOther");
+    QTest::addColumn<QString>("destination"); // relative to the temporary folder
+    QTest::addColumn<bool>("copied");
+    const QString archive = "where/_._Archives/" + archiveName;
+    QTest::newRow("mirror, root's private file") << "Mirror" << false << "what" << "private" << true << "where/u/k" << false;
+    QTest::newRow("mirror, the owner's own file") << "Mirror" << false << "what" << "own" << true << "where/u/k" << true;
+    QTest::newRow("mirror, a file of the owner's group") << "Mirror" << false << "what" << "group" << true << "where/u/k" << true;
+    QTest::newRow("mirror, a file of another group") << "Mirror" << false << "what" << "others' group" << true << "where/u/k" << false;
+    QTest::newRow("mirror, root's own link") << "Mirror" << false << "what" << "private" << false << "where/u/k" << true;
+    QTest::newRow("archive, root's private file") << "Mirror" << true << "where" << "private" << true << archive + "/u/k" << false;
+    QTest::newRow("archive, the owner's own file") << "Mirror" << true << "where" << "own" << true << archive + "/u/k" << true;
+    QTest::newRow("synchro, root's private file") << "Synchro" << false << "where" << "private" << true << "what/u/k" << false;
+}
+
+void TestFileOps::linkOfAnotherUser()
+{
+    if (!isRoot())
+        QSKIP("only root can give a link to another user");
+    QFETCH(QString, type);
+    QFETCH(bool, archive);
+    QFETCH(QString, linkIn);
+    QFETCH(QString, target);
+    QFETCH(bool, ownedByOther);
+    QFETCH(QString, destination);
+    QFETCH(bool, copied);
+    const struct passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+        QSKIP("no user nobody here");
+    Job job(type, 1);
+    job.snapshot.m_checkBox_Archive = archive;
+    const QString base = job.tmp.path();
+    QVERIFY(::chmod(native(base).constData(), 0755) == 0);
+    writeFile(base + "/rootonly/key", "root's secret", T0);
+    QVERIFY(::chmod(native(base + "/rootonly").constData(), 0700) == 0);
+    writeFile(base + "/home/pub", "his own", T0);
+    QVERIFY(::chown(native(base + "/home").constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    QVERIFY(::chown(native(base + "/home/pub").constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    QVERIFY(::chmod(native(base + "/home").constData(), 0700) == 0);
+    QVERIFY(::chmod(native(base + "/home/pub").constData(), 0600) == 0);
+    writeFile(base + "/shared/key", "the group's", T0);
+    QVERIFY(::chown(native(base + "/shared").constData(), 0, nobody->pw_gid) == 0);
+    QVERIFY(::chown(native(base + "/shared/key").constData(), 0, nobody->pw_gid) == 0);
+    QVERIFY(::chmod(native(base + "/shared").constData(), 0750) == 0);
+    QVERIFY(::chmod(native(base + "/shared/key").constData(), 0640) == 0);
+    writeFile(base + "/open/key", "root's group's", T0);
+    QVERIFY(::chown(native(base + "/open/key").constData(), 0, 0) == 0);
+    QVERIFY(::chmod(native(base + "/open").constData(), 0755) == 0);
+    QVERIFY(::chmod(native(base + "/open/key").constData(), 0640) == 0);
+    const QMap<QString, QString> targets{{"private", base + "/rootonly/key"},
+                                         {"own", base + "/home/pub"},
+                                         {"group", base + "/shared/key"},
+                                         {"others' group", base + "/open/key"}};
+    writeFile(job.what + "/keep", "same", T0);
+    writeFile(job.where + "/keep", "same", T0);
+    const QString dir = base + "/" + linkIn + "/u";
+    QDir().mkpath(dir);
+    QVERIFY(::chown(native(dir).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    const QString link = dir + "/k";
+    QVERIFY(QFile::link(targets.value(target), link));
+    if (ownedByOther)
+        QVERIFY(::lchown(native(link).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    const QString to = base + "/" + destination;
+
+    const QStringList tested = job.run();
+    job.snapshot.m_checkState = 2;
+    const QStringList lines = job.run();
+    QCOMPARE(tested, lines);
+    QVERIFY2(lines.contains((copied ? "Copying : " : "Error while copying : ") + to), qPrintable(lines.join('\n')));
+    if (copied) {
+        QCOMPARE(contentOf(to), contentOf(targets.value(target)));
+    } else {
+        QVERIFY(!exists(to));
+        QVERIFY(isLink(link));
+    }
 }
 
 QTEST_MAIN(TestFileOps)

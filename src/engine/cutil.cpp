@@ -428,6 +428,7 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     m_whatArchives.clear();
     m_sameFiles.clear();
     m_replacing.clear();
+    m_ownChangeTimes.clear();
     m_whatDirectories.clear();
     m_whereVolumes.clear();
 

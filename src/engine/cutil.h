@@ -124,7 +124,9 @@ public:
     // goes only when empty, is made only where its parent is), and nothing
     // changed.
     bool copyFile(QString source, QString destination);
-    bool makeDir(QDir directory, QString name);
+    // archive: a directory of the job's archive folder (see
+    // claimArchiveFolder).
+    bool makeDir(QDir directory, QString name, bool archive = false);
     bool makePath(QDir directory, QString relativePath);
     bool removeDir(QDir directory, QString name);
     bool removeFile(QString path);
@@ -132,6 +134,19 @@ public:
     // List operations; each tests isStopped() before every entry.
     void removeOrArchive(QList<EngineEntry> *list);
     bool makeArchiveDirs(QString parentPath);
+    // Before the first file is archived: takes the job's archive folder
+    // name, or, when a folder or anything else has that name already (an
+    // earlier job in the same second), the first free one of name + "_2",
+    // "_3"... A real run makes the folder (and the archives folder when it
+    // is missing) at once, so no other job can take it meanwhile; makePath
+    // then finds it there, or says why it is not. False only when no name
+    // is free: nothing is archived then.
+    bool claimArchiveFolder();
+    // The directories of the archive folder are made private (0700) and
+    // filled; once the deletion phase is over each gets the mode of the
+    // Where directory it stands for (the archive folder and the archives
+    // folder: the Where directory itself).
+    void finishArchiveDirs();
     void copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRoot);
     void fixPermissions(QList<EngineEntry> *list);
     void fixDirectories(QStringList directories, QString fromRoot, QString toRoot);
@@ -211,10 +226,21 @@ public:
     QHash<QString, FsStamp> m_copiedSources;
     // The directories made and the entries removed in this job (in a test
     // run: those it says it makes and removes, so that every later line
-    // names what the real run would do after those changes). A real run
-    // keeps its removals for a Mirror job's directory step only.
+    // names what the real run would do after those changes; the engine's
+    // hidden files count as removed, as the real run removes them first). A
+    // real run keeps its removals for a Mirror job's directory step only.
     QSet<QString> m_madeDirs;
     QSet<QString> m_removed;
+    // The archive directories this job made, parents first, with the modes
+    // they get once filled.
+    struct ArchiveDirectory
+    {
+        QString path;
+        mode_t mode;
+    };
+    QVector<ArchiveDirectory> m_archiveDirs;
+    bool m_archiveClaimed = false;
+    bool m_archiveFree = true;
     // What paths whose Where twin is of another kind (a directory against
     // anything else): never copied over, fixed or removed; the copy step
     // names each with one error line.
@@ -231,6 +257,12 @@ public:
     // path): that file as exploring saw it. A file changed since is not
     // replaced.
     QHash<QString, FsSeen> m_replacing;
+    // The change times this job's own removals gave files that kept other
+    // names, by inode and the change time before: a file whose other name
+    // went is still the file exploring saw.
+    QHash<QPair<quint64, qint64>, struct timespec> m_ownChangeTimes;
+    // expected, with the change times this job's own removals gave it.
+    FsSeen withOwnChanges(const FsSeen &expected) const;
     // The run log's own file, left out of both walks.
     FsIdentity m_logIdentity;
 
@@ -241,6 +273,9 @@ public:
 
 private:
     bool removePrimitive(const QString &path, const QString &parent, bool directory);
+    // Records an archive directory just made, with the mode of its Where
+    // twin (kept private when that cannot be looked at).
+    void noteArchiveDirectory(const QString &path);
     enum Type { Unknown, Mirror, Synchro, Clean, Move };
     Type type() const { return m_type; }
     Type typeOfText() const;

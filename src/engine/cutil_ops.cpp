@@ -119,14 +119,19 @@ QString parentOf(const QString &path)
 }
 
 // The kind of what lies at path once the changes that a test run has named
-// so far are made: a directory it says it made is there. In a real run,
-// kindAt.
+// so far are made: a directory it says it made is there, what it says it
+// removed is not. In a real run, kindAt.
 Kind plannedKindAt(CUtil *util, const QString &path)
 {
-    const Kind kind = kindAt(util, path);
-    if (kind == Kind::Missing && util->isTestRun() && util->m_madeDirs.contains(path))
+    if (!util->isTestRun())
+        return kindAt(util, path);
+    // Made after it was removed, if at all; a directory the run makes holds
+    // only what the run puts there.
+    if (util->m_madeDirs.contains(path))
         return Kind::Directory;
-    return kind;
+    if (util->m_removed.contains(path) || util->m_madeDirs.contains(parentOf(path)))
+        return Kind::Missing;
+    return kindAt(util, path);
 }
 
 // Whether a real run could add or remove a name in the directory at dir
@@ -159,8 +164,15 @@ bool ownedInTestRun(CUtil *util, const QString &path)
     return ::geteuid() == 0 || !tree || !tree->stat(rel, &st, false) || st.st_uid == ::geteuid();
 }
 
+// A time as nanoseconds since the epoch.
+qint64 nanoseconds(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Whether the directory at path holds nothing but what a test run has said
-// it removes (the engine's hidden files go before any removal).
+// it removes (the engine's hidden files among them, where the job removes
+// them: in a tree it copies into).
 bool emptyAfterTestRemovals(CUtil *util, const QString &path)
 {
     QByteArray rel;
@@ -168,10 +180,8 @@ bool emptyAfterTestRemovals(CUtil *util, const QString &path)
     QList<QByteArray> names;
     if (!tree || !tree->readNames(rel, &names))
         return false; // nothing known about it: taken as not empty
-    const int fd = tree->dirFd(rel);
     for (const QByteArray &name : std::as_const(names)) {
-        if (!FsName::isLeftover(fd, name.constData())
-            && !util->m_removed.contains(joined(path, FsName::decode(name))))
+        if (!util->m_removed.contains(joined(path, FsName::decode(name))))
             return false;
     }
     return true;
@@ -264,7 +274,8 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
         FsTree *tree = util->treeOf(source, &rel);
         QByteArray name;
         const int dir = tree ? tree->parentFd(rel, &name) : -1;
-        const bool ok = dir >= 0 && ::faccessat(dir, name.constData(), R_OK, 0) == 0;
+        const bool ok = dir >= 0 && ::faccessat(dir, name.constData(), R_OK, 0) == 0
+                        && FsTree::linkOwnerMayRead(dir, name.constData());
         util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
                                  destination);
         return ok;
@@ -310,6 +321,9 @@ public:
 
     bool isSafeDirectory(const QString &dir)
     {
+        // One a test run says it makes is the run's own.
+        if (m_testRun && m_util->m_madeDirs.contains(dir))
+            return true;
         const auto known = m_safe.constFind(dir);
         if (known != m_safe.constEnd())
             return known.value();
@@ -524,7 +538,7 @@ bool CUtil::copyFile(QString source, QString destination)
     return copyPrimitive(this, source, destination, false);
 }
 
-bool CUtil::makeDir(QDir directory, QString name)
+bool CUtil::makeDir(QDir directory, QString name, bool archive)
 {
     const QString path = joined(directory.absolutePath(), name);
     if (logFailed())
@@ -541,9 +555,11 @@ bool CUtil::makeDir(QDir directory, QString name)
     }
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
-    const bool ok = tree && !rel.isEmpty() && tree->makeDir(rel);
+    const bool ok = tree && !rel.isEmpty() && tree->makeDir(rel, archive ? 0700 : 0777);
     if (ok)
         m_madeDirs.insert(path);
+    if (ok && archive)
+        noteArchiveDirectory(path);
     m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
     return ok;
 }
@@ -583,9 +599,12 @@ bool CUtil::makePath(QDir directory, QString relativePath)
         QByteArray rel;
         FsTree *tree = treeOf(level, &rel);
         Kind kind = kindAt(this, level);
-        if (kind == Kind::Missing && tree && tree->makeDir(rel))
+        const bool archive = isInArchives(level);
+        if (kind == Kind::Missing && tree && tree->makeDir(rel, archive ? 0700 : 0777)) {
             kind = Kind::Directory;
-        else if (kind == Kind::Missing)
+            if (archive)
+                noteArchiveDirectory(level);
+        } else if (kind == Kind::Missing)
             kind = kindAt(this, level); // made meanwhile by someone else
         ok = kind == Kind::Directory;
     }
@@ -609,12 +628,31 @@ bool CUtil::removePrimitive(const QString &path, const QString &parent, bool dir
     } else {
         QByteArray rel;
         FsTree *tree = treeOf(path, &rel);
-        ok = tree && !rel.isEmpty() && (directory ? tree->removeDir(rel) : tree->removeFile(rel));
+        FsNameDropped dropped;
+        ok = tree && !rel.isEmpty() && (directory ? tree->removeDir(rel) : tree->removeFile(rel, &dropped));
+        if (ok && dropped.valid) {
+            m_ownChangeTimes.insert(qMakePair(quint64(dropped.ino), nanoseconds(dropped.before)),
+                                    dropped.after);
+        }
         if (ok && type() == Mirror)
             m_removed.insert(path);
     }
     m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
     return ok;
+}
+
+FsSeen CUtil::withOwnChanges(const FsSeen &expected) const
+{
+    FsSeen own = expected;
+    // One step for every name the job removed from it, from the change
+    // time exploring saw.
+    for (int steps = 0; steps < 64 && !m_ownChangeTimes.isEmpty(); ++steps) {
+        const auto next = m_ownChangeTimes.constFind(qMakePair(quint64(own.ino), nanoseconds(own.ctime)));
+        if (next == m_ownChangeTimes.constEnd())
+            break;
+        own.ctime = next.value();
+    }
+    return own;
 }
 
 bool CUtil::removeDir(QDir directory, QString name)
@@ -753,7 +791,10 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // stand for the same file); any other copy refuses a taken name.
         const bool replace = entry.isPaired();
         const auto replacing = replace ? m_replacing.constFind(path) : m_replacing.constEnd();
-        const FsSeen *expected = replacing == m_replacing.constEnd() ? nullptr : &replacing.value();
+        FsSeen ownExpected;
+        if (replacing != m_replacing.constEnd())
+            ownExpected = withOwnChanges(replacing.value());
+        const FsSeen *expected = replacing == m_replacing.constEnd() ? nullptr : &ownExpected;
         // A real run's copy tests these itself: it needs its directory,
         // copies only a regular file or a link to one, and a new file never
         // takes a taken name.
@@ -761,7 +802,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             refused = plannedKindAt(this, parentOf(destination)) != Kind::Directory
                       || !writableInTestRun(this, parentOf(destination), true)
                       || !isRegularFile(this, path)
-                      || (!replace && kindAt(this, destination) != Kind::Missing);
+                      || (!replace && plannedKindAt(this, destination) != Kind::Missing);
         }
         if (refused) {
             catchUp();
@@ -1018,6 +1059,12 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
 {
     if (list->isEmpty() || isStopped())
         return;
+    // However the phase ends, what was archived gets its modes.
+    struct Finish
+    {
+        CUtil *util;
+        ~Finish() { util->finishArchiveDirs(); }
+    } finish{this};
     for (int i = list->size() - 1; i >= 0; --i) {
         if (isStopped())
             return;
@@ -1035,12 +1082,15 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
         if (m_job->m_checkBox_Archive) {
             // Only a regular file (or a link to one) can be copied: for
             // anything else no archive folder is made, in a test run too.
-            const QString archiveCopy = m_archivePath + relativePath(path, m_whereToBackup);
             const bool copyable = isRegularFile(this, path);
+            const bool free = !copyable || claimArchiveFolder();
+            const QString archiveCopy = m_archivePath + relativePath(path, m_whereToBackup);
             if (!copyable)
                 m_logFile->addLine(tr("Error while copying : "), archiveCopy);
+            if (!free)
+                m_logFile->addLine(tr("Error while creating : "), m_archivePath);
             const bool archived =
-                copyable
+                copyable && free
                 && makePath(QDir(m_whereToBackup), m_archivesDirName + QLatin1Char('/') + m_archiveName)
                 && makeArchiveDirs(parentOf(path)) && copyFile(path, archiveCopy);
             if (!archived) {
@@ -1067,11 +1117,83 @@ bool CUtil::makeArchiveDirs(QString parentPath)
     QString base = m_archivePath;
     for (const QString &name : names) {
         const QString candidate = joined(base, name);
-        if (plannedKindAt(this, candidate) != Kind::Directory && !makeDir(QDir(base), name))
+        if (plannedKindAt(this, candidate) != Kind::Directory && !makeDir(QDir(base), name, true))
             return false;
         base = candidate;
     }
     return true;
+}
+
+bool CUtil::claimArchiveFolder()
+{
+    if (m_archiveClaimed)
+        return m_archiveFree;
+    m_archiveClaimed = true;
+    QByteArray rel;
+    FsTree *tree = treeOf(m_archivesRoot, &rel);
+    if (!tree || logFailed())
+        return true;
+    Kind kind = plannedKindAt(this, m_archivesRoot);
+    if (kind == Kind::Missing && !isTestRun()) {
+        if (tree->makeDir(rel, 0700)) {
+            noteArchiveDirectory(m_archivesRoot);
+            kind = Kind::Directory;
+        } else {
+            kind = kindAt(this, m_archivesRoot); // made meanwhile by someone else
+        }
+    }
+    if (kind != Kind::Directory && !(kind == Kind::Missing && isTestRun()))
+        return true; // makePath names the failure
+    const QString base = m_archiveName;
+    for (int n = 1; n <= 1000; ++n) {
+        const QString name = n == 1 ? base : base + QLatin1Char('_') + QString::number(n);
+        const QString path = m_archivesRoot + QLatin1Char('/') + name;
+        bool taken;
+        bool made = false;
+        if (isTestRun()) {
+            taken = plannedKindAt(this, path) != Kind::Missing;
+        } else {
+            made = treeOf(path, &rel) == tree && tree->makeDir(rel, 0700);
+            taken = !made && errno == EEXIST;
+        }
+        if (taken)
+            continue;
+        m_archiveName = name;
+        m_archivePath = path;
+        if (made)
+            noteArchiveDirectory(path);
+        return true;
+    }
+    m_archiveFree = false;
+    return false;
+}
+
+void CUtil::noteArchiveDirectory(const QString &path)
+{
+    // The archive folder and the archives folder stand for Where itself.
+    const QString twin = path.startsWith(m_archivePath + QLatin1Char('/'))
+                             ? (m_whereToBackup == QLatin1String("/") ? QString() : m_whereToBackup)
+                                   + path.mid(m_archivePath.size())
+                             : m_whereToBackup;
+    QByteArray rel;
+    FsTree *tree = treeOf(twin, &rel);
+    struct stat st;
+    const bool known = tree == &m_whereTree && tree->stat(rel, &st, false) && S_ISDIR(st.st_mode);
+    m_archiveDirs.append({path, known ? mode_t(st.st_mode & 0777) : mode_t(0700)});
+}
+
+void CUtil::finishArchiveDirs()
+{
+    // Deepest first: a directory its owner may not search would keep the
+    // ones below it from being reached.
+    for (qsizetype i = m_archiveDirs.size() - 1; i >= 0; --i) {
+        const ArchiveDirectory &d = m_archiveDirs.at(i);
+        QByteArray rel;
+        FsTree *tree = treeOf(d.path, &rel);
+        if (!(tree && tree->setMode(rel, d.mode)) && !logFailed())
+            m_logFile->addLine(tr("Error while fixing permissions : "), d.path);
+    }
+    m_archiveDirs.clear();
 }
 
 // Gives the Where twins of the listed What entries the permissions of those
@@ -1085,6 +1207,33 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
     if (list->isEmpty() || isStopped())
         return;
     addTotal(list->size());
+    // A test run counts, per file, the names it says the deletion phase
+    // removed, and those it says the copy step or this one replaced with a
+    // new file: the real run no longer finds them. Counted once, when first
+    // needed.
+    QHash<QPair<quint64, quint64>, int> removedNames;
+    bool removedCounted = false;
+    auto namesRemoved = [&](const struct stat &st) {
+        if (!isTestRun())
+            return 0;
+        if (!removedCounted) {
+            removedCounted = true;
+            auto count = [&](const QString &gone) {
+                QByteArray rel;
+                FsTree *tree = treeOf(gone, &rel);
+                struct stat named;
+                if (tree && tree->stat(rel, &named, false) && S_ISREG(named.st_mode) && named.st_nlink > 1)
+                    ++removedNames[qMakePair(quint64(named.st_dev), quint64(named.st_ino))];
+            };
+            for (const QString &removed : std::as_const(m_removed))
+                count(removed);
+            for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
+                if (entry.isPaired() && m_copiedFiles.contains(entry.absoluteFilePath()))
+                    count(mapPath(entry.absoluteFilePath(), m_whatToBackup, m_whereToBackup));
+            }
+        }
+        return removedNames.value(qMakePair(quint64(st.st_dev), quint64(st.st_ino)));
+    };
     for (int i = list->size() - 1; i >= 0; --i) {
         if (isStopped())
             return;
@@ -1099,6 +1248,28 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
         const Kind kind = kindAt(this, target);
         if (kind == Kind::Link || kind == Kind::Blocked || !statFollowing(this, path, &st)) {
             m_logFile->addLine(tr("Error while fixing permissions : "), target);
+            continue;
+        }
+        // A file that has another name besides this one (a hard link): its
+        // mode would change under that name too, wherever it lies. It is
+        // replaced by a copy of its own instead, which leaves the other
+        // name as it is.
+        QByteArray rel;
+        FsTree *tree = treeOf(target, &rel);
+        struct stat twin;
+        if (kind == Kind::Other && tree && tree->stat(rel, &twin, false) && S_ISREG(twin.st_mode)
+            && qint64(twin.st_nlink) > 1 + namesRemoved(twin)) {
+            const EngineEntry &entry = list->at(i);
+            bool copied = false;
+            if (isTestRun() && !writableInTestRun(this, parentOf(target), false))
+                m_logFile->addLine(tr("Error while copying : "), target);
+            else
+                copied = copyPrimitive(this, path, target, true, nullptr, int(st.st_mode & 0777),
+                                       entry.isFile() && !entry.isSymLink());
+            if (copied && isTestRun())
+                ++removedNames[qMakePair(quint64(twin.st_dev), quint64(twin.st_ino))];
+            if (copied)
+                m_logFile->addLine(tr("Fixing permissions : "), target);
             continue;
         }
         setPermissions(target, permissionsOf(st.st_mode));

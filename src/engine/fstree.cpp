@@ -2,14 +2,21 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <vector>
 
 // ---- Names ------------------------------------------------------------------
 
@@ -446,22 +453,53 @@ bool FsTree::removeDir(const QByteArray &rel)
     return ::unlinkat(fd, name.constData(), AT_REMOVEDIR) == 0;
 }
 
-bool FsTree::removeFile(const QByteArray &rel)
+bool FsTree::removeFile(const QByteArray &rel, FsNameDropped *dropped)
 {
     QByteArray name;
     const int fd = parentFd(rel, &name);
-    return fd >= 0 && ::unlinkat(fd, name.constData(), 0) == 0;
+    if (fd < 0)
+        return false;
+    struct stat before;
+    if (!dropped || ::fstatat(fd, name.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(before.st_mode) || before.st_nlink <= 1)
+        return ::unlinkat(fd, name.constData(), 0) == 0;
+    // Held through the removal, to read the change time it leaves.
+    const int held = ::openat(fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const bool removed = ::unlinkat(fd, name.constData(), 0) == 0;
+    struct stat after;
+    if (removed && held >= 0 && ::fstat(held, &after) == 0 && after.st_ino == before.st_ino
+        && after.st_dev == before.st_dev && after.st_nlink > 0) {
+        dropped->valid = true;
+        dropped->ino = before.st_ino;
+        dropped->before = before.st_ctim;
+        dropped->after = after.st_ctim;
+    }
+    if (held >= 0)
+        ::close(held);
+    return removed;
 }
 
 // The descriptor of rel's parent, its last name in name, when rel exists
 // and is not a link; -1 otherwise.
-int FsTree::parentOfNonLink(const QByteArray &rel, QByteArray *name)
+int FsTree::parentOfNonLink(const QByteArray &rel, QByteArray *name, struct stat *st)
 {
     const int fd = parentFd(rel, name);
-    struct stat st;
-    if (fd < 0 || ::fstatat(fd, name->constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+    struct stat own;
+    if (!st)
+        st = &own;
+    if (fd < 0 || ::fstatat(fd, name->constData(), st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st->st_mode))
         return -1;
     return fd;
+}
+
+// A file with several names: what is set on it shows under every name,
+// wherever it lies.
+static bool hasOtherNames(const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode) || st.st_nlink <= 1)
+        return false;
+    errno = EMLINK;
+    return true;
 }
 
 bool FsTree::setMode(const QByteArray &rel, mode_t mode)
@@ -469,9 +507,10 @@ bool FsTree::setMode(const QByteArray &rel, mode_t mode)
     if (rel.isEmpty())
         return m_rootFd >= 0 && ::fchmodat(m_rootFd, ".", mode, 0) == 0;
     QByteArray name;
-    const int fd = parentOfNonLink(rel, &name);
+    struct stat st;
+    const int fd = parentOfNonLink(rel, &name, &st);
     // No link is followed, even one put in place after the look above.
-    return fd >= 0 && ::fchmodat(fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0;
+    return fd >= 0 && !hasOtherNames(st) && ::fchmodat(fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool FsTree::setModificationTime(const QByteArray &rel, const struct timespec &mtime)
@@ -483,8 +522,9 @@ bool FsTree::setModificationTime(const QByteArray &rel, const struct timespec &m
     if (rel.isEmpty())
         return m_rootFd >= 0 && ::utimensat(m_rootFd, ".", times, 0) == 0;
     QByteArray name;
-    const int fd = parentOfNonLink(rel, &name);
-    return fd >= 0 && ::utimensat(fd, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    struct stat st;
+    const int fd = parentOfNonLink(rel, &name, &st);
+    return fd >= 0 && !hasOtherNames(st) && ::utimensat(fd, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
@@ -513,7 +553,104 @@ int FsTree::openReadAt(int dir, const char *name, struct stat *st, bool follow, 
 }
 
 namespace {
+
+// Whether a user with the given groups may do what bit asks (4 read, 1
+// search) on what st describes: the owner bits for its owner, the group
+// bits for its group, the other bits for anyone else.
+bool permits(const struct stat &st, uid_t uid, const std::vector<gid_t> &groups, mode_t bit)
+{
+    if (st.st_uid == uid)
+        return st.st_mode & (bit << 6);
+    if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
+        return st.st_mode & (bit << 3);
+    return st.st_mode & bit;
+}
+
+// The groups of uid, from the user database; none when it has no entry.
+std::vector<gid_t> groupsOf(uid_t uid)
+{
+    std::vector<gid_t> groups;
+    std::vector<char> buffer(16384);
+    struct passwd pw;
+    struct passwd *found = nullptr;
+    while (::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found)
+        return groups;
+    int count = 32;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        groups.resize(size_t(count));
+        const int want = count;
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(size_t(count));
+            return groups;
+        }
+        if (count <= want)
+            count = want * 2;
+    }
+    groups.assign(1, found->pw_gid);
+    return groups;
+}
+
 std::function<void(dev_t)> syncHook;
+
+} // namespace
+
+bool FsTree::userMayRead(uid_t uid, int fd)
+{
+    if (uid == 0)
+        return true;
+    struct stat file;
+    if (::fstat(fd, &file) != 0)
+        return false;
+    // The path the file was opened by, as the kernel names it.
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    QByteArray path(PATH_MAX + 1, Qt::Uninitialized);
+    const ssize_t size = ::readlink(link, path.data(), size_t(path.size()));
+    if (size <= 0 || size >= path.size() || path.at(0) != '/')
+        return false;
+    path.truncate(size);
+    const std::vector<gid_t> groups = groupsOf(uid);
+    // Level by level from "/", never through a link; the last name must be
+    // the very file that is open.
+    const QList<QByteArray> names = path.mid(1).split('/');
+    int dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    bool allowed = dir >= 0;
+    for (qsizetype i = 0; allowed && i < names.size(); ++i) {
+        struct stat st;
+        allowed = ::fstat(dir, &st) == 0 && permits(st, uid, groups, S_IXOTH);
+        if (!allowed)
+            break;
+        const QByteArray &name = names.at(i);
+        if (i + 1 == names.size()) {
+            allowed = !name.isEmpty() && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                      && S_ISREG(st.st_mode) && st.st_dev == file.st_dev && st.st_ino == file.st_ino
+                      && permits(st, uid, groups, S_IROTH);
+            break;
+        }
+        const int next = name.isEmpty() ? -1
+                                         : ::openat(dir, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dir);
+        dir = next;
+        allowed = dir >= 0;
+    }
+    if (dir >= 0)
+        ::close(dir);
+    return allowed;
+}
+
+bool FsTree::linkOwnerMayRead(int dirFd, const char *name)
+{
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) || st.st_uid == ::geteuid())
+        return true;
+    const int fd = ::openat(dirFd, name, O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return true; // nothing to follow: the copy fails by itself
+    const bool allowed = userMayRead(st.st_uid, fd);
+    ::close(fd);
+    return allowed;
 }
 
 void FsTree::setSyncHook(const std::function<void(dev_t)> &hook)
@@ -685,7 +822,24 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
               const FsSeen *expected)
 {
     struct stat st;
-    const int in = FsTree::openReadAt(fromDir, fromName, &st, true, !knownRegular);
+    // A link is followed only when its owner could read what it leads to
+    // himself; it is looked at before and after the file is opened, so that
+    // one put in place meanwhile is judged too.
+    bool allowed = true;
+    if (!knownRegular)
+        allowed = FsTree::linkOwnerMayRead(fromDir, fromName);
+    int in = allowed ? FsTree::openReadAt(fromDir, fromName, &st, true, !knownRegular) : -1;
+    if (in >= 0 && !knownRegular) {
+        struct stat link;
+        const bool ok = ::fstatat(fromDir, fromName, &link, AT_SYMLINK_NOFOLLOW) == 0
+                        && (S_ISLNK(link.st_mode)
+                                ? link.st_uid == ::geteuid() || FsTree::userMayRead(link.st_uid, in)
+                                : link.st_dev == st.st_dev && link.st_ino == st.st_ino);
+        if (!ok) {
+            ::close(in);
+            in = -1;
+        }
+    }
     if (in < 0)
         return Result::Failed;
     if (source)

@@ -85,6 +85,16 @@ struct FsStamp
     bool operator!=(const FsStamp &o) const { return !(*this == o); }
 };
 
+// A name the job removed from a file that keeps other names: the removal
+// moves that file's change time on, from before to after.
+struct FsNameDropped
+{
+    bool valid = false;
+    ino_t ino = 0;
+    struct timespec before = {0, 0};
+    struct timespec after = {0, 0};
+};
+
 // What exploring saw of an entry, looked at without following a link: a
 // copy that is to replace it first makes sure it is still that entry.
 struct FsSeen
@@ -160,16 +170,21 @@ public:
 
     // The directory holding rel, split off its last name; -1 as dirFd.
     int parentFd(const QByteArray &rel, QByteArray *name);
-    // The same, only when rel exists and is not a link.
-    int parentOfNonLink(const QByteArray &rel, QByteArray *name);
+    // The same, only when rel exists and is not a link; st, when given,
+    // receives what is there.
+    int parentOfNonLink(const QByteArray &rel, QByteArray *name, struct stat *st = nullptr);
 
     // Looks at rel; follow: a link at the last level is followed.
     bool stat(const QByteArray &rel, struct stat *st, bool follow);
     bool makeDir(const QByteArray &rel, mode_t mode = 0777);
     bool removeDir(const QByteArray &rel);
     // Removes a file or a link (never what a link points to).
-    bool removeFile(const QByteArray &rel);
-    // Never through a link: a link at rel makes these fail.
+    // dropped, when given, says whether the file kept other names, and how
+    // the removal moved its change time.
+    bool removeFile(const QByteArray &rel, FsNameDropped *dropped = nullptr);
+    // Never through a link: a link at rel makes these fail. Nor on a file
+    // that has more than one name (a hard link): another name may lie
+    // outside the tree; these fail with EMLINK.
     bool setMode(const QByteArray &rel, mode_t mode);
     bool setModificationTime(const QByteArray &rel, const struct timespec &mtime);
     // Opens a regular file for reading, a link at the last level followed
@@ -181,6 +196,17 @@ public:
     // the file is opened at once, without following a link, and closed again
     // unless it is a regular file: for an entry already seen to be one.
     static int openReadAt(int dirFd, const char *name, struct stat *st, bool follow, bool lookFirst = true);
+
+    // Whether the user uid could open the file open at fd for reading
+    // himself: every directory on its path searchable and the file readable
+    // by him, by its owner, group and other bits (root reads everything).
+    // False when its path cannot be known.
+    static bool userMayRead(uid_t uid, int fd);
+    // Whether the entry name of the directory dirFd may be followed for a
+    // copy: it is no link, or a link of the user running the job, or a link
+    // whose owner could open what it leads to himself (userMayRead). A copy
+    // never hands anyone the bytes of a file he could not read.
+    static bool linkOwnerMayRead(int dirFd, const char *name);
 
     // Writes everything written to the file system that holds the directory
     // at rel (the root's by default) to the disk (syncfs); false when that
