@@ -9,8 +9,10 @@
 #include <csignal>
 #include <dirent.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include "copyqueue.h"
 #include "engineclock.h"
 #include "enginefixture.h"
 #include "fstree.h"
@@ -69,14 +71,32 @@ QMap<QByteArray, QByteArray> namesIn(const QString &dir)
     return out;
 }
 
+// A file of size bytes that holds "head" at its start and "tail" at its
+// end, and nothing on disk between them: two data extents, one hole.
 void makeSparseFile(const QString &path, qint64 size)
 {
     const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QVERIFY(fd >= 0);
     QVERIFY(::pwrite(fd, "head", 4, 0) == 4);
-    QVERIFY(::ftruncate(fd, size) == 0);
+    QVERIFY(::pwrite(fd, "tail", 4, size - 4) == 4);
     ::close(fd);
     setTime(path, T0);
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return QByteArray("<unreadable>");
+    return hash.result();
+}
+
+// The bytes a file takes on disk.
+qint64 allocatedBytes(const QString &path)
+{
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
 }
 
 // Every stop test looks at the directories below the roots again: a test
@@ -109,6 +129,10 @@ private slots:
     void killedRunLeavesNoUserData();
     void undecodableNames_data();
     void undecodableNames();
+    void holesKept_data();
+    void holesKept();
+    void descriptorLimit_data();
+    void descriptorLimit();
 };
 
 // ---- The same directory by two paths ----------------------------------------------
@@ -492,6 +516,125 @@ void TestHeldRoots::undecodableNames()
     QCOMPARE(relative, lines);
     QCOMPARE(namesIn(job.what), whatAfter);
     QCOMPARE(namesIn(job.where), whereAfter);
+}
+
+// ---- Sparse files -------------------------------------------------------------------
+
+void TestHeldRoots::holesKept_data()
+{
+    QTest::addColumn<QString>("shape"); // where the data lies
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<int>("workers");
+    QTest::newRow("data at both ends, large file") << "ends" << true << 1;
+    QTest::newRow("data at both ends, hidden-name copy") << "ends" << false << 1;
+    QTest::newRow("only a hole") << "none" << true << 1;
+    QTest::newRow("a hole at the end") << "head" << true << 1;
+    QTest::newRow("data in the middle, small file on a copy thread") << "middle" << true << 4;
+}
+
+// A sparse file is copied with its holes: the copy holds the same bytes and
+// takes no more room on disk than the source.
+void TestHeldRoots::holesKept()
+{
+    QFETCH(QString, shape);
+    QFETCH(bool, unnamed);
+    QFETCH(int, workers);
+    FsCopy::setUnnamedFilesAllowed(unnamed);
+    CopyQueue::setWorkerCount(workers);
+    Job job(QStringLiteral("Mirror"));
+    const QString source = job.what + "/sparse";
+    // Small files go to the copy threads, large ones are copied by the job.
+    const qint64 size = workers > 1 ? qint64(1) << 20 : qint64(256) << 20;
+    const int fd = ::open(native(source).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    if (shape == "ends" || shape == "head")
+        QVERIFY(::pwrite(fd, "head", 4, 0) == 4);
+    if (shape == "ends")
+        QVERIFY(::pwrite(fd, "tail", 4, size - 4) == 4);
+    if (shape == "middle")
+        QVERIFY(::pwrite(fd, "middle", 6, size / 2) == 6);
+    QVERIFY(::ftruncate(fd, size) == 0);
+    ::close(fd);
+    setTime(source, T0);
+    QVERIFY2(allocatedBytes(source) < size / 4, "the file system here keeps no holes");
+
+    const QStringList lines = job.run();
+    CopyQueue::setWorkerCount(0);
+    const QString copy = job.where + "/sparse";
+    QVERIFY(lines.contains("Copying : " + copy));
+    QCOMPARE(withPrefix(lines, "Error"), QStringList());
+    QCOMPARE(QFileInfo(copy).size(), size);
+    QVERIFY2(allocatedBytes(copy) <= allocatedBytes(source) + 65536,
+             qPrintable(QString::number(allocatedBytes(copy))));
+    QCOMPARE(digestOf(copy), digestOf(source));
+    QCOMPARE(mtimeOf(copy), mtimeOf(source));
+    // A second run finds nothing to do.
+    QCOMPARE(withPrefix(job.run(), "Copying : "), QStringList());
+}
+
+// ---- The descriptor limit -------------------------------------------------------------
+
+void TestHeldRoots::descriptorLimit_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<bool>("exhausted"); // every free descriptor taken once the copies begin
+    QTest::newRow("limit 256, one thread") << 1 << false;
+    QTest::newRow("limit 256, copy threads") << 4 << false;
+    QTest::newRow("descriptors run out, one thread") << 1 << true;
+    QTest::newRow("descriptors run out, copy threads") << 4 << true;
+}
+
+// Under an ordinary descriptor limit, and when the process runs out of
+// descriptors during the run, every file is copied: the trees keep fewer
+// directories open instead of failing entries.
+void TestHeldRoots::descriptorLimit()
+{
+    QFETCH(int, workers);
+    QFETCH(bool, exhausted);
+    Job job(QStringLiteral("Mirror"));
+    for (int d = 0; d < 300; ++d) {
+        for (int f = 0; f < 2; ++f)
+            writeFile(job.what + QString("/d%1/f%2").arg(d, 3, 10, QChar('0')).arg(f), "x", T0);
+    }
+    CopyQueue::setWorkerCount(workers);
+    struct Limit {
+        struct rlimit saved;
+        QVector<int> taken;
+        Limit()
+        {
+            ::getrlimit(RLIMIT_NOFILE, &saved);
+            struct rlimit low = saved;
+            low.rlim_cur = 256;
+            ::setrlimit(RLIMIT_NOFILE, &low);
+        }
+        void release()
+        {
+            for (int fd : std::as_const(taken))
+                ::close(fd);
+            taken.clear();
+        }
+        ~Limit()
+        {
+            release();
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+            CopyQueue::setWorkerCount(0);
+        }
+    } limit;
+    QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (!exhausted || !limit.taken.isEmpty() || util.getCurrentStep() != "Copying")
+                return;
+            for (int fd; (fd = ::dup(0)) >= 0;)
+                limit.taken.append(fd);
+            QCOMPARE(errno, EMFILE);
+        });
+    });
+    QCOMPARE(limit.taken.isEmpty(), !exhausted);
+    limit.release();
+    QCOMPARE(withPrefix(lines, "Error").join('\n'), QString());
+    QCOMPARE(withPrefix(lines, "Copying : ").size(), 600);
+    QCOMPARE(QDir(job.where).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 300);
+    QCOMPARE(contentOf(job.where + "/d299/f1"), QByteArray("x"));
 }
 
 QTEST_GUILESS_MAIN(TestHeldRoots)

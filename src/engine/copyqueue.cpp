@@ -136,6 +136,7 @@ void CopyQueue::work()
             result = FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), slot->to->fd(),
                                     slot->toName.constData(), slot->replace, stopped, slot->mode,
                                     slot->knownRegular, &slot->seen);
+            slot->error = result == FsCopy::Result::Failed ? errno : 0;
             state = CopySlot::Done;
         }
         slot->result = result;

@@ -55,6 +55,7 @@ struct CopySlot
     // Set by the worker (Skipped: not started, the job was stopping).
     FsCopy::Result result = FsCopy::Result::Failed;
     FsStamp seen; // the source as it was opened
+    int error = 0; // errno of a failed copy
     std::atomic<int> state{Queued};
 };
 

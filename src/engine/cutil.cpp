@@ -296,6 +296,17 @@ void CUtil::openRoots()
         m_whatTree.open(m_whatToBackup);
     if (m_whereRootValid)
         m_whereTree.open(m_whereToBackup);
+    // A tree out of descriptors may close some of the other's too, except
+    // while the other is walked on the helper thread.
+    m_whatTree.setPartner(&m_whereTree);
+    m_whereTree.setPartner(&m_whatTree);
+}
+
+bool CUtil::relieveDescriptors()
+{
+    const bool what = m_whatTree.relieve();
+    const bool where = !m_whereOnHelper && m_whereTree.relieve();
+    return what || where;
 }
 
 bool CUtil::checkDirectories()
@@ -558,6 +569,8 @@ void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
     where.skipArchives = t != Mirror;
     const EngineEntry whereRoot(whereDir);
     m_whereOnHelper = true;
+    m_whatTree.setPartner(nullptr);
+    m_whereTree.setPartner(nullptr);
     std::thread helper([&] {
         const QVector<QRegExp> dirs = compiled(whereDirPatterns);
         const QVector<QRegExp> files = compiled(whereFilePatterns);
@@ -572,6 +585,8 @@ void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
         abandoned.store(true);
     helper.join();
     m_whereOnHelper = false;
+    m_whatTree.setPartner(&m_whereTree);
+    m_whereTree.setPartner(&m_whatTree);
     if (stopped)
         return;
 

@@ -132,7 +132,7 @@ Kind plannedKindAt(CUtil *util, const QString &path)
 // Whether a real run could add or remove a name in the directory at dir
 // (for a test run): one the test run says it makes is the run's own; an
 // existing one must let the program's user write into it, or, with
-// ownerOpens, be that user's (a copy opens it, see DestinationGuard).
+// ownerOpens, be that user's (a real run opens it, see OpenedForChange).
 bool writableInTestRun(CUtil *util, const QString &dir, bool ownerOpens)
 {
     if (util->m_madeDirs.contains(dir))
@@ -256,6 +256,16 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
         if (toDir >= 0) {
             result = FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
                                     [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen);
+            // Out of descriptors: once more with fewer directories held.
+            if (result == FsCopy::Result::Failed && FsTree::outOfDescriptors(errno)
+                && util->relieveDescriptors()) {
+                const int fromAgain = from->parentFd(fromRel, &fromName);
+                const int toAgain = fromAgain < 0 ? -1 : to->parentFd(toRel, &toName);
+                if (toAgain >= 0)
+                    result = FsCopy::copyAt(fromAgain, fromName.constData(), toAgain, toName.constData(),
+                                            replace, [util] { return util->isStoppedQuick(); }, mode,
+                                            knownRegular, seen);
+            }
         }
     }
     if (result == FsCopy::Result::Stopped)
@@ -266,20 +276,69 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
     return ok;
 }
 
+// A directory that the program's user owns but may not write into (its
+// mode was copied from a read-only source directory by an earlier run, or
+// the user made it so), opened for one change made in it and given its
+// mode back at once: a run stopped or killed at any moment leaves it as the
+// user left it, but for the change in progress. Nothing in a test run, nor
+// for a directory the user may write into or does not own.
+class OpenedForChange
+{
+public:
+    OpenedForChange(CUtil *util, const QString &dir)
+    {
+        if (dir.isEmpty() || util->isTestRun())
+            return;
+        QByteArray rel;
+        FsTree *tree = util->treeOf(dir, &rel);
+        const int fd = tree ? tree->dirFd(rel) : -1;
+        if (!needsOpening(fd, &m_mode))
+            return;
+        if (tree->setMode(rel, m_mode | S_IRWXU)) {
+            m_tree = tree;
+            m_rel = rel;
+        }
+    }
+    ~OpenedForChange()
+    {
+        if (m_tree)
+            m_tree->setMode(m_rel, m_mode);
+    }
+    OpenedForChange(const OpenedForChange &) = delete;
+    OpenedForChange &operator=(const OpenedForChange &) = delete;
+    bool opened() const { return m_tree != nullptr; }
+
+    // Whether the directory fd is one the user owns but may not change;
+    // mode receives its permission bits.
+    static bool needsOpening(int fd, mode_t *mode)
+    {
+        if (fd < 0 || ::faccessat(fd, ".", W_OK | X_OK, 0) == 0 || errno != EACCES)
+            return false;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            return false;
+        *mode = st.st_mode & 07777;
+        return true;
+    }
+
+private:
+    FsTree *m_tree = nullptr;
+    QByteArray m_rel;
+    mode_t m_mode = 0;
+};
+
 // Decides, directory by directory, whether the copy may write into a
 // directory of the destination tree: every level that exists must be a real
 // directory (a missing one is made by the run, or the copy fails); a link or
 // a file in the way would carry the copy out of the tree. The copy itself
 // goes through the same levels again, so a link put in place afterwards
-// fails it too. In a real run a directory that the program's user owns but
-// may not write into (its mode was copied from a read-only source directory
-// by an earlier run) is opened for the copy and closed again by restore().
+// fails it too. It also tells which directories a real run opens around
+// each change made in them (OpenedForChange).
 class DestinationGuard
 {
 public:
     DestinationGuard(CUtil *util, bool testRun)
         : m_util(util), m_testRun(testRun) {}
-    ~DestinationGuard() { restore(); }
 
     bool isSafeDirectory(const QString &dir)
     {
@@ -292,46 +351,23 @@ public:
         if (tree) {
             const int fd = tree->dirFd(rel);
             safe = fd >= 0 || errno == ENOENT;
-            if (fd >= 0)
-                openForWriting(tree, rel, fd);
+            mode_t mode;
+            if (!m_testRun && OpenedForChange::needsOpening(fd, &mode))
+                m_readOnly.insert(dir);
         }
         m_safe.insert(dir, safe);
         return safe;
     }
 
-    // Gives the directories opened for the copy their modes back, deepest
-    // first.
-    void restore()
-    {
-        for (int i = m_opened.size() - 1; i >= 0; --i)
-            m_opened.at(i).tree->setMode(m_opened.at(i).rel, m_opened.at(i).mode);
-        m_opened.clear();
-    }
+    // Whether a real run opens dir around each change (after
+    // isSafeDirectory(dir)).
+    bool isReadOnly(const QString &dir) const { return m_readOnly.contains(dir); }
 
 private:
-    void openForWriting(FsTree *tree, const QByteArray &rel, int fd)
-    {
-        if (m_testRun)
-            return;
-        if (::faccessat(fd, ".", W_OK | X_OK, 0) == 0 || errno != EACCES)
-            return;
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-            return;
-        const mode_t mode = st.st_mode & 07777;
-        if (tree->setMode(rel, mode | S_IRUSR | S_IWUSR | S_IXUSR))
-            m_opened.append({tree, rel, mode});
-    }
-
-    struct Opened {
-        FsTree *tree;
-        QByteArray rel;
-        mode_t mode;
-    };
     CUtil *m_util;
     bool m_testRun;
     QHash<QString, bool> m_safe;
-    QVector<Opened> m_opened;
+    QSet<QString> m_readOnly;
 };
 
 // The copies of small files in a real run, made on a few worker threads
@@ -429,6 +465,11 @@ private:
         const FsIdentity identity = tree->identityOf(parent);
         if (!(last.held && last.tree == tree && last.rel == parent && last.identity == identity)) {
             auto held = std::make_shared<HeldDirectory>(fd);
+            if (!held->valid() && FsTree::outOfDescriptors(errno) && m_util->relieveDescriptors()) {
+                const int again = tree->dirFd(parent);
+                if (again >= 0)
+                    held = std::make_shared<HeldDirectory>(again);
+            }
             if (!held->valid())
                 return nullptr;
             last.tree = tree;
@@ -447,6 +488,15 @@ private:
             m_queue.wait(p.slot.get());
         if (p.slot->state.load() == CopySlot::Skipped)
             return; // never started: the job stopped before it
+        // Out of descriptors: once more, here, with fewer directories held.
+        if (p.slot->result == FsCopy::Result::Failed && FsTree::outOfDescriptors(p.slot->error)
+            && m_util->relieveDescriptors()) {
+            CopySlot *slot = p.slot.get();
+            slot->result = FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), slot->to->fd(),
+                                          slot->toName.constData(), slot->replace,
+                                          [this] { return m_util->isStoppedQuick(); }, slot->mode,
+                                          slot->knownRegular, &slot->seen);
+        }
         switch (p.slot->result) {
         case FsCopy::Result::Stopped:
             m_util->m_failedCopies.insert(p.path);
@@ -566,15 +616,23 @@ bool CUtil::removePrimitive(const QString &path, const QString &parent, bool dir
         return false;
     bool ok;
     if (isTestRun()) {
-        // Only an empty directory goes.
+        // Only an empty directory goes; a read-only one the user owns is
+        // opened for it.
         ok = (!directory || emptyAfterTestRemovals(this, path))
-             && writableInTestRun(this, parent, false);
+             && writableInTestRun(this, parent, true);
         if (ok)
             m_removed.insert(path);
     } else {
         QByteArray rel;
         FsTree *tree = treeOf(path, &rel);
-        ok = tree && !rel.isEmpty() && (directory ? tree->removeDir(rel) : tree->removeFile(rel));
+        auto remove = [&] { return directory ? tree->removeDir(rel) : tree->removeFile(rel); };
+        ok = tree && !rel.isEmpty() && remove();
+        // A directory the user owns but may not change is opened around
+        // the removal, as around a copy.
+        if (!ok && tree && !rel.isEmpty() && errno == EACCES) {
+            OpenedForChange open(this, parent);
+            ok = open.opened() && remove();
+        }
         if (ok && type() == Mirror)
             m_removed.insert(path);
     }
@@ -691,7 +749,12 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
                 m_logFile->addLine(tr("Error while creating : "), joined(mappedParent, name));
                 continue;
             }
-            if (!makeDir(QDir(mappedParent), name))
+            bool madeHere;
+            {
+                OpenedForChange open(this, guard.isReadOnly(mappedParent) ? mappedParent : QString());
+                madeHere = makeDir(QDir(mappedParent), name);
+            }
+            if (!madeHere)
                 continue;
             const QFile::Permissions wanted = entry.permissions();
             const QFile::Permissions needed =
@@ -729,13 +792,21 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // before it takes its name: its "Fixing permissions" line needs no
         // further call.
         const int mode = int(modeOf(entry.permissions() & ~userFlags));
-        if (parallel && entry.size() <= ParallelCopies::smallFileLimit) {
+        // A read-only directory is opened around each copy, by this thread.
+        const bool readOnly = guard.isReadOnly(parentOf(destination));
+        if (parallel && !readOnly && entry.size() <= ParallelCopies::smallFileLimit) {
             parallel->add(entry, path, destination, replace, mode);
             continue;
         }
         catchUp();
         FsStamp seen;
-        if (!copyPrimitive(this, path, destination, replace, &seen, mode, entry.isFile() && !entry.isSymLink())) {
+        bool copied;
+        {
+            OpenedForChange open(this, readOnly ? parentOf(destination) : QString());
+            copied = copyPrimitive(this, path, destination, replace, &seen, mode,
+                                   entry.isFile() && !entry.isSymLink());
+        }
+        if (!copied) {
             m_failedCopies.insert(path);
             continue;
         }
@@ -763,7 +834,6 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             setModificationDate(d.source, d.destination);
         }
     }
-    guard.restore();
 }
 
 // A directory, or a link to one, of a removal list. Removing a directory

@@ -2,12 +2,15 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -161,7 +164,20 @@ bool FsTree::open(const QString &rootPath)
     }
     m_rootFd = fd;
     m_identity = FsIdentity::of(st);
+    struct rlimit limit;
+    m_cacheSize = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                      ? cacheSizeForLimit(quint64(limit.rlim_cur))
+                      : maxCacheSize;
     return true;
+}
+
+int FsTree::cacheSizeForLimit(quint64 limit)
+{
+    // Kept free: the program's own descriptors, the log, and per copy
+    // thread its two files and the directories of the copies handed over.
+    const quint64 reserved = 128;
+    const quint64 share = limit > reserved ? (limit - reserved) / 2 : 0;
+    return int(qBound<quint64>(4, share, quint64(maxCacheSize)));
 }
 
 void FsTree::close()
@@ -296,6 +312,7 @@ int FsTree::dirFd(const QByteArray &rel)
             it = m_cache.find(rel); // the check may have changed the cache
             if (it != m_cache.end()) {
                 it->checked = epoch;
+                it->used = ++m_tick; // after the levels above it
                 return it->fd;
             }
         } else {
@@ -318,7 +335,14 @@ int FsTree::dirFd(const QByteArray &rel)
             break;
         }
     }
-    const int fd = openBelow(fromFd, rest);
+    int fd = openBelow(fromFd, rest);
+    if (fd < 0 && outOfDescriptors(errno)) {
+        // Once more with fewer held open; the level it started from may
+        // be among those closed.
+        if (!relieveAll())
+            return -1;
+        fd = openBelow(m_rootFd, rel);
+    }
     if (fd < 0)
         return -1;
     struct stat st;
@@ -332,7 +356,7 @@ int FsTree::dirFd(const QByteArray &rel)
 
 void FsTree::insert(const QByteArray &rel, int fd, const FsIdentity &identity, quint64 epoch)
 {
-    while (m_cache.size() >= cacheSize)
+    while (!m_cache.isEmpty() && m_cache.size() >= m_cacheSize)
         evictOne();
     Cached c;
     c.fd = fd;
@@ -353,6 +377,36 @@ void FsTree::evictOne()
         ::close(oldest->fd);
         m_cache.erase(oldest);
     }
+}
+
+bool FsTree::relieve()
+{
+    // Never the one used last: a caller may hold it still.
+    if (m_cache.size() < 2)
+        return false;
+    QVector<quint64> ages;
+    ages.reserve(m_cache.size());
+    for (const Cached &c : std::as_const(m_cache))
+        ages.append(c.used);
+    std::sort(ages.begin(), ages.end());
+    // The older half.
+    const quint64 newestClosed = ages.at(ages.size() / 2 - 1);
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        if (it->used <= newestClosed) {
+            ::close(it->fd);
+            it = m_cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return true;
+}
+
+bool FsTree::relieveAll()
+{
+    const bool mine = relieve();
+    const bool theirs = m_partner && m_partner->relieve();
+    return mine || theirs;
 }
 
 void FsTree::forget(const QByteArray &rel)
@@ -383,8 +437,12 @@ bool FsTree::canSearch(const QByteArray &rel)
 
 bool FsTree::readNames(const QByteArray &rel, QList<QByteArray> *names)
 {
-    const int fd = dirFd(rel);
-    const int readFd = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = dirFd(rel);
+    int readFd = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readFd < 0 && fd >= 0 && outOfDescriptors(errno) && relieveAll()) {
+        fd = dirFd(rel);
+        readFd = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
     if (readFd < 0)
         return false;
     DIR *dir = ::fdopendir(readFd);
@@ -460,8 +518,15 @@ bool FsTree::setMode(const QByteArray &rel, mode_t mode)
     if (rel.isEmpty())
         return m_rootFd >= 0 && ::fchmodat(m_rootFd, ".", mode, 0) == 0;
     QByteArray name;
-    const int fd = parentOfNonLink(rel, &name);
+    int fd = parentOfNonLink(rel, &name);
     // No link is followed, even one put in place after the look above.
+    if (fd >= 0 && ::fchmodat(fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    // Without a link-safe call in the kernel, the C library opens the entry
+    // for it.
+    if (fd < 0 || !outOfDescriptors(errno) || !relieveAll())
+        return false;
+    fd = parentOfNonLink(rel, &name);
     return fd >= 0 && ::fchmodat(fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -481,8 +546,13 @@ bool FsTree::setModificationTime(const QByteArray &rel, const struct timespec &m
 int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
 {
     QByteArray name;
-    const int dir = parentFd(rel, &name);
-    return dir < 0 ? -1 : openReadAt(dir, name.constData(), st, follow);
+    int dir = parentFd(rel, &name);
+    int fd = dir < 0 ? -1 : openReadAt(dir, name.constData(), st, follow);
+    if (fd < 0 && dir >= 0 && outOfDescriptors(errno) && relieveAll()) {
+        dir = parentFd(rel, &name);
+        fd = dir < 0 ? -1 : openReadAt(dir, name.constData(), st, follow);
+    }
+    return fd;
 }
 
 int FsTree::openReadAt(int dir, const char *name, struct stat *st, bool follow, bool lookFirst)
@@ -534,37 +604,28 @@ namespace {
 
 bool unnamedAllowed = true;
 
-bool writeAll(int fd, const char *data, ssize_t size)
+// Copies length bytes at offset of in to the same offset of out, a chunk
+// at a time, in the kernel where it can, else through a buffer; stopped()
+// is asked between chunks. *end receives where the data ended: short of
+// offset + length when the file ended sooner.
+Result copyRange(int in, int out, off_t offset, off_t length, bool *kernelCopy, off_t *end,
+                 const std::function<bool()> &stopped)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-// Copies in to out, a chunk at a time, in the kernel where it can, else
-// through a buffer; stopped() is asked between chunks.
-Result copyContent(int in, int out, qint64 expected, const std::function<bool()> &stopped)
-{
-    qint64 copied = 0;
-    bool kernelCopy = true;
-    while (kernelCopy) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(chunkSize), 0);
+    off_t pos = offset;
+    const off_t limit = offset + length;
+    *end = pos;
+    while (*kernelCopy && pos < limit) {
+        loff_t from = pos;
+        loff_t to = pos;
+        const size_t want = size_t(qMin<off_t>(limit - pos, off_t(chunkSize)));
+        const ssize_t n = ::copy_file_range(in, &from, out, &to, want, 0);
         if (n > 0) {
-            copied += n;
-            if (copied < expected && stopped && stopped())
+            pos += n;
+            *end = pos;
+            if (pos < limit && stopped && stopped())
                 return Result::Stopped;
             continue;
         }
-        if (n == 0 && copied >= expected)
-            return Result::Done;
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL
@@ -572,29 +633,81 @@ Result copyContent(int in, int out, qint64 expected, const std::function<bool()>
             return Result::Failed;
         // Not supported here, or a file that reports a size it does not
         // deliver this way (pseudo file systems): go on with plain reads.
-        kernelCopy = false;
+        *kernelCopy = false;
     }
     static const ssize_t bufferSize = 1 << 20;
-    QByteArray buffer(int(bufferSize), Qt::Uninitialized);
+    QByteArray buffer;
     qint64 sinceTest = 0;
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), size_t(bufferSize));
+    while (pos < limit) {
+        if (buffer.isEmpty())
+            buffer = QByteArray(int(bufferSize), Qt::Uninitialized);
+        const ssize_t n = ::pread(in, buffer.data(), size_t(qMin<off_t>(limit - pos, bufferSize)), pos);
         if (n == 0)
-            return Result::Done;
+            return Result::Done; // the file ended sooner
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return Result::Failed;
         }
-        if (!writeAll(out, buffer.constData(), n))
-            return Result::Failed;
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::pwrite(out, buffer.constData() + written, size_t(n - written), pos + written);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return Result::Failed;
+            written += w;
+        }
+        pos += n;
+        *end = pos;
         sinceTest += n;
-        if (sinceTest >= chunkSize) {
+        if (sinceTest >= chunkSize && pos < limit) {
             sinceTest = 0;
             if (stopped && stopped())
                 return Result::Stopped;
         }
     }
+    return Result::Done;
+}
+
+// Copies in to out, one data extent of in at a time (SEEK_DATA, SEEK_HOLE):
+// a hole is never written, so it stays a hole. The size is set last, which
+// also makes a hole at the end. stopped() is asked between chunks and
+// between extents.
+Result copyContent(int in, int out, const std::function<bool()> &stopped)
+{
+    bool kernelCopy = true;
+    off_t end = 0;
+    off_t data = ::lseek(in, 0, SEEK_DATA);
+    if (data < 0 && errno != ENXIO) {
+        // No extents to ask for (a pseudo file): the whole file, to its end.
+        const Result result = copyRange(in, out, 0, std::numeric_limits<off_t>::max(), &kernelCopy, &end, stopped);
+        if (result != Result::Done)
+            return result;
+        return ::ftruncate(out, end) == 0 ? Result::Done : Result::Failed;
+    }
+    while (data >= 0) {
+        const off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return Result::Failed;
+        if (hole <= data)
+            break;
+        const Result result = copyRange(in, out, data, hole - data, &kernelCopy, &end, stopped);
+        if (result != Result::Done)
+            return result;
+        if (end < hole)
+            break; // the file ended sooner
+        data = ::lseek(in, hole, SEEK_DATA);
+        if (data >= 0 && stopped && stopped())
+            return Result::Stopped;
+    }
+    if (data < 0 && errno != ENXIO)
+        return Result::Failed;
+    // The size: where the data ended, or further when the file ends in a
+    // hole.
+    struct stat st;
+    if (::fstat(in, &st) != 0)
+        return Result::Failed;
+    return ::ftruncate(out, qMax(end, st.st_size)) == 0 ? Result::Done : Result::Failed;
 }
 
 QByteArray hiddenName()
@@ -686,12 +799,14 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
                 break;
         }
         if (out < 0) {
+            const int error = errno; // the caller may try again for EMFILE
             ::close(in);
+            errno = error;
             return Result::Failed;
         }
     }
 
-    Result result = copyContent(in, out, qint64(st.st_size), stopped);
+    Result result = copyContent(in, out, stopped);
     ::close(in);
     if (result == Result::Done && ::fchmod(out, mode < 0 ? (st.st_mode & 0777) : mode_t(mode)) != 0)
         result = Result::Failed;

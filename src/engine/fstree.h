@@ -23,6 +23,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -164,8 +165,24 @@ public:
     // Tests only: called with the device of every file system synced.
     static void setSyncHook(const std::function<void(dev_t)> &hook);
 
-    // Largest number of directory descriptors kept open.
-    static constexpr int cacheSize = 192;
+    // Largest number of directory descriptors one tree keeps open: a share
+    // of the process's descriptor limit (RLIMIT_NOFILE), as it is when the
+    // root is opened, that leaves room for the other tree, the copy threads,
+    // the log and the program itself; never more than maxCacheSize.
+    int cacheSize() const { return m_cacheSize; }
+    static int cacheSizeForLimit(quint64 limit);
+    static constexpr int maxCacheSize = 192;
+    // Closes the least recently used half of the cached descriptors (never
+    // the one dirFd() gave last), so that an open that found the process
+    // out of descriptors (EMFILE, ENFILE) can be tried again; false when
+    // none was closed.
+    bool relieve();
+    // A tree whose cached descriptors may be closed too when this one runs
+    // out (the other tree of the job), or null while another thread may be
+    // using it.
+    void setPartner(FsTree *partner) { m_partner = partner; }
+    // Whether errno says the process or the system is out of descriptors.
+    static bool outOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
 private:
     struct Cached
@@ -181,7 +198,12 @@ private:
     void evictOne();
     void clearCache();
 
+    // relieve() on this tree and, when set, on its partner.
+    bool relieveAll();
+
     int m_rootFd = -1;
+    int m_cacheSize = maxCacheSize;
+    FsTree *m_partner = nullptr;
     QByteArray m_rootPath;
     FsIdentity m_identity;
     QHash<QByteArray, Cached> m_cache;
@@ -194,14 +216,17 @@ namespace FsCopy {
 enum class Result { Done, Failed, Stopped };
 
 // Copies the regular file at fromRel (a link followed) to toRel, in chunks,
-// asking stopped() between them. The copy is written as an unnamed file
+// asking stopped() between them. Only the source's data is copied: its
+// holes stay holes in the copy (a sparse file takes no more room than it
+// did). The copy is written as an unnamed file
 // (O_TMPFILE) in the destination directory, or under a hidden name where
 // the file system has no unnamed files; it gets the source's mode and
 // modification time through its descriptor and takes its name only when
 // complete. Without replace an existing name makes it fail (atomically);
 // with replace the old file is replaced in one step, never when it is a
 // directory. A failed or stopped copy leaves nothing behind and the
-// destination as it was. source, when given, receives the stamp of the
+// destination as it was; errno then tells why when the source or the copy
+// could not be opened. source, when given, receives the stamp of the
 // source as it was opened, before its bytes were read. mode: the permission
 // bits the copy gets, -1 for the source's.
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
