@@ -607,9 +607,11 @@ bool unnamedAllowed = true;
 // Copies length bytes at offset of in to the same offset of out, a chunk
 // at a time, in the kernel where it can, else through a buffer; stopped()
 // is asked between chunks. *end receives where the data ended: short of
-// offset + length when the file ended sooner.
-Result copyRange(int in, int out, off_t offset, off_t length, bool *kernelCopy, off_t *end,
-                 const std::function<bool()> &stopped)
+// offset + length when the file ended sooner. The kernel's copy is taken
+// to have reached the end of the file when it delivers nothing once
+// reported reaches the size the file reported.
+Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bool *kernelCopy,
+                 off_t *end, const std::function<bool()> &stopped)
 {
     off_t pos = offset;
     const off_t limit = offset + length;
@@ -622,10 +624,12 @@ Result copyRange(int in, int out, off_t offset, off_t length, bool *kernelCopy, 
         if (n > 0) {
             pos += n;
             *end = pos;
-            if (pos < limit && stopped && stopped())
+            if (pos < qMin(limit, reported) && stopped && stopped())
                 return Result::Stopped;
             continue;
         }
+        if (n == 0 && pos >= reported)
+            return Result::Done;
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL
@@ -660,7 +664,7 @@ Result copyRange(int in, int out, off_t offset, off_t length, bool *kernelCopy, 
         pos += n;
         *end = pos;
         sinceTest += n;
-        if (sinceTest >= chunkSize && pos < limit) {
+        if (sinceTest >= chunkSize && pos < qMin(limit, reported)) {
             sinceTest = 0;
             if (stopped && stopped())
                 return Result::Stopped;
@@ -669,18 +673,22 @@ Result copyRange(int in, int out, off_t offset, off_t length, bool *kernelCopy, 
     return Result::Done;
 }
 
-// Copies in to out, one data extent of in at a time (SEEK_DATA, SEEK_HOLE):
-// a hole is never written, so it stays a hole. The size is set last, which
-// also makes a hole at the end. stopped() is asked between chunks and
-// between extents.
-Result copyContent(int in, int out, const std::function<bool()> &stopped)
+// Copies in (which st describes) to out. A file with room on disk for all
+// its bytes is copied whole, to its end. Any other is copied one data
+// extent at a time (SEEK_DATA, SEEK_HOLE): a hole is never written, so it
+// stays a hole, and the size is set last, which makes a hole at the end.
+// stopped() is asked between chunks and between extents.
+Result copyContent(int in, int out, const struct stat &st, const std::function<bool()> &stopped)
 {
     bool kernelCopy = true;
     off_t end = 0;
+    const off_t whole = std::numeric_limits<off_t>::max();
+    if (qint64(st.st_blocks) * 512 >= qint64(st.st_size))
+        return copyRange(in, out, 0, whole, st.st_size, &kernelCopy, &end, stopped);
     off_t data = ::lseek(in, 0, SEEK_DATA);
     if (data < 0 && errno != ENXIO) {
-        // No extents to ask for (a pseudo file): the whole file, to its end.
-        const Result result = copyRange(in, out, 0, std::numeric_limits<off_t>::max(), &kernelCopy, &end, stopped);
+        // No extents to ask for: the whole file, to its end.
+        const Result result = copyRange(in, out, 0, whole, st.st_size, &kernelCopy, &end, stopped);
         if (result != Result::Done)
             return result;
         return ::ftruncate(out, end) == 0 ? Result::Done : Result::Failed;
@@ -691,7 +699,7 @@ Result copyContent(int in, int out, const std::function<bool()> &stopped)
             return Result::Failed;
         if (hole <= data)
             break;
-        const Result result = copyRange(in, out, data, hole - data, &kernelCopy, &end, stopped);
+        const Result result = copyRange(in, out, data, hole - data, hole, &kernelCopy, &end, stopped);
         if (result != Result::Done)
             return result;
         if (end < hole)
@@ -704,10 +712,10 @@ Result copyContent(int in, int out, const std::function<bool()> &stopped)
         return Result::Failed;
     // The size: where the data ended, or further when the file ends in a
     // hole.
-    struct stat st;
-    if (::fstat(in, &st) != 0)
+    struct stat now;
+    if (::fstat(in, &now) != 0)
         return Result::Failed;
-    return ::ftruncate(out, qMax(end, st.st_size)) == 0 ? Result::Done : Result::Failed;
+    return ::ftruncate(out, qMax(end, now.st_size)) == 0 ? Result::Done : Result::Failed;
 }
 
 QByteArray hiddenName()
@@ -806,7 +814,7 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
         }
     }
 
-    Result result = copyContent(in, out, stopped);
+    Result result = copyContent(in, out, st, stopped);
     ::close(in);
     if (result == Result::Done && ::fchmod(out, mode < 0 ? (st.st_mode & 0777) : mode_t(mode)) != 0)
         result = Result::Failed;
