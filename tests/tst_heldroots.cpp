@@ -133,6 +133,8 @@ private slots:
     void holesKept();
     void descriptorLimit_data();
     void descriptorLimit();
+    void folderMovedAway_data();
+    void folderMovedAway();
 };
 
 // ---- The same directory by two paths ----------------------------------------------
@@ -635,6 +637,95 @@ void TestHeldRoots::descriptorLimit()
     QCOMPARE(withPrefix(lines, "Copying : ").size(), 600);
     QCOMPARE(QDir(job.where).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 300);
     QCOMPARE(contentOf(job.where + "/d299/f1"), QByteArray("x"));
+}
+
+// ---- A folder moved away ------------------------------------------------------------
+
+void TestHeldRoots::folderMovedAway_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<QString>("replacement"); // what is put at the folder's name
+    QTest::addColumn<bool>("large");          // moved in the middle of a large file
+    QTest::newRow("a link in its place, one thread") << 1 << "link" << false;
+    QTest::newRow("a link in its place, copy threads") << 4 << "link" << false;
+    QTest::newRow("nothing in its place, copy threads") << 4 << "nothing" << false;
+    QTest::newRow("another folder in its place") << 4 << "folder" << false;
+    QTest::newRow("moved in the middle of a large file") << 1 << "link" << true;
+}
+
+// A Where folder moved out of Where while files are copied into it takes no
+// more copies, even before the next look at the roots: every later file of
+// it is an error line, and the moved folder holds only what was copied
+// before (and, on copy threads, what was being linked at that moment).
+void TestHeldRoots::folderMovedAway()
+{
+    QFETCH(int, workers);
+    QFETCH(QString, replacement);
+    QFETCH(bool, large);
+    // The clock stands still: no look at the roots within a phase.
+    EngineClock::setSteadySource([] { return qint64(1000); });
+    CopyQueue::setWorkerCount(workers);
+    struct Restore {
+        ~Restore()
+        {
+            EngineClock::setSteadySource({});
+            CopyQueue::setWorkerCount(0);
+        }
+    } restore;
+    Job job(QStringLiteral("Mirror"));
+    const int files = large ? 3 : 300;
+    QVERIFY(QDir().mkpath(job.what + "/a"));
+    for (int i = 0; i < files; ++i) {
+        const QString path = job.what + QString("/a/f%1").arg(i, 3, 10, QChar('0'));
+        if (large)
+            makeSparseFile(path, qint64(256) << 20);
+        else
+            writeFile(path, "content", T0);
+    }
+    const QString a = job.where + "/a";
+    const QString moved = job.outside + "/moved";
+    const QString decoy = job.outside + "/decoy";
+    QVERIFY(QDir().mkpath(a));
+    QVERIFY(QDir().mkpath(decoy));
+    setTime(job.what + "/a", T0);
+    setTime(a, T0);
+
+    int movedWith = -1; // files in the folder when it was moved
+    int inCopy = 0;
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (movedWith >= 0 || util.getCurrentStep() != "Copying")
+                return;
+            ++inCopy;
+            const int count = QDir(a).entryList(QDir::Files).size();
+            // Large: inside the first file (phase, entry, between extents).
+            if (large ? inCopy < 3 : count < 20)
+                return;
+            QVERIFY(::rename(native(a).constData(), native(moved).constData()) == 0);
+            if (replacement == "link")
+                QVERIFY(::symlink(native(decoy).constData(), native(a).constData()) == 0);
+            else if (replacement == "folder")
+                QVERIFY(::mkdir(native(a).constData(), 0755) == 0);
+            movedWith = count;
+        });
+    });
+    QVERIFY(movedWith >= 0);
+    int copied = 0;
+    int failed = 0;
+    for (const QString &l : lines) {
+        if (l.startsWith("Copying : " + a + "/f"))
+            ++copied;
+        else if (l.startsWith("Error while copying : " + a + "/f"))
+            ++failed;
+    }
+    const int inMoved = QDir(moved).entryList(QDir::Files | QDir::Hidden).size();
+    QVERIFY2(inMoved <= movedWith + (workers > 1 ? workers : 0),
+             qPrintable(QString("%1 files in the moved folder, %2 when it was moved").arg(inMoved).arg(movedWith)));
+    QCOMPARE(copied, inMoved);
+    QCOMPARE(copied + failed, files);
+    QCOMPARE(QDir(decoy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    if (replacement == "folder")
+        QCOMPARE(QDir(a).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestHeldRoots)

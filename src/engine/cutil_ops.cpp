@@ -253,9 +253,13 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
         QByteArray toName;
         const int fromDir = from->parentFd(fromRel, &fromName);
         const int toDir = fromDir < 0 ? -1 : to->parentFd(toRel, &toName);
+        QByteArray toParent = toRel;
+        toParent.truncate(qMax<qsizetype>(0, toRel.lastIndexOf('/')));
+        const auto inPlace = [to, &toParent] { return to->stillAt(toParent); };
         if (toDir >= 0) {
             result = FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
-                                    [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen);
+                                    [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen,
+                                    inPlace);
             // Out of descriptors: once more with fewer directories held.
             if (result == FsCopy::Result::Failed && FsTree::outOfDescriptors(errno)
                 && util->relieveDescriptors()) {
@@ -264,7 +268,7 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
                 if (toAgain >= 0)
                     result = FsCopy::copyAt(fromAgain, fromName.constData(), toAgain, toName.constData(),
                                             replace, [util] { return util->isStoppedQuick(); }, mode,
-                                            knownRegular, seen);
+                                            knownRegular, seen, inPlace);
             }
         }
     }
@@ -412,8 +416,8 @@ public:
         FsTree *from = m_util->treeOf(path, &fromRel);
         FsTree *to = m_util->treeOf(destination, &toRel);
         if (from && to && !toRel.isEmpty()) {
-            slot->from = directoryOf(m_from, from, fromRel, &slot->fromName);
-            slot->to = slot->from ? directoryOf(m_to, to, toRel, &slot->toName) : nullptr;
+            slot->from = directoryOf(m_from, from, fromRel, &slot->fromName, false);
+            slot->to = slot->from ? directoryOf(m_to, to, toRel, &slot->toName, true) : nullptr;
         }
         if (slot->from && slot->to) {
             m_queue.submit(slot);
@@ -452,7 +456,9 @@ private:
         std::shared_ptr<HeldDirectory> held;
     };
 
-    std::shared_ptr<HeldDirectory> directoryOf(Directory &last, FsTree *tree, const QByteArray &rel, QByteArray *name)
+    // destination: the copies go into it.
+    std::shared_ptr<HeldDirectory> directoryOf(Directory &last, FsTree *tree, const QByteArray &rel, QByteArray *name,
+                                               bool destination)
     {
         const qsizetype slash = rel.lastIndexOf('/');
         const QByteArray parent = slash < 0 ? QByteArray() : rel.left(slash);
@@ -472,6 +478,15 @@ private:
             }
             if (!held->valid())
                 return nullptr;
+            // Each copy into it asks, before it takes its name, whether the
+            // directory still stands at its name (the destination; the
+            // source side only reads).
+            if (destination && !parent.isEmpty()) {
+                QByteArray dirName;
+                const int above = tree->parentFd(parent, &dirName);
+                if (!held->watch(above, dirName, identity))
+                    return nullptr;
+            }
             last.tree = tree;
             last.rel = parent;
             last.identity = identity;
@@ -495,7 +510,8 @@ private:
             slot->result = FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), slot->to->fd(),
                                           slot->toName.constData(), slot->replace,
                                           [this] { return m_util->isStoppedQuick(); }, slot->mode,
-                                          slot->knownRegular, &slot->seen);
+                                          slot->knownRegular, &slot->seen,
+                                          [slot] { return slot->to->stillInPlace(); });
         }
         switch (p.slot->result) {
         case FsCopy::Result::Stopped:

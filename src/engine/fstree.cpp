@@ -478,17 +478,45 @@ bool FsTree::stat(const QByteArray &rel, struct stat *st, bool follow)
     return fd >= 0 && ::fstatat(fd, name.constData(), st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool FsTree::stillAt(const QByteArray &rel)
+{
+    if (rel.isEmpty())
+        return m_rootFd >= 0; // the root is the stop tests' to look at
+    if (dirFd(rel) < 0)
+        return false;
+    const FsIdentity held = identityOf(rel);
+    QByteArray name;
+    const int fd = parentFd(rel, &name);
+    struct stat st;
+    if (fd < 0 || ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode) && FsIdentity::of(st) == held)
+        return true;
+    errno = ENOENT;
+    return false;
+}
+
+// The descriptor of the directory holding rel, only while that directory
+// still stands at its name.
+int FsTree::parentInPlace(const QByteArray &rel, QByteArray *name)
+{
+    const qsizetype slash = rel.lastIndexOf('/');
+    if (slash >= 0 && !stillAt(rel.left(slash)))
+        return -1;
+    return parentFd(rel, name);
+}
+
 bool FsTree::makeDir(const QByteArray &rel, mode_t mode)
 {
     QByteArray name;
-    const int fd = parentFd(rel, &name);
+    const int fd = parentInPlace(rel, &name);
     return fd >= 0 && ::mkdirat(fd, name.constData(), mode) == 0;
 }
 
 bool FsTree::removeDir(const QByteArray &rel)
 {
     QByteArray name;
-    const int fd = parentFd(rel, &name);
+    const int fd = parentInPlace(rel, &name);
     if (fd < 0)
         return false;
     forget(rel);
@@ -498,7 +526,7 @@ bool FsTree::removeDir(const QByteArray &rel)
 bool FsTree::removeFile(const QByteArray &rel)
 {
     QByteArray name;
-    const int fd = parentFd(rel, &name);
+    const int fd = parentInPlace(rel, &name);
     return fd >= 0 && ::unlinkat(fd, name.constData(), 0) == 0;
 }
 
@@ -779,11 +807,15 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
     const int dir = to.parentFd(toRel, &name);
     if (dir < 0)
         return Result::Failed;
-    return copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode, false, source);
+    QByteArray toParent = toRel;
+    toParent.truncate(qMax<qsizetype>(0, toRel.lastIndexOf('/')));
+    return copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode, false, source,
+                  [&to, &toParent] { return to.stillAt(toParent); });
 }
 
 Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool replace,
-              const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source)
+              const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
+              const std::function<bool()> &inPlace)
 {
     struct stat st;
     const int in = FsTree::openReadAt(fromDir, fromName, &st, true, !knownRegular);
@@ -816,6 +848,10 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
 
     Result result = copyContent(in, out, st, stopped);
     ::close(in);
+    // The directory may have been moved away meanwhile: the copy then
+    // never takes a name there.
+    if (result == Result::Done && inPlace && !inPlace())
+        result = Result::Failed;
     if (result == Result::Done && ::fchmod(out, mode < 0 ? (st.st_mode & 0777) : mode_t(mode)) != 0)
         result = Result::Failed;
     if (result == Result::Done) {

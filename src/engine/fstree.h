@@ -139,8 +139,14 @@ public:
     // The same, only when rel exists and is not a link.
     int parentOfNonLink(const QByteArray &rel, QByteArray *name);
 
+    // Whether the directory at rel, as dirFd() holds it, still stands at
+    // its name (the root: whether it is held). A directory moved away, or
+    // replaced, takes no more changes.
+    bool stillAt(const QByteArray &rel);
+
     // Looks at rel; follow: a link at the last level is followed.
     bool stat(const QByteArray &rel, struct stat *st, bool follow);
+    // These three change a directory only while it stands at its name.
     bool makeDir(const QByteArray &rel, mode_t mode = 0777);
     bool removeDir(const QByteArray &rel);
     // Removes a file or a link (never what a link points to).
@@ -193,6 +199,7 @@ private:
         quint64 checked = 0;
     };
     int openBelow(int fromFd, const QByteArray &path);
+    int parentInPlace(const QByteArray &rel, QByteArray *name);
     bool stillValid(const QByteArray &rel, Cached &cached, quint64 epoch);
     void insert(const QByteArray &rel, int fd, const FsIdentity &identity, quint64 epoch);
     void evictOne();
@@ -236,9 +243,12 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
 // The same between two directories given by descriptor: fromName of
 // fromDir to toName of toDir. knownRegular: the source was seen to be a
 // regular file (not a link) and is opened at once, never through a link.
+// inPlace, when given, is asked just before the copy takes its name: false
+// (its directory was moved away, or something else stands at its name)
+// fails the copy.
 Result copyAt(int fromDir, const char *fromName, int toDir, const char *toName, bool replace,
               const std::function<bool()> &stopped, int mode, bool knownRegular,
-              FsStamp *source = nullptr);
+              FsStamp *source = nullptr, const std::function<bool()> &inPlace = {});
 
 // Bytes copied between two stop tests.
 constexpr qint64 chunkSize = qint64(64) << 20;
