@@ -135,6 +135,9 @@ private slots:
     void descriptorLimit();
     void folderMovedAway_data();
     void folderMovedAway();
+    void undecodableRoots_data();
+    void undecodableRoots();
+    void benchTakesRootsAsBytes();
 };
 
 // ---- The same directory by two paths ----------------------------------------------
@@ -726,6 +729,124 @@ void TestHeldRoots::folderMovedAway()
     QCOMPARE(QDir(decoy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     if (replacement == "folder")
         QCOMPARE(QDir(a).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// ---- Roots whose names are not UTF-8 ---------------------------------------------------
+
+void TestHeldRoots::undecodableRoots_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("whatName");  // the roots' last names, as bytes
+    QTest::addColumn<QByteArray>("whereName");
+    QTest::addColumn<bool>("whereInsideWhat");
+    QTest::newRow("What") << "Mirror" << QByteArray("src\xff") << QByteArray("dst") << false;
+    QTest::newRow("Where") << "Mirror" << QByteArray("src") << QByteArray("dst\xfe") << false;
+    QTest::newRow("both, Synchro") << "Synchro" << QByteArray("s\xff" "c") << QByteArray("d\xfe" "t") << false;
+    QTest::newRow("Where inside What") << "Mirror" << QByteArray("src\xff") << QByteArray("dst") << true;
+}
+
+// A root whose name is not valid UTF-8, given as the text FsName::decode
+// makes of its bytes, is the directory of those bytes: the job runs on it,
+// and its lines name it byte for byte.
+void TestHeldRoots::undecodableRoots()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, whatName);
+    QFETCH(QByteArray, whereName);
+    QFETCH(bool, whereInsideWhat);
+    Job job(type);
+    const QByteArray whatBytes = native(job.tmp.path()) + '/' + whatName;
+    const QByteArray whereBytes = (whereInsideWhat ? whatBytes : native(job.tmp.path())) + '/' + whereName;
+    QVERIFY(::mkdir(whatBytes.constData(), 0755) == 0);
+    QVERIFY(::mkdir(whereBytes.constData(), 0755) == 0);
+    const QByteArray file = whatBytes + "/f";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QVERIFY(::write(fd, "content", 7) == 7);
+    ::close(fd);
+    struct Remover {
+        QByteArray what, where;
+        ~Remover()
+        {
+            ::unlink((where + "/f").constData());
+            ::rmdir(where.constData());
+            ::unlink((what + "/f").constData());
+            ::rmdir(what.constData());
+        }
+    } remover{whatBytes, whereBytes};
+    job.snapshot.m_whatToBackup = FsName::decode(whatBytes);
+    job.snapshot.m_whereToBackup = FsName::decode(whereBytes);
+
+    const QStringList lines = job.run();
+    if (whereInsideWhat) {
+        QCOMPARE(lines, QStringList{overlapLine});
+        QVERIFY(::access((whereBytes + "/f").constData(), F_OK) != 0);
+        return;
+    }
+    // Logged with each byte that is not UTF-8 as \xHH.
+    QString loggedWhere = QString::fromLatin1(whereBytes);
+    for (const char *bad : {"\xfe", "\xff"})
+        loggedWhere.replace(QString::fromLatin1(bad, 1), QString::asprintf("\\x%02x", uchar(bad[0])));
+    QCOMPARE(withPrefix(lines, "Error"), QStringList());
+    QVERIFY2(lines.contains("Copying : " + loggedWhere + "/f"), qPrintable(lines.join('\n')));
+    // Nothing made under a name read from the text instead of the bytes.
+    QList<QByteArray> expected{"outside", "run.log", "what", "where", whatName, whereName};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(namesIn(job.tmp.path()).keys(), expected);
+    const int copy = ::open((whereBytes + "/f").constData(), O_RDONLY);
+    QVERIFY(copy >= 0);
+    char buf[16] = {};
+    QCOMPARE(::read(copy, buf, sizeof buf), ssize_t(7));
+    ::close(copy);
+}
+
+// The benchmark runs a job on roots given as bytes, not as text.
+void TestHeldRoots::benchTakesRootsAsBytes()
+{
+#ifndef TALLOWMERE_BENCH
+    QSKIP("the benchmark is not built here");
+#else
+    const QByteArray bench(TALLOWMERE_BENCH);
+    if (::access(bench.constData(), X_OK) != 0)
+        QSKIP("the benchmark cannot be run by this user");
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray what = native(tmp.path()) + "/src\xff";
+    const QByteArray where = native(tmp.path()) + "/dst\xfe";
+    QVERIFY(::mkdir(what.constData(), 0755) == 0);
+    QVERIFY(::mkdir(where.constData(), 0755) == 0);
+    const int fd = ::open((what + "/f").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QVERIFY(::write(fd, "content", 7) == 7);
+    ::close(fd);
+    struct Remover {
+        QByteArray what, where;
+        ~Remover()
+        {
+            for (const QByteArray &d : {what, where}) {
+                ::unlink((d + "/f").constData());
+                ::rmdir(d.constData());
+            }
+        }
+    } remover{what, where};
+    const QByteArray log = native(tmp.path()) + "/run.log";
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        const char *argv[] = {bench.constData(), "run", "mirror", what.constData(), where.constData(),
+                              "--log", log.constData(), nullptr};
+        ::execv(argv[0], const_cast<char *const *>(argv));
+        ::_exit(127);
+    }
+    int status = 0;
+    QVERIFY(::waitpid(child, &status, 0) == child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY2(::access((where + "/f").constData(), F_OK) == 0, contentOf(QFile::decodeName(log)).constData());
+    QVERIFY(!contentOf(QFile::decodeName(log)).contains("Error"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestHeldRoots)

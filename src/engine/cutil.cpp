@@ -3,6 +3,8 @@
 #include <QMap>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "cjobstatic.h"
@@ -343,10 +345,22 @@ bool CUtil::checkDirectories()
 
 // ---- Control flow ---------------------------------------------------------
 
+// The path with every link resolved, as FsName::decode's text; empty when
+// it cannot be resolved.
+static QString canonicalOf(const QString &path)
+{
+    char *resolved = ::realpath(FsName::encode(path).constData(), nullptr);
+    if (!resolved)
+        return QString();
+    const QString text = FsName::decode(resolved, qsizetype(std::strlen(resolved)));
+    std::free(resolved);
+    return text;
+}
+
 bool CUtil::rootsOverlap() const
 {
-    const QString what = QFileInfo(m_whatToBackup).canonicalFilePath();
-    const QString where = QFileInfo(m_whereToBackup).canonicalFilePath();
+    const QString what = canonicalOf(m_whatToBackup);
+    const QString where = canonicalOf(m_whereToBackup);
     if (what.isEmpty() || where.isEmpty())
         return false; // gone; the next stop test says so
     auto inside = [](const QString &inner, const QString &outer) {
