@@ -392,16 +392,21 @@ public:
     ~ParallelCopies() { finishAll(true); }
 
     bool isEmpty() const { return m_pending.empty(); }
+    // True once a copy found the process out of descriptors: the job's
+    // thread then copies the rest itself, two descriptors at a time.
+    bool shortOfDescriptors() const { return m_short; }
 
     // Hands over the copy of the file at path (explored as entry) to
     // destination; when as many are under way as the queue holds, first
     // takes back the oldest.
-    void add(const EngineEntry &entry, const QString &path, const QString &destination, bool replace, int mode)
+    // False, with nothing handed over, when the process is out of
+    // descriptors for it: the caller copies it itself.
+    bool add(const EngineEntry &entry, const QString &path, const QString &destination, bool replace, int mode)
     {
         if (m_pending.size() >= m_limit)
             finishFront();
         if (m_aborted.load())
-            return; // a line could not be written: this copy never starts
+            return true; // a line could not be written: this copy never starts
         Pending p;
         p.path = path;
         p.destination = destination;
@@ -416,8 +421,13 @@ public:
         FsTree *from = m_util->treeOf(path, &fromRel);
         FsTree *to = m_util->treeOf(destination, &toRel);
         if (from && to && !toRel.isEmpty()) {
+            errno = 0;
             slot->from = directoryOf(m_from, from, fromRel, &slot->fromName, false);
             slot->to = slot->from ? directoryOf(m_to, to, toRel, &slot->toName, true) : nullptr;
+            if (!slot->to && FsTree::outOfDescriptors(errno)) {
+                m_short = true;
+                return false;
+            }
         }
         if (slot->from && slot->to) {
             m_queue.submit(slot);
@@ -426,6 +436,7 @@ public:
             slot->state.store(CopySlot::Done); // failed without a worker
         }
         m_pending.push_back(std::move(p));
+        return true;
     }
 
     // Takes back every slot; with stopping, no worker starts another file.
@@ -504,6 +515,8 @@ private:
         if (p.slot->state.load() == CopySlot::Skipped)
             return; // never started: the job stopped before it
         // Out of descriptors: once more, here, with fewer directories held.
+        if (p.slot->result == FsCopy::Result::Failed && FsTree::outOfDescriptors(p.slot->error))
+            m_short = true;
         if (p.slot->result == FsCopy::Result::Failed && FsTree::outOfDescriptors(p.slot->error)
             && m_util->relieveDescriptors()) {
             CopySlot *slot = p.slot.get();
@@ -539,6 +552,7 @@ private:
     bool m_move;
     size_t m_limit;
     std::atomic<bool> m_aborted{false};
+    bool m_short = false;
     Directory m_from;
     Directory m_to;
     std::deque<Pending> m_pending;
@@ -810,10 +824,10 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         const int mode = int(modeOf(entry.permissions() & ~userFlags));
         // A read-only directory is opened around each copy, by this thread.
         const bool readOnly = guard.isReadOnly(parentOf(destination));
-        if (parallel && !readOnly && entry.size() <= ParallelCopies::smallFileLimit) {
-            parallel->add(entry, path, destination, replace, mode);
+        if (parallel && !readOnly && !parallel->shortOfDescriptors()
+            && entry.size() <= ParallelCopies::smallFileLimit
+            && parallel->add(entry, path, destination, replace, mode))
             continue;
-        }
         catchUp();
         FsStamp seen;
         bool copied;

@@ -2,7 +2,6 @@
 
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -381,18 +380,14 @@ void FsTree::evictOne()
 
 bool FsTree::relieve()
 {
-    // Never the one used last: a caller may hold it still.
+    // All but the one used last: a caller may hold it still.
     if (m_cache.size() < 2)
         return false;
-    QVector<quint64> ages;
-    ages.reserve(m_cache.size());
+    quint64 newest = 0;
     for (const Cached &c : std::as_const(m_cache))
-        ages.append(c.used);
-    std::sort(ages.begin(), ages.end());
-    // The older half.
-    const quint64 newestClosed = ages.at(ages.size() / 2 - 1);
+        newest = qMax(newest, c.used);
     for (auto it = m_cache.begin(); it != m_cache.end();) {
-        if (it->used <= newestClosed) {
+        if (it->used < newest) {
             ::close(it->fd);
             it = m_cache.erase(it);
         } else {

@@ -178,10 +178,9 @@ public:
     int cacheSize() const { return m_cacheSize; }
     static int cacheSizeForLimit(quint64 limit);
     static constexpr int maxCacheSize = 192;
-    // Closes the least recently used half of the cached descriptors (never
-    // the one dirFd() gave last), so that an open that found the process
-    // out of descriptors (EMFILE, ENFILE) can be tried again; false when
-    // none was closed.
+    // Closes the cached descriptors but the one dirFd() gave last, so that
+    // an open that found the process out of descriptors (EMFILE, ENFILE)
+    // can be tried again; false when none was closed.
     bool relieve();
     // A tree whose cached descriptors may be closed too when this one runs
     // out (the other tree of the job), or null while another thread may be
