@@ -630,9 +630,9 @@ bool unnamedAllowed = true;
 // Copies length bytes at offset of in to the same offset of out, a chunk
 // at a time, in the kernel where it can, else through a buffer; stopped()
 // is asked between chunks. *end receives where the data ended: short of
-// offset + length when the file ended sooner. The kernel's copy is taken
-// to have reached the end of the file when it delivers nothing once
-// reported reaches the size the file reported.
+// offset + length when the file ended sooner. When the kernel's copy
+// delivers nothing, the file has ended if reported (the size it reported)
+// is reached; short of it, plain reads go on (a pseudo file).
 Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bool *kernelCopy,
                  off_t *end, const std::function<bool()> &stopped)
 {
