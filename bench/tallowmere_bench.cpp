@@ -46,6 +46,7 @@
 #include "cprocess.h"
 #include "customevents.h"
 #include "cutil.h"
+#include "fstree.h"
 
 namespace {
 
@@ -311,6 +312,18 @@ LogSummary readLog(const QString &path)
     return summary;
 }
 
+// A root argument (FsName::decode's text of its bytes) made absolute.
+QString absoluteRoot(const QString &argument)
+{
+    if (argument.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(argument);
+    QByteArray here(4096, '\0');
+    if (!::getcwd(here.data(), size_t(here.size())))
+        return QDir::cleanPath(argument); // refused by the engine as relative
+    return QDir::cleanPath(FsName::decode(here.constData(), qsizetype(std::strlen(here.constData())))
+                           + QLatin1Char('/') + argument);
+}
+
 int run(const QStringList &args)
 {
     if (args.size() < 3)
@@ -320,9 +333,10 @@ int run(const QStringList &args)
         delete job;
         return usage();
     }
-    // The directory choosers deliver absolute paths without a trailing "/".
-    job->m_whatToBackup = QDir::cleanPath(QFileInfo(args.at(1)).absoluteFilePath());
-    job->m_whereToBackup = QDir::cleanPath(QFileInfo(args.at(2)).absoluteFilePath());
+    // The directory choosers deliver absolute paths without a trailing "/",
+    // in the text FsName::decode makes of their bytes.
+    job->m_whatToBackup = absoluteRoot(args.at(1));
+    job->m_whereToBackup = absoluteRoot(args.at(2));
     job->m_checkState = Qt::Checked;
     // The option flags, by their switch.
     const QList<QPair<QLatin1String, bool *>> flags = {
@@ -449,7 +463,11 @@ int run(const QStringList &args)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
+    // The arguments as their bytes: a path that is not UTF-8 is the
+    // directory of those bytes.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << FsName::decode(argv[i], qsizetype(std::strlen(argv[i])));
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();

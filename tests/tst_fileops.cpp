@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/wait.h>
+
 #include "copyqueue.h"
 #include "engineclock.h"
 #include "enginefixture.h"
@@ -64,6 +67,10 @@ private slots:
     void fifoInWhatDoesNotHang_data();
     void fifoInWhatDoesNotHang();
     void readOnlyWhatDirectory();
+    void readOnlyDirectoryChanges_data();
+    void readOnlyDirectoryChanges();
+    void killedRunLeavesReadOnlyDirectory_data();
+    void killedRunLeavesReadOnlyDirectory();
     void emptyListsDoNothing();
     void archiveDirectoriesTakeTheirModes_data();
     void archiveDirectoriesTakeTheirModes();
@@ -774,6 +781,130 @@ void TestFileOps::readOnlyWhatDirectory()
     // Let the temporary folders go.
     for (const QString &d : {job.what + "/ro/sub", job.what + "/ro", job.where + "/ro/sub", job.where + "/ro"})
         ::chmod(native(d).constData(), 0755);
+}
+
+void TestFileOps::readOnlyDirectoryChanges_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("Mirror removes a Where-only file")
+        << "Mirror"
+        << QStringList{"Deleting : <where>/ro/old", "Copying : <where>/ro/new", "Fixing permissions : <where>/ro/new",
+                       "Fixing permissions : <where>/ro", "Fixing permissions : <where>"};
+    QTest::newRow("Synchro copies into both")
+        << "Synchro"
+        << QStringList{"Copying : <where>/ro/new", "Fixing permissions : <where>/ro/new",
+                       "Copying : <what>/ro/old", "Fixing permissions : <what>/ro/old"};
+    QTest::newRow("Move removes from What")
+        << "Move"
+        << QStringList{"Copying : <where>/ro/new", "Fixing permissions : <where>/ro/new",
+                       "Deleting : <what>/ro/new", "Deleting : <what>/ro"};
+}
+
+// Read-only folders of the user's own (one in each tree) take removals as
+// they take copies, the test run names exactly what the real run does, and
+// each folder has its mode back at the end.
+void TestFileOps::readOnlyDirectoryChanges()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, expected);
+    Job job(type, 1);
+    writeFile(job.what + "/ro/new", "new", T0);
+    writeFile(job.where + "/ro/old", "old", T0);
+    const QStringList folders{job.what + "/ro", job.where + "/ro"};
+    for (const QString &ro : folders) {
+        setTime(ro, T0);
+        QVERIFY(::chmod(native(ro).constData(), 0555) == 0);
+    }
+    struct Reopen {
+        QStringList dirs;
+        ~Reopen()
+        {
+            for (const QString &d : dirs)
+                ::chmod(native(d).constData(), 0755);
+        }
+    } reopen{folders};
+    QStringList relative;
+    const QStringList testRun = job.run();
+    for (QString l : testRun)
+        relative << l.replace(job.where, "<where>").replace(job.what, "<what>");
+    QCOMPARE(relative.join('\n'), expected.join('\n'));
+
+    job.snapshot.m_checkState = 2;
+    QCOMPARE(job.run(), testRun);
+    for (const QString &ro : folders)
+        QCOMPARE(modeOf(ro), exists(ro) ? 0555 : -1);
+    if (type == "Mirror")
+        QVERIFY(!exists(job.where + "/ro/old"));
+    if (type == "Synchro")
+        QCOMPARE(contentOf(job.what + "/ro/old"), QByteArray("old"));
+    QCOMPARE(contentOf(job.where + "/ro/new"), QByteArray("new"));
+    QCOMPARE(exists(job.what + "/ro"), type != "Move");
+}
+
+void TestFileOps::killedRunLeavesReadOnlyDirectory_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("workers");
+    QTest::newRow("Synchro, into What") << "Synchro" << 1;
+    QTest::newRow("Mirror, into Where, copy threads") << "Mirror" << 4;
+}
+
+// A run killed (SIGKILL) between two copies into a read-only folder leaves
+// the folder read-only, as the user left it.
+void TestFileOps::killedRunLeavesReadOnlyDirectory()
+{
+    QFETCH(QString, type);
+    QFETCH(int, workers);
+    CopyQueue::setWorkerCount(workers);
+    Job job(type);
+    // Synchro copies Where's files into What's read-only folder; Mirror
+    // What's files into Where's.
+    const bool intoWhat = type == "Synchro";
+    const QString from = intoWhat ? job.where : job.what;
+    const QString ro = (intoWhat ? job.what : job.where) + "/ro";
+    QDir().mkpath(ro);
+    QDir().mkpath(from + "/ro");
+    for (int i = 0; i < 20; ++i)
+        writeFile(from + QString("/ro/f%1").arg(i, 2, 10, QChar('0')), "f", T0);
+    setTime(from + "/ro", T0);
+    setTime(ro, T0);
+    QVERIFY(::chmod(native(ro).constData(), 0555) == 0);
+    struct Reopen {
+        QString dir;
+        ~Reopen() { ::chmod(native(dir).constData(), 0755); }
+    } reopen{ro};
+
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        CUtil util(&job.snapshot, &job.log);
+        util.setStopTestHook([&](int) {
+            // Once the first file is in, before the next.
+            if (util.getCurrentStep() == "Copying" && !QDir(ro).entryList(QDir::Files).isEmpty()) {
+                (void)::write(ready[1], "k", 1);
+                for (;;)
+                    ::pause();
+            }
+        });
+        util.execute();
+        ::_exit(3);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool signalled = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY(signalled);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(modeOf(ro), 0555);
+    const int copied = QDir(ro).entryList(QDir::Files).size();
+    QVERIFY(copied > 0 && copied < 20);
 }
 
 void TestFileOps::emptyListsDoNothing()

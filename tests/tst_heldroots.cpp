@@ -9,8 +9,10 @@
 #include <csignal>
 #include <dirent.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include "copyqueue.h"
 #include "engineclock.h"
 #include "enginefixture.h"
 #include "fstree.h"
@@ -69,14 +71,32 @@ QMap<QByteArray, QByteArray> namesIn(const QString &dir)
     return out;
 }
 
+// A file of size bytes that holds "head" at its start and "tail" at its
+// end, and nothing on disk between them: two data extents, one hole.
 void makeSparseFile(const QString &path, qint64 size)
 {
     const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QVERIFY(fd >= 0);
     QVERIFY(::pwrite(fd, "head", 4, 0) == 4);
-    QVERIFY(::ftruncate(fd, size) == 0);
+    QVERIFY(::pwrite(fd, "tail", 4, size - 4) == 4);
     ::close(fd);
     setTime(path, T0);
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return QByteArray("<unreadable>");
+    return hash.result();
+}
+
+// The bytes a file takes on disk.
+qint64 allocatedBytes(const QString &path)
+{
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
 }
 
 // Every stop test looks at the directories below the roots again: a test
@@ -109,6 +129,15 @@ private slots:
     void killedRunLeavesNoUserData();
     void undecodableNames_data();
     void undecodableNames();
+    void holesKept_data();
+    void holesKept();
+    void descriptorLimit_data();
+    void descriptorLimit();
+    void folderMovedAway_data();
+    void folderMovedAway();
+    void undecodableRoots_data();
+    void undecodableRoots();
+    void benchTakesRootsAsBytes();
 };
 
 // ---- The same directory by two paths ----------------------------------------------
@@ -495,6 +524,332 @@ void TestHeldRoots::undecodableNames()
     QCOMPARE(relative, lines);
     QCOMPARE(namesIn(job.what), whatAfter);
     QCOMPARE(namesIn(job.where), whereAfter);
+}
+
+// ---- Sparse files -------------------------------------------------------------------
+
+void TestHeldRoots::holesKept_data()
+{
+    QTest::addColumn<QString>("shape"); // where the data lies
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<int>("workers");
+    QTest::newRow("data at both ends, large file") << "ends" << true << 1;
+    QTest::newRow("data at both ends, hidden-name copy") << "ends" << false << 1;
+    QTest::newRow("only a hole") << "none" << true << 1;
+    QTest::newRow("a hole at the end") << "head" << true << 1;
+    QTest::newRow("data in the middle, small file on a copy thread") << "middle" << true << 4;
+}
+
+// A sparse file is copied with its holes: the copy holds the same bytes and
+// takes no more room on disk than the source.
+void TestHeldRoots::holesKept()
+{
+    QFETCH(QString, shape);
+    QFETCH(bool, unnamed);
+    QFETCH(int, workers);
+    FsCopy::setUnnamedFilesAllowed(unnamed);
+    CopyQueue::setWorkerCount(workers);
+    Job job(QStringLiteral("Mirror"));
+    const QString source = job.what + "/sparse";
+    // Small files go to the copy threads, large ones are copied by the job.
+    const qint64 size = workers > 1 ? qint64(1) << 20 : qint64(256) << 20;
+    const int fd = ::open(native(source).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    if (shape == "ends" || shape == "head")
+        QVERIFY(::pwrite(fd, "head", 4, 0) == 4);
+    if (shape == "ends")
+        QVERIFY(::pwrite(fd, "tail", 4, size - 4) == 4);
+    if (shape == "middle")
+        QVERIFY(::pwrite(fd, "middle", 6, size / 2) == 6);
+    QVERIFY(::ftruncate(fd, size) == 0);
+    ::close(fd);
+    setTime(source, T0);
+    QVERIFY2(allocatedBytes(source) < size / 4, "the file system here keeps no holes");
+
+    const QStringList lines = job.run();
+    CopyQueue::setWorkerCount(0);
+    const QString copy = job.where + "/sparse";
+    QVERIFY(lines.contains("Copying : " + copy));
+    QCOMPARE(withPrefix(lines, "Error"), QStringList());
+    QCOMPARE(QFileInfo(copy).size(), size);
+    QVERIFY2(allocatedBytes(copy) <= allocatedBytes(source) + 65536,
+             qPrintable(QString::number(allocatedBytes(copy))));
+    QCOMPARE(digestOf(copy), digestOf(source));
+    QCOMPARE(mtimeOf(copy), mtimeOf(source));
+    // A second run finds nothing to do.
+    QCOMPARE(withPrefix(job.run(), "Copying : "), QStringList());
+}
+
+// ---- The descriptor limit -------------------------------------------------------------
+
+void TestHeldRoots::descriptorLimit_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<bool>("exhausted"); // every free descriptor taken once the copies begin
+    QTest::newRow("limit 256, one thread") << 1 << false;
+    QTest::newRow("limit 256, copy threads") << 4 << false;
+    QTest::newRow("descriptors run out, one thread") << 1 << true;
+    QTest::newRow("descriptors run out, copy threads") << 4 << true;
+}
+
+// Under an ordinary descriptor limit, and when the process runs out of
+// descriptors during the run, every file is copied: the trees keep fewer
+// directories open instead of failing entries.
+void TestHeldRoots::descriptorLimit()
+{
+    QFETCH(int, workers);
+    QFETCH(bool, exhausted);
+    Job job(QStringLiteral("Mirror"));
+    for (int d = 0; d < 300; ++d) {
+        for (int f = 0; f < 2; ++f)
+            writeFile(job.what + QString("/d%1/f%2").arg(d, 3, 10, QChar('0')).arg(f), "x", T0);
+    }
+    CopyQueue::setWorkerCount(workers);
+    struct Limit {
+        struct rlimit saved;
+        QVector<int> taken;
+        Limit()
+        {
+            ::getrlimit(RLIMIT_NOFILE, &saved);
+            struct rlimit low = saved;
+            low.rlim_cur = 256;
+            ::setrlimit(RLIMIT_NOFILE, &low);
+        }
+        void release()
+        {
+            for (int fd : std::as_const(taken))
+                ::close(fd);
+            taken.clear();
+        }
+        ~Limit()
+        {
+            release();
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+            CopyQueue::setWorkerCount(0);
+        }
+    } limit;
+    QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (!exhausted || !limit.taken.isEmpty() || util.getCurrentStep() != "Copying")
+                return;
+            for (int fd; (fd = ::dup(0)) >= 0;)
+                limit.taken.append(fd);
+            QCOMPARE(errno, EMFILE);
+        });
+    });
+    QCOMPARE(limit.taken.isEmpty(), !exhausted);
+    limit.release();
+    QCOMPARE(withPrefix(lines, "Error").join('\n'), QString());
+    QCOMPARE(withPrefix(lines, "Copying : ").size(), 600);
+    QCOMPARE(QDir(job.where).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 300);
+    QCOMPARE(contentOf(job.where + "/d299/f1"), QByteArray("x"));
+}
+
+// ---- A folder moved away ------------------------------------------------------------
+
+void TestHeldRoots::folderMovedAway_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<QString>("replacement"); // what is put at the folder's name
+    QTest::addColumn<bool>("large");          // moved in the middle of a large file
+    QTest::newRow("a link in its place, one thread") << 1 << "link" << false;
+    QTest::newRow("a link in its place, copy threads") << 4 << "link" << false;
+    QTest::newRow("nothing in its place, copy threads") << 4 << "nothing" << false;
+    QTest::newRow("another folder in its place") << 4 << "folder" << false;
+    QTest::newRow("moved in the middle of a large file") << 1 << "link" << true;
+}
+
+// A Where folder moved out of Where while files are copied into it takes no
+// more copies, even before the next look at the roots: every later file of
+// it is an error line, and the moved folder holds only what was copied
+// before (and, on copy threads, what was being linked at that moment).
+void TestHeldRoots::folderMovedAway()
+{
+    QFETCH(int, workers);
+    QFETCH(QString, replacement);
+    QFETCH(bool, large);
+    // The clock stands still: no look at the roots within a phase.
+    EngineClock::setSteadySource([] { return qint64(1000); });
+    CopyQueue::setWorkerCount(workers);
+    struct Restore {
+        ~Restore()
+        {
+            EngineClock::setSteadySource({});
+            CopyQueue::setWorkerCount(0);
+        }
+    } restore;
+    Job job(QStringLiteral("Mirror"));
+    const int files = large ? 3 : 300;
+    QVERIFY(QDir().mkpath(job.what + "/a"));
+    for (int i = 0; i < files; ++i) {
+        const QString path = job.what + QString("/a/f%1").arg(i, 3, 10, QChar('0'));
+        if (large)
+            makeSparseFile(path, qint64(256) << 20);
+        else
+            writeFile(path, "content", T0);
+    }
+    const QString a = job.where + "/a";
+    const QString moved = job.outside + "/moved";
+    const QString decoy = job.outside + "/decoy";
+    QVERIFY(QDir().mkpath(a));
+    QVERIFY(QDir().mkpath(decoy));
+    setTime(job.what + "/a", T0);
+    setTime(a, T0);
+
+    int movedWith = -1; // files in the folder when it was moved
+    int inCopy = 0;
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (movedWith >= 0 || util.getCurrentStep() != "Copying")
+                return;
+            ++inCopy;
+            const int count = QDir(a).entryList(QDir::Files).size();
+            // Large: inside the first file (phase, entry, between extents).
+            if (large ? inCopy < 3 : count < 20)
+                return;
+            QVERIFY(::rename(native(a).constData(), native(moved).constData()) == 0);
+            if (replacement == "link")
+                QVERIFY(::symlink(native(decoy).constData(), native(a).constData()) == 0);
+            else if (replacement == "folder")
+                QVERIFY(::mkdir(native(a).constData(), 0755) == 0);
+            movedWith = count;
+        });
+    });
+    QVERIFY(movedWith >= 0);
+    int copied = 0;
+    int failed = 0;
+    for (const QString &l : lines) {
+        if (l.startsWith("Copying : " + a + "/f"))
+            ++copied;
+        else if (l.startsWith("Error while copying : " + a + "/f"))
+            ++failed;
+    }
+    const int inMoved = QDir(moved).entryList(QDir::Files | QDir::Hidden).size();
+    QVERIFY2(inMoved <= movedWith + (workers > 1 ? workers : 0),
+             qPrintable(QString("%1 files in the moved folder, %2 when it was moved").arg(inMoved).arg(movedWith)));
+    QCOMPARE(copied, inMoved);
+    QCOMPARE(copied + failed, files);
+    QCOMPARE(QDir(decoy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    if (replacement == "folder")
+        QCOMPARE(QDir(a).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// ---- Roots whose names are not UTF-8 ---------------------------------------------------
+
+void TestHeldRoots::undecodableRoots_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("whatName");  // the roots' last names, as bytes
+    QTest::addColumn<QByteArray>("whereName");
+    QTest::addColumn<bool>("whereInsideWhat");
+    QTest::newRow("What") << "Mirror" << QByteArray("src\xff") << QByteArray("dst") << false;
+    QTest::newRow("Where") << "Mirror" << QByteArray("src") << QByteArray("dst\xfe") << false;
+    QTest::newRow("both, Synchro") << "Synchro" << QByteArray("s\xff" "c") << QByteArray("d\xfe" "t") << false;
+    QTest::newRow("Where inside What") << "Mirror" << QByteArray("src\xff") << QByteArray("dst") << true;
+}
+
+// A root whose name is not valid UTF-8, given as the text FsName::decode
+// makes of its bytes, is the directory of those bytes: the job runs on it,
+// and its lines name it byte for byte.
+void TestHeldRoots::undecodableRoots()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, whatName);
+    QFETCH(QByteArray, whereName);
+    QFETCH(bool, whereInsideWhat);
+    Job job(type);
+    const QByteArray whatBytes = native(job.tmp.path()) + '/' + whatName;
+    const QByteArray whereBytes = (whereInsideWhat ? whatBytes : native(job.tmp.path())) + '/' + whereName;
+    QVERIFY(::mkdir(whatBytes.constData(), 0755) == 0);
+    QVERIFY(::mkdir(whereBytes.constData(), 0755) == 0);
+    const QByteArray file = whatBytes + "/f";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QVERIFY(::write(fd, "content", 7) == 7);
+    ::close(fd);
+    struct Remover {
+        QByteArray what, where;
+        ~Remover()
+        {
+            ::unlink((where + "/f").constData());
+            ::rmdir(where.constData());
+            ::unlink((what + "/f").constData());
+            ::rmdir(what.constData());
+        }
+    } remover{whatBytes, whereBytes};
+    job.snapshot.m_whatToBackup = FsName::decode(whatBytes);
+    job.snapshot.m_whereToBackup = FsName::decode(whereBytes);
+
+    const QStringList lines = job.run();
+    if (whereInsideWhat) {
+        QCOMPARE(lines, QStringList{overlapLine});
+        QVERIFY(::access((whereBytes + "/f").constData(), F_OK) != 0);
+        return;
+    }
+    // Logged with each byte that is not UTF-8 as \xHH.
+    QString loggedWhere = QString::fromLatin1(whereBytes);
+    for (const char *bad : {"\xfe", "\xff"})
+        loggedWhere.replace(QString::fromLatin1(bad, 1), QString::asprintf("\\x%02x", uchar(bad[0])));
+    QCOMPARE(withPrefix(lines, "Error"), QStringList());
+    QVERIFY2(lines.contains("Copying : " + loggedWhere + "/f"), qPrintable(lines.join('\n')));
+    // Nothing made under a name read from the text instead of the bytes.
+    QList<QByteArray> expected{"outside", "run.log", "what", "where", whatName, whereName};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(namesIn(job.tmp.path()).keys(), expected);
+    const int copy = ::open((whereBytes + "/f").constData(), O_RDONLY);
+    QVERIFY(copy >= 0);
+    char buf[16] = {};
+    QCOMPARE(::read(copy, buf, sizeof buf), ssize_t(7));
+    ::close(copy);
+}
+
+// The benchmark runs a job on roots given as bytes, not as text.
+void TestHeldRoots::benchTakesRootsAsBytes()
+{
+#ifndef TALLOWMERE_BENCH
+    QSKIP("the benchmark is not built here");
+#else
+    const QByteArray bench(TALLOWMERE_BENCH);
+    if (::access(bench.constData(), X_OK) != 0)
+        QSKIP("the benchmark cannot be run by this user");
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray what = native(tmp.path()) + "/src\xff";
+    const QByteArray where = native(tmp.path()) + "/dst\xfe";
+    QVERIFY(::mkdir(what.constData(), 0755) == 0);
+    QVERIFY(::mkdir(where.constData(), 0755) == 0);
+    const int fd = ::open((what + "/f").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QVERIFY(::write(fd, "content", 7) == 7);
+    ::close(fd);
+    struct Remover {
+        QByteArray what, where;
+        ~Remover()
+        {
+            for (const QByteArray &d : {what, where}) {
+                ::unlink((d + "/f").constData());
+                ::rmdir(d.constData());
+            }
+        }
+    } remover{what, where};
+    const QByteArray log = native(tmp.path()) + "/run.log";
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        const char *argv[] = {bench.constData(), "run", "mirror", what.constData(), where.constData(),
+                              "--log", log.constData(), nullptr};
+        ::execv(argv[0], const_cast<char *const *>(argv));
+        ::_exit(127);
+    }
+    int status = 0;
+    QVERIFY(::waitpid(child, &status, 0) == child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY2(::access((where + "/f").constData(), F_OK) == 0, contentOf(QFile::decodeName(log)).constData());
+    QVERIFY(!contentOf(QFile::decodeName(log)).contains("Error"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestHeldRoots)

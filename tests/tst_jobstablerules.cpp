@@ -3,6 +3,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fstree.h"
 #include "jobstablerules.h"
 
 using namespace JobsTableRules;
@@ -18,6 +22,8 @@ private slots:
     void chosenDirectory_data();
     void chosenDirectory();
     void composedNames();
+    void undecodableNames_data();
+    void undecodableNames();
     void priority_data();
     void priority();
 
@@ -140,6 +146,53 @@ void TestJobsTableRules::composedNames()
     // when only that form exists.
     QVERIFY(QDir(tree.path()).rmdir(decomposed));
     QCOMPARE(JobsTableRules::chosenDirectory(decomposedPath, QString()), tree.path() + "/" + composed);
+}
+
+void TestJobsTableRules::undecodableNames_data()
+{
+    QTest::addColumn<QList<QByteArray>>("folders"); // made in a fresh folder, as bytes
+    QTest::addColumn<QByteArray>("chosen");         // the folder chosen, with a level below it
+    QTest::addColumn<bool>("found");                // given back its bytes
+    QTest::newRow("one name that is not UTF-8") << QList<QByteArray>{"what\xff", "what\xff/sub"}
+                                                << QByteArray("what\xff/sub") << true;
+    QTest::newRow("two such levels") << QList<QByteArray>{"a\xfe", "a\xfe/b\xff"} << QByteArray("a\xfe/b\xff")
+                                     << true;
+    QTest::newRow("two names that read alike") << QList<QByteArray>{"x\xfe", "x\xff"} << QByteArray("x\xff")
+                                               << false;
+}
+
+// A directory chooser shows each byte of a name that is not UTF-8 as
+// U+FFFD; the path kept is the folder of those bytes, present for the
+// readiness test and given to the engine byte for byte. Two names that
+// read alike are not guessed between.
+void TestJobsTableRules::undecodableNames()
+{
+    QFETCH(QList<QByteArray>, folders);
+    QFETCH(QByteArray, chosen);
+    QFETCH(bool, found);
+    QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    const QByteArray base = QFile::encodeName(tree.path()) + '/';
+    for (const QByteArray &f : folders)
+        QVERIFY(::mkdir((base + f).constData(), 0755) == 0);
+    struct Remover {
+        QByteArray base;
+        QList<QByteArray> folders;
+        ~Remover()
+        {
+            for (auto it = folders.crbegin(); it != folders.crend(); ++it)
+                ::rmdir((base + *it).constData());
+        }
+    } remover{base, folders};
+    // What the chooser gives: each byte that is not UTF-8 as U+FFFD.
+    const QString answer = QFile::decodeName(base + chosen);
+    QVERIFY(answer.contains(QChar::ReplacementCharacter));
+    const QString kept = JobsTableRules::chosenDirectory(answer + "/", QString());
+    QCOMPARE(FsName::encode(kept) == base + chosen, found);
+    QCOMPARE(isPathPresent(kept), found);
+    QCOMPARE(isJobReady(0, kept, tree.path()), found);
+    if (!found)
+        QCOMPARE(kept, answer);
 }
 
 void TestJobsTableRules::priority_data()

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -19,6 +20,26 @@ HeldDirectory::~HeldDirectory()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (m_parentFd >= 0)
+        ::close(m_parentFd);
+}
+
+bool HeldDirectory::watch(int parentFd, const QByteArray &name, const FsIdentity &identity)
+{
+    m_parentFd = parentFd < 0 ? -1 : ::fcntl(parentFd, F_DUPFD_CLOEXEC, 0);
+    m_name = name;
+    m_identity = identity;
+    return m_parentFd >= 0;
+}
+
+bool HeldDirectory::stillInPlace() const
+{
+    if (m_parentFd < 0)
+        return true;
+    struct stat st;
+    if (::fstatat(m_parentFd, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && FsIdentity::of(st) == m_identity;
 }
 
 namespace {
@@ -141,10 +162,13 @@ void CopyQueue::work()
         CopySlot::State state = CopySlot::Skipped;
         FsCopy::Result result = FsCopy::Result::Stopped;
         if (!stopped()) {
-            result = FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), slot->to->fd(),
+            const HeldDirectory *to = slot->to.get();
+            result = FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), to->fd(),
                                     slot->toName.constData(), slot->replace, stopped, slot->mode,
                                     slot->knownRegular, &slot->seen,
-                                    slot->hasExpected ? &slot->expected : nullptr);
+                                    slot->hasExpected ? &slot->expected : nullptr,
+                                    [to] { return to->stillInPlace(); });
+            slot->error = result == FsCopy::Result::Failed ? errno : 0;
             state = CopySlot::Done;
         }
         slot->result = result;

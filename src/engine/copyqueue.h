@@ -36,9 +36,20 @@ public:
     HeldDirectory &operator=(const HeldDirectory &) = delete;
     int fd() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    // From now on stillInPlace() asks whether name of the directory
+    // parentFd (duplicated) still leads to a directory of this identity.
+    // False when the duplicate failed.
+    bool watch(int parentFd, const QByteArray &name, const FsIdentity &identity);
+    // Whether the directory still stands where it was when watched (true
+    // when it is not watched: a root, which the stop tests look at). Any
+    // thread.
+    bool stillInPlace() const;
 
 private:
     int m_fd = -1;
+    int m_parentFd = -1;
+    QByteArray m_name;
+    FsIdentity m_identity;
 };
 
 struct CopySlot
@@ -58,6 +69,7 @@ struct CopySlot
     // Set by the worker (Skipped: not started, the job was stopping).
     FsCopy::Result result = FsCopy::Result::Failed;
     FsStamp seen; // the source as it was opened
+    int error = 0; // errno of a failed copy
     std::atomic<int> state{Queued};
 };
 

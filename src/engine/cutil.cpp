@@ -3,6 +3,8 @@
 #include <QMap>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -306,6 +308,17 @@ void CUtil::openRoots()
         m_whatTree.open(m_whatToBackup);
     if (m_whereRootValid)
         m_whereTree.open(m_whereToBackup);
+    // A tree out of descriptors may close some of the other's too, except
+    // while the other is walked on the helper thread.
+    m_whatTree.setPartner(&m_whereTree);
+    m_whereTree.setPartner(&m_whatTree);
+}
+
+bool CUtil::relieveDescriptors()
+{
+    const bool what = m_whatTree.relieve();
+    const bool where = !m_whereOnHelper && m_whereTree.relieve();
+    return what || where;
 }
 
 bool CUtil::checkDirectories()
@@ -342,10 +355,22 @@ bool CUtil::checkDirectories()
 
 // ---- Control flow ---------------------------------------------------------
 
+// The path with every link resolved, as FsName::decode's text; empty when
+// it cannot be resolved.
+static QString canonicalOf(const QString &path)
+{
+    char *resolved = ::realpath(FsName::encode(path).constData(), nullptr);
+    if (!resolved)
+        return QString();
+    const QString text = FsName::decode(resolved, qsizetype(std::strlen(resolved)));
+    std::free(resolved);
+    return text;
+}
+
 bool CUtil::rootsOverlap() const
 {
-    const QString what = QFileInfo(m_whatToBackup).canonicalFilePath();
-    const QString where = QFileInfo(m_whereToBackup).canonicalFilePath();
+    const QString what = canonicalOf(m_whatToBackup);
+    const QString where = canonicalOf(m_whereToBackup);
     if (what.isEmpty() || where.isEmpty())
         return false; // gone; the next stop test says so
     auto inside = [](const QString &inner, const QString &outer) {
@@ -577,6 +602,8 @@ void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
     where.skipArchives = t != Mirror;
     const EngineEntry whereRoot(whereDir);
     m_whereOnHelper = true;
+    m_whatTree.setPartner(nullptr);
+    m_whereTree.setPartner(nullptr);
     const auto walkWhere = [&] {
         const QVector<QRegExp> dirs = compiled(whereDirPatterns);
         const QVector<QRegExp> files = compiled(whereFilePatterns);
@@ -601,6 +628,8 @@ void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
     else if (!stopped)
         walkWhere();
     m_whereOnHelper = false;
+    m_whatTree.setPartner(&m_whereTree);
+    m_whereTree.setPartner(&m_whatTree);
     if (stopped || isStoppedAtBoundary())
         return;
 

@@ -166,6 +166,11 @@ public:
     void addDone(qint64 amount);
     void setCounters(qint64 done, qint64 total);
 
+    // Closes some of the directories both trees hold open, when the process
+    // ran out of descriptors, so that the open can be tried again; false
+    // when none was open.
+    bool relieveDescriptors();
+
     // The held tree whose root holds path (the deeper one when both do),
     // with path's bytes relative to that root; null when neither does.
     FsTree *treeOf(const QString &path, QByteArray *relative);

@@ -137,7 +137,7 @@ Kind plannedKindAt(CUtil *util, const QString &path)
 // Whether a real run could add or remove a name in the directory at dir
 // (for a test run): one the test run says it makes is the run's own; an
 // existing one must let the program's user write into it, or, with
-// ownerOpens, be that user's (a copy opens it, see DestinationGuard).
+// ownerOpens, be that user's (a real run opens it, see OpenedForChange).
 bool writableInTestRun(CUtil *util, const QString &dir, bool ownerOpens)
 {
     if (util->m_madeDirs.contains(dir))
@@ -290,10 +290,23 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
         QByteArray toName;
         const int fromDir = from->parentFd(fromRel, &fromName);
         const int toDir = fromDir < 0 ? -1 : to->parentFd(toRel, &toName);
+        QByteArray toParent = toRel;
+        toParent.truncate(qMax<qsizetype>(0, toRel.lastIndexOf('/')));
+        const auto inPlace = [to, &toParent] { return to->stillAt(toParent); };
         if (toDir >= 0) {
             result = FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
                                     [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen,
-                                    expected);
+                                    expected, inPlace);
+            // Out of descriptors: once more with fewer directories held.
+            if (result == FsCopy::Result::Failed && FsTree::outOfDescriptors(errno)
+                && util->relieveDescriptors()) {
+                const int fromAgain = from->parentFd(fromRel, &fromName);
+                const int toAgain = fromAgain < 0 ? -1 : to->parentFd(toRel, &toName);
+                if (toAgain >= 0)
+                    result = FsCopy::copyAt(fromAgain, fromName.constData(), toAgain, toName.constData(),
+                                            replace, [util] { return util->isStoppedQuick(); }, mode,
+                                            knownRegular, seen, expected, inPlace);
+            }
         }
     }
     if (result == FsCopy::Result::Stopped)
@@ -304,20 +317,69 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
     return ok;
 }
 
+// A directory that the program's user owns but may not write into (its
+// mode was copied from a read-only source directory by an earlier run, or
+// the user made it so), opened for one change made in it and given its
+// mode back at once: a run stopped or killed at any moment leaves it as the
+// user left it, but for the change in progress. Nothing in a test run, nor
+// for a directory the user may write into or does not own.
+class OpenedForChange
+{
+public:
+    OpenedForChange(CUtil *util, const QString &dir)
+    {
+        if (dir.isEmpty() || util->isTestRun())
+            return;
+        QByteArray rel;
+        FsTree *tree = util->treeOf(dir, &rel);
+        const int fd = tree ? tree->dirFd(rel) : -1;
+        if (!needsOpening(fd, &m_mode))
+            return;
+        if (tree->setMode(rel, m_mode | S_IRWXU)) {
+            m_tree = tree;
+            m_rel = rel;
+        }
+    }
+    ~OpenedForChange()
+    {
+        if (m_tree)
+            m_tree->setMode(m_rel, m_mode);
+    }
+    OpenedForChange(const OpenedForChange &) = delete;
+    OpenedForChange &operator=(const OpenedForChange &) = delete;
+    bool opened() const { return m_tree != nullptr; }
+
+    // Whether the directory fd is one the user owns but may not change;
+    // mode receives its permission bits.
+    static bool needsOpening(int fd, mode_t *mode)
+    {
+        if (fd < 0 || ::faccessat(fd, ".", W_OK | X_OK, 0) == 0 || errno != EACCES)
+            return false;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            return false;
+        *mode = st.st_mode & 07777;
+        return true;
+    }
+
+private:
+    FsTree *m_tree = nullptr;
+    QByteArray m_rel;
+    mode_t m_mode = 0;
+};
+
 // Decides, directory by directory, whether the copy may write into a
 // directory of the destination tree: every level that exists must be a real
 // directory (a missing one is made by the run, or the copy fails); a link or
 // a file in the way would carry the copy out of the tree. The copy itself
 // goes through the same levels again, so a link put in place afterwards
-// fails it too. In a real run a directory that the program's user owns but
-// may not write into (its mode was copied from a read-only source directory
-// by an earlier run) is opened for the copy and closed again by restore().
+// fails it too. It also tells which directories a real run opens around
+// each change made in them (OpenedForChange).
 class DestinationGuard
 {
 public:
     DestinationGuard(CUtil *util, bool testRun)
         : m_util(util), m_testRun(testRun) {}
-    ~DestinationGuard() { restore(); }
 
     bool isSafeDirectory(const QString &dir)
     {
@@ -333,46 +395,23 @@ public:
         if (tree) {
             const int fd = tree->dirFd(rel);
             safe = fd >= 0 || errno == ENOENT;
-            if (fd >= 0)
-                openForWriting(tree, rel, fd);
+            mode_t mode;
+            if (!m_testRun && OpenedForChange::needsOpening(fd, &mode))
+                m_readOnly.insert(dir);
         }
         m_safe.insert(dir, safe);
         return safe;
     }
 
-    // Gives the directories opened for the copy their modes back, deepest
-    // first.
-    void restore()
-    {
-        for (int i = m_opened.size() - 1; i >= 0; --i)
-            m_opened.at(i).tree->setMode(m_opened.at(i).rel, m_opened.at(i).mode);
-        m_opened.clear();
-    }
+    // Whether a real run opens dir around each change (after
+    // isSafeDirectory(dir)).
+    bool isReadOnly(const QString &dir) const { return m_readOnly.contains(dir); }
 
 private:
-    void openForWriting(FsTree *tree, const QByteArray &rel, int fd)
-    {
-        if (m_testRun)
-            return;
-        if (::faccessat(fd, ".", W_OK | X_OK, 0) == 0 || errno != EACCES)
-            return;
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-            return;
-        const mode_t mode = st.st_mode & 07777;
-        if (tree->setMode(rel, mode | S_IRUSR | S_IWUSR | S_IXUSR))
-            m_opened.append({tree, rel, mode});
-    }
-
-    struct Opened {
-        FsTree *tree;
-        QByteArray rel;
-        mode_t mode;
-    };
     CUtil *m_util;
     bool m_testRun;
     QHash<QString, bool> m_safe;
-    QVector<Opened> m_opened;
+    QSet<QString> m_readOnly;
 };
 
 // The copies of small files in a real run, made on a few worker threads
@@ -396,17 +435,22 @@ public:
     bool hasWorkers() const { return m_queue.threadCount() > 0; }
 
     bool isEmpty() const { return m_pending.empty(); }
+    // True once a copy found the process out of descriptors: the job's
+    // thread then copies the rest itself, two descriptors at a time.
+    bool shortOfDescriptors() const { return m_short; }
 
     // Hands over the copy of the file at path (explored as entry) to
     // destination; when as many are under way as the queue holds, first
     // takes back the oldest.
-    void add(const EngineEntry &entry, const QString &path, const QString &destination, bool replace, int mode,
+    // False, with nothing handed over, when the process is out of
+    // descriptors for it: the caller copies it itself.
+    bool add(const EngineEntry &entry, const QString &path, const QString &destination, bool replace, int mode,
              const FsSeen *expected)
     {
         if (m_pending.size() >= m_limit)
             finishFront();
         if (m_aborted.load())
-            return; // a line could not be written: this copy never starts
+            return true; // a line could not be written: this copy never starts
         Pending p;
         p.path = path;
         p.destination = destination;
@@ -425,8 +469,13 @@ public:
         FsTree *from = m_util->treeOf(path, &fromRel);
         FsTree *to = m_util->treeOf(destination, &toRel);
         if (from && to && !toRel.isEmpty()) {
-            slot->from = directoryOf(m_from, from, fromRel, &slot->fromName);
-            slot->to = slot->from ? directoryOf(m_to, to, toRel, &slot->toName) : nullptr;
+            errno = 0;
+            slot->from = directoryOf(m_from, from, fromRel, &slot->fromName, false);
+            slot->to = slot->from ? directoryOf(m_to, to, toRel, &slot->toName, true) : nullptr;
+            if (!slot->to && FsTree::outOfDescriptors(errno)) {
+                m_short = true;
+                return false;
+            }
         }
         if (slot->from && slot->to) {
             m_queue.submit(slot);
@@ -435,6 +484,7 @@ public:
             slot->state.store(CopySlot::Done); // failed without a worker
         }
         m_pending.push_back(std::move(p));
+        return true;
     }
 
     // Takes back every slot; with stopping, no worker starts another file.
@@ -465,7 +515,9 @@ private:
         std::shared_ptr<HeldDirectory> held;
     };
 
-    std::shared_ptr<HeldDirectory> directoryOf(Directory &last, FsTree *tree, const QByteArray &rel, QByteArray *name)
+    // destination: the copies go into it.
+    std::shared_ptr<HeldDirectory> directoryOf(Directory &last, FsTree *tree, const QByteArray &rel, QByteArray *name,
+                                               bool destination)
     {
         const qsizetype slash = rel.lastIndexOf('/');
         const QByteArray parent = slash < 0 ? QByteArray() : rel.left(slash);
@@ -478,8 +530,22 @@ private:
         const FsIdentity identity = tree->identityOf(parent);
         if (!(last.held && last.tree == tree && last.rel == parent && last.identity == identity)) {
             auto held = std::make_shared<HeldDirectory>(fd);
+            if (!held->valid() && FsTree::outOfDescriptors(errno) && m_util->relieveDescriptors()) {
+                const int again = tree->dirFd(parent);
+                if (again >= 0)
+                    held = std::make_shared<HeldDirectory>(again);
+            }
             if (!held->valid())
                 return nullptr;
+            // Each copy into it asks, before it takes its name, whether the
+            // directory still stands at its name (the destination; the
+            // source side only reads).
+            if (destination && !parent.isEmpty()) {
+                QByteArray dirName;
+                const int above = tree->parentFd(parent, &dirName);
+                if (!held->watch(above, dirName, identity))
+                    return nullptr;
+            }
             last.tree = tree;
             last.rel = parent;
             last.identity = identity;
@@ -496,6 +562,19 @@ private:
             m_queue.wait(p.slot.get());
         if (p.slot->state.load() == CopySlot::Skipped)
             return; // never started: the job stopped before it
+        // Out of descriptors: once more, here, with fewer directories held.
+        if (p.slot->result == FsCopy::Result::Failed && FsTree::outOfDescriptors(p.slot->error))
+            m_short = true;
+        if (p.slot->result == FsCopy::Result::Failed && FsTree::outOfDescriptors(p.slot->error)
+            && m_util->relieveDescriptors()) {
+            CopySlot *slot = p.slot.get();
+            slot->result = FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), slot->to->fd(),
+                                          slot->toName.constData(), slot->replace,
+                                          [this] { return m_util->isStoppedQuick(); }, slot->mode,
+                                          slot->knownRegular, &slot->seen,
+                                          slot->hasExpected ? &slot->expected : nullptr,
+                                          [slot] { return slot->to->stillInPlace(); });
+        }
         switch (p.slot->result) {
         case FsCopy::Result::Stopped:
             m_util->m_failedCopies.insert(p.path);
@@ -522,6 +601,7 @@ private:
     bool m_move;
     size_t m_limit;
     std::atomic<bool> m_aborted{false};
+    bool m_short = false;
     Directory m_from;
     Directory m_to;
     std::deque<Pending> m_pending;
@@ -620,16 +700,24 @@ bool CUtil::removePrimitive(const QString &path, const QString &parent, bool dir
         return false;
     bool ok;
     if (isTestRun()) {
-        // Only an empty directory goes.
+        // Only an empty directory goes; a read-only one the user owns is
+        // opened for it.
         ok = (!directory || emptyAfterTestRemovals(this, path))
-             && writableInTestRun(this, parent, false);
+             && writableInTestRun(this, parent, true);
         if (ok)
             m_removed.insert(path);
     } else {
         QByteArray rel;
         FsTree *tree = treeOf(path, &rel);
         FsNameDropped dropped;
-        ok = tree && !rel.isEmpty() && (directory ? tree->removeDir(rel) : tree->removeFile(rel, &dropped));
+        auto remove = [&] { return directory ? tree->removeDir(rel) : tree->removeFile(rel, &dropped); };
+        ok = tree && !rel.isEmpty() && remove();
+        // A directory the user owns but may not change is opened around
+        // the removal, as around a copy.
+        if (!ok && tree && !rel.isEmpty() && errno == EACCES) {
+            OpenedForChange open(this, parent);
+            ok = open.opened() && remove();
+        }
         if (ok && dropped.valid) {
             m_ownChangeTimes.insert(qMakePair(quint64(dropped.ino), nanoseconds(dropped.before)),
                                     dropped.after);
@@ -767,7 +855,12 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
                 m_logFile->addLine(tr("Error while creating : "), joined(mappedParent, name));
                 continue;
             }
-            if (!makeDir(QDir(mappedParent), name))
+            bool madeHere;
+            {
+                OpenedForChange open(this, guard.isReadOnly(mappedParent) ? mappedParent : QString());
+                madeHere = makeDir(QDir(mappedParent), name);
+            }
+            if (!madeHere)
                 continue;
             const QFile::Permissions wanted = entry.permissions();
             const QFile::Permissions needed =
@@ -814,14 +907,21 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // before it takes its name: its "Fixing permissions" line needs no
         // further call.
         const int mode = int(modeOf(entry.permissions() & ~userFlags));
-        if (parallel && entry.size() <= ParallelCopies::smallFileLimit) {
-            parallel->add(entry, path, destination, replace, mode, expected);
+        // A read-only directory is opened around each copy, by this thread.
+        const bool readOnly = guard.isReadOnly(parentOf(destination));
+        if (parallel && !readOnly && !parallel->shortOfDescriptors()
+            && entry.size() <= ParallelCopies::smallFileLimit
+            && parallel->add(entry, path, destination, replace, mode, expected))
             continue;
-        }
         catchUp();
         FsStamp seen;
-        if (!copyPrimitive(this, path, destination, replace, &seen, mode, entry.isFile() && !entry.isSymLink(),
-                           expected)) {
+        bool copied;
+        {
+            OpenedForChange open(this, readOnly ? parentOf(destination) : QString());
+            copied = copyPrimitive(this, path, destination, replace, &seen, mode,
+                                   entry.isFile() && !entry.isSymLink(), expected);
+        }
+        if (!copied) {
             m_failedCopies.insert(path);
             continue;
         }
@@ -849,7 +949,6 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             setModificationDate(d.source, d.destination);
         }
     }
-    guard.restore();
 }
 
 // A directory, or a link to one, of a removal list. Removing a directory
@@ -1004,10 +1103,13 @@ void CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64
     const QString kept = tr("Due to the previous error, the following file has not been deleted : ");
     if (logFailed())
         return;
+    // A read-only folder the user owns is opened around the removal (and a
+    // putting back), as around a copy.
+    OpenedForChange open(this, parentOf(path));
     QByteArray rel;
     QByteArray name;
     FsTree *tree = treeOf(path, &rel);
-    const int dir = tree && !rel.isEmpty() ? tree->parentFd(rel, &name) : -1;
+    const int dir = tree && !rel.isEmpty() ? tree->parentInPlace(rel, &name) : -1;
     struct stat before;
     const int fd = dir < 0 ? -1 : FsTree::openReadAt(dir, name.constData(), &before, false);
     if (fd < 0 || FsStamp::of(before) != expected) {

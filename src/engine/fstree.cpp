@@ -8,11 +8,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <linux/openat2.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -168,7 +170,20 @@ bool FsTree::open(const QString &rootPath)
     }
     m_rootFd = fd;
     m_identity = FsIdentity::of(st);
+    struct rlimit limit;
+    m_cacheSize = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                      ? cacheSizeForLimit(quint64(limit.rlim_cur))
+                      : maxCacheSize;
     return true;
+}
+
+int FsTree::cacheSizeForLimit(quint64 limit)
+{
+    // Kept free: the program's own descriptors, the log, and per copy
+    // thread its two files and the directories of the copies handed over.
+    const quint64 reserved = 128;
+    const quint64 share = limit > reserved ? (limit - reserved) / 2 : 0;
+    return int(qBound<quint64>(4, share, quint64(maxCacheSize)));
 }
 
 void FsTree::close()
@@ -303,6 +318,7 @@ int FsTree::dirFd(const QByteArray &rel)
             it = m_cache.find(rel); // the check may have changed the cache
             if (it != m_cache.end()) {
                 it->checked = epoch;
+                it->used = ++m_tick; // after the levels above it
                 return it->fd;
             }
         } else {
@@ -325,7 +341,14 @@ int FsTree::dirFd(const QByteArray &rel)
             break;
         }
     }
-    const int fd = openBelow(fromFd, rest);
+    int fd = openBelow(fromFd, rest);
+    if (fd < 0 && outOfDescriptors(errno)) {
+        // Once more with fewer held open; the level it started from may
+        // be among those closed.
+        if (!relieveAll())
+            return -1;
+        fd = openBelow(m_rootFd, rel);
+    }
     if (fd < 0)
         return -1;
     struct stat st;
@@ -339,7 +362,7 @@ int FsTree::dirFd(const QByteArray &rel)
 
 void FsTree::insert(const QByteArray &rel, int fd, const FsIdentity &identity, quint64 epoch)
 {
-    while (m_cache.size() >= cacheSize)
+    while (!m_cache.isEmpty() && m_cache.size() >= m_cacheSize)
         evictOne();
     Cached c;
     c.fd = fd;
@@ -360,6 +383,32 @@ void FsTree::evictOne()
         ::close(oldest->fd);
         m_cache.erase(oldest);
     }
+}
+
+bool FsTree::relieve()
+{
+    // All but the one used last: a caller may hold it still.
+    if (m_cache.size() < 2)
+        return false;
+    quint64 newest = 0;
+    for (const Cached &c : std::as_const(m_cache))
+        newest = qMax(newest, c.used);
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        if (it->used < newest) {
+            ::close(it->fd);
+            it = m_cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return true;
+}
+
+bool FsTree::relieveAll()
+{
+    const bool mine = relieve();
+    const bool theirs = m_partner && m_partner->relieve();
+    return mine || theirs;
 }
 
 void FsTree::forget(const QByteArray &rel)
@@ -390,8 +439,12 @@ bool FsTree::canSearch(const QByteArray &rel)
 
 bool FsTree::readNames(const QByteArray &rel, QList<QByteArray> *names)
 {
-    const int fd = dirFd(rel);
-    const int readFd = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = dirFd(rel);
+    int readFd = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readFd < 0 && fd >= 0 && outOfDescriptors(errno) && relieveAll()) {
+        fd = dirFd(rel);
+        readFd = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
     if (readFd < 0)
         return false;
     DIR *dir = ::fdopendir(readFd);
@@ -436,17 +489,45 @@ bool FsTree::stat(const QByteArray &rel, struct stat *st, bool follow)
     return fd >= 0 && ::fstatat(fd, name.constData(), st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool FsTree::stillAt(const QByteArray &rel)
+{
+    if (rel.isEmpty())
+        return m_rootFd >= 0; // the root is the stop tests' to look at
+    if (dirFd(rel) < 0)
+        return false;
+    const FsIdentity held = identityOf(rel);
+    QByteArray name;
+    const int fd = parentFd(rel, &name);
+    struct stat st;
+    if (fd < 0 || ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode) && FsIdentity::of(st) == held)
+        return true;
+    errno = ENOENT;
+    return false;
+}
+
+// The descriptor of the directory holding rel, only while that directory
+// still stands at its name.
+int FsTree::parentInPlace(const QByteArray &rel, QByteArray *name)
+{
+    const qsizetype slash = rel.lastIndexOf('/');
+    if (slash >= 0 && !stillAt(rel.left(slash)))
+        return -1;
+    return parentFd(rel, name);
+}
+
 bool FsTree::makeDir(const QByteArray &rel, mode_t mode)
 {
     QByteArray name;
-    const int fd = parentFd(rel, &name);
+    const int fd = parentInPlace(rel, &name);
     return fd >= 0 && ::mkdirat(fd, name.constData(), mode) == 0;
 }
 
 bool FsTree::removeDir(const QByteArray &rel)
 {
     QByteArray name;
-    const int fd = parentFd(rel, &name);
+    const int fd = parentInPlace(rel, &name);
     if (fd < 0)
         return false;
     forget(rel);
@@ -456,7 +537,7 @@ bool FsTree::removeDir(const QByteArray &rel)
 bool FsTree::removeFile(const QByteArray &rel, FsNameDropped *dropped)
 {
     QByteArray name;
-    const int fd = parentFd(rel, &name);
+    const int fd = parentInPlace(rel, &name);
     if (fd < 0)
         return false;
     struct stat before;
@@ -508,8 +589,17 @@ bool FsTree::setMode(const QByteArray &rel, mode_t mode)
         return m_rootFd >= 0 && ::fchmodat(m_rootFd, ".", mode, 0) == 0;
     QByteArray name;
     struct stat st;
-    const int fd = parentOfNonLink(rel, &name, &st);
+    int fd = parentOfNonLink(rel, &name, &st);
+    if (fd < 0 || hasOtherNames(st))
+        return false;
     // No link is followed, even one put in place after the look above.
+    if (::fchmodat(fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    // Without a link-safe call in the kernel, the C library opens the entry
+    // for it.
+    if (!outOfDescriptors(errno) || !relieveAll())
+        return false;
+    fd = parentOfNonLink(rel, &name, &st);
     return fd >= 0 && !hasOtherNames(st) && ::fchmodat(fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -530,8 +620,13 @@ bool FsTree::setModificationTime(const QByteArray &rel, const struct timespec &m
 int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
 {
     QByteArray name;
-    const int dir = parentFd(rel, &name);
-    return dir < 0 ? -1 : openReadAt(dir, name.constData(), st, follow);
+    int dir = parentFd(rel, &name);
+    int fd = dir < 0 ? -1 : openReadAt(dir, name.constData(), st, follow);
+    if (fd < 0 && dir >= 0 && outOfDescriptors(errno) && relieveAll()) {
+        dir = parentFd(rel, &name);
+        fd = dir < 0 ? -1 : openReadAt(dir, name.constData(), st, follow);
+    }
+    return fd;
 }
 
 int FsTree::openReadAt(int dir, const char *name, struct stat *st, bool follow, bool lookFirst)
@@ -680,36 +775,31 @@ namespace {
 
 bool unnamedAllowed = true;
 
-bool writeAll(int fd, const char *data, ssize_t size)
+// Copies length bytes at offset of in to the same offset of out, a chunk
+// at a time, in the kernel where it can, else through a buffer; stopped()
+// is asked between chunks. *end receives where the data ended: short of
+// offset + length when the file ended sooner. When the kernel's copy
+// delivers nothing, the file has ended if reported (the size it reported)
+// is reached; short of it, plain reads go on (a pseudo file).
+Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bool *kernelCopy,
+                 off_t *end, const std::function<bool()> &stopped)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-// Copies in to out, a chunk at a time, in the kernel where it can, else
-// through a buffer; stopped() is asked between chunks.
-Result copyContent(int in, int out, qint64 expected, const std::function<bool()> &stopped)
-{
-    qint64 copied = 0;
-    bool kernelCopy = true;
-    while (kernelCopy) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(chunkSize), 0);
+    off_t pos = offset;
+    const off_t limit = offset + length;
+    *end = pos;
+    while (*kernelCopy && pos < limit) {
+        loff_t from = pos;
+        loff_t to = pos;
+        const size_t want = size_t(qMin<off_t>(limit - pos, off_t(chunkSize)));
+        const ssize_t n = ::copy_file_range(in, &from, out, &to, want, 0);
         if (n > 0) {
-            copied += n;
-            if (copied < expected && stopped && stopped())
+            pos += n;
+            *end = pos;
+            if (pos < qMin(limit, reported) && stopped && stopped())
                 return Result::Stopped;
             continue;
         }
-        if (n == 0 && copied >= expected)
+        if (n == 0 && pos >= reported)
             return Result::Done;
         if (n < 0 && errno == EINTR)
             continue;
@@ -718,29 +808,85 @@ Result copyContent(int in, int out, qint64 expected, const std::function<bool()>
             return Result::Failed;
         // Not supported here, or a file that reports a size it does not
         // deliver this way (pseudo file systems): go on with plain reads.
-        kernelCopy = false;
+        *kernelCopy = false;
     }
     static const ssize_t bufferSize = 1 << 20;
-    QByteArray buffer(int(bufferSize), Qt::Uninitialized);
+    QByteArray buffer;
     qint64 sinceTest = 0;
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), size_t(bufferSize));
+    while (pos < limit) {
+        if (buffer.isEmpty())
+            buffer = QByteArray(int(bufferSize), Qt::Uninitialized);
+        const ssize_t n = ::pread(in, buffer.data(), size_t(qMin<off_t>(limit - pos, bufferSize)), pos);
         if (n == 0)
-            return Result::Done;
+            return Result::Done; // the file ended sooner
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return Result::Failed;
         }
-        if (!writeAll(out, buffer.constData(), n))
-            return Result::Failed;
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::pwrite(out, buffer.constData() + written, size_t(n - written), pos + written);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return Result::Failed;
+            written += w;
+        }
+        pos += n;
+        *end = pos;
         sinceTest += n;
-        if (sinceTest >= chunkSize) {
+        if (sinceTest >= chunkSize && pos < qMin(limit, reported)) {
             sinceTest = 0;
             if (stopped && stopped())
                 return Result::Stopped;
         }
     }
+    return Result::Done;
+}
+
+// Copies in (which st describes) to out. A file with room on disk for all
+// its bytes is copied whole, to its end. Any other is copied one data
+// extent at a time (SEEK_DATA, SEEK_HOLE): a hole is never written, so it
+// stays a hole, and the size is set last, which makes a hole at the end.
+// stopped() is asked between chunks and between extents.
+Result copyContent(int in, int out, const struct stat &st, const std::function<bool()> &stopped)
+{
+    bool kernelCopy = true;
+    off_t end = 0;
+    const off_t whole = std::numeric_limits<off_t>::max();
+    if (qint64(st.st_blocks) * 512 >= qint64(st.st_size))
+        return copyRange(in, out, 0, whole, st.st_size, &kernelCopy, &end, stopped);
+    off_t data = ::lseek(in, 0, SEEK_DATA);
+    if (data < 0 && errno != ENXIO) {
+        // No extents to ask for: the whole file, to its end.
+        const Result result = copyRange(in, out, 0, whole, st.st_size, &kernelCopy, &end, stopped);
+        if (result != Result::Done)
+            return result;
+        return ::ftruncate(out, end) == 0 ? Result::Done : Result::Failed;
+    }
+    while (data >= 0) {
+        const off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return Result::Failed;
+        if (hole <= data)
+            break;
+        const Result result = copyRange(in, out, data, hole - data, hole, &kernelCopy, &end, stopped);
+        if (result != Result::Done)
+            return result;
+        if (end < hole)
+            break; // the file ended sooner
+        data = ::lseek(in, hole, SEEK_DATA);
+        if (data >= 0 && stopped && stopped())
+            return Result::Stopped;
+    }
+    if (data < 0 && errno != ENXIO)
+        return Result::Failed;
+    // The size: where the data ended, or further when the file ends in a
+    // hole.
+    struct stat now;
+    if (::fstat(in, &now) != 0)
+        return Result::Failed;
+    return ::ftruncate(out, qMax(end, now.st_size)) == 0 ? Result::Done : Result::Failed;
 }
 
 QByteArray hiddenName()
@@ -814,12 +960,15 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
     const int dir = to.parentFd(toRel, &name);
     if (dir < 0)
         return Result::Failed;
-    return copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode, false, source);
+    QByteArray toParent = toRel;
+    toParent.truncate(qMax<qsizetype>(0, toRel.lastIndexOf('/')));
+    return copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode, false, source,
+                  nullptr, [&to, &toParent] { return to.stillAt(toParent); });
 }
 
 Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool replace,
               const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
-              const FsSeen *expected)
+              const FsSeen *expected, const std::function<bool()> &inPlace)
 {
     struct stat st;
     // A link is followed only when its owner could read what it leads to
@@ -860,13 +1009,19 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
                 break;
         }
         if (out < 0) {
+            const int error = errno; // the caller may try again for EMFILE
             ::close(in);
+            errno = error;
             return Result::Failed;
         }
     }
 
-    Result result = copyContent(in, out, qint64(st.st_size), stopped);
+    Result result = copyContent(in, out, st, stopped);
     ::close(in);
+    // The directory may have been moved away meanwhile: the copy then
+    // never takes a name there.
+    if (result == Result::Done && inPlace && !inPlace())
+        result = Result::Failed;
     if (result == Result::Done && ::fchmod(out, mode < 0 ? (st.st_mode & 0777) : mode_t(mode)) != 0)
         result = Result::Failed;
     if (result == Result::Done) {
@@ -945,7 +1100,7 @@ bool putBack(int fd, int dir, const char *name)
         return false;
     const int in = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(),
                           O_RDONLY | O_CLOEXEC);
-    bool ok = in >= 0 && copyContent(in, out, qint64(st.st_size), {}) == Result::Done;
+    bool ok = in >= 0 && copyContent(in, out, st, {}) == Result::Done;
     if (in >= 0)
         ::close(in);
     if (ok && ::geteuid() == 0)

@@ -23,6 +23,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -174,8 +175,16 @@ public:
     // receives what is there.
     int parentOfNonLink(const QByteArray &rel, QByteArray *name, struct stat *st = nullptr);
 
+    // Whether the directory at rel, as dirFd() holds it, still stands at
+    // its name (the root: whether it is held). A directory moved away, or
+    // replaced, takes no more changes.
+    bool stillAt(const QByteArray &rel);
+    // parentFd(), only while that directory still stands at its name.
+    int parentInPlace(const QByteArray &rel, QByteArray *name);
+
     // Looks at rel; follow: a link at the last level is followed.
     bool stat(const QByteArray &rel, struct stat *st, bool follow);
+    // These three change a directory only while it stands at its name.
     bool makeDir(const QByteArray &rel, mode_t mode = 0777);
     bool removeDir(const QByteArray &rel);
     // Removes a file or a link (never what a link points to).
@@ -215,8 +224,23 @@ public:
     // Tests only: called with the device of every file system synced.
     static void setSyncHook(const std::function<void(dev_t)> &hook);
 
-    // Largest number of directory descriptors kept open.
-    static constexpr int cacheSize = 192;
+    // Largest number of directory descriptors one tree keeps open: a share
+    // of the process's descriptor limit (RLIMIT_NOFILE), as it is when the
+    // root is opened, that leaves room for the other tree, the copy threads,
+    // the log and the program itself; never more than maxCacheSize.
+    int cacheSize() const { return m_cacheSize; }
+    static int cacheSizeForLimit(quint64 limit);
+    static constexpr int maxCacheSize = 192;
+    // Closes the cached descriptors but the one dirFd() gave last, so that
+    // an open that found the process out of descriptors (EMFILE, ENFILE)
+    // can be tried again; false when none was closed.
+    bool relieve();
+    // A tree whose cached descriptors may be closed too when this one runs
+    // out (the other tree of the job), or null while another thread may be
+    // using it.
+    void setPartner(FsTree *partner) { m_partner = partner; }
+    // Whether errno says the process or the system is out of descriptors.
+    static bool outOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
 private:
     struct Cached
@@ -232,7 +256,12 @@ private:
     void evictOne();
     void clearCache();
 
+    // relieve() on this tree and, when set, on its partner.
+    bool relieveAll();
+
     int m_rootFd = -1;
+    int m_cacheSize = maxCacheSize;
+    FsTree *m_partner = nullptr;
     QByteArray m_rootPath;
     FsIdentity m_identity;
     QHash<QByteArray, Cached> m_cache;
@@ -245,14 +274,17 @@ namespace FsCopy {
 enum class Result { Done, Failed, Stopped };
 
 // Copies the regular file at fromRel (a link followed) to toRel, in chunks,
-// asking stopped() between them. The copy is written as an unnamed file
+// asking stopped() between them. Only the source's data is copied: its
+// holes stay holes in the copy (a sparse file takes no more room than it
+// did). The copy is written as an unnamed file
 // (O_TMPFILE) in the destination directory, or under a hidden name where
 // the file system has no unnamed files; it gets the source's mode and
 // modification time through its descriptor and takes its name only when
 // complete. Without replace an existing name makes it fail (atomically);
 // with replace the old file is replaced in one step, never when it is a
 // directory. A failed or stopped copy leaves nothing behind and the
-// destination as it was. source, when given, receives the stamp of the
+// destination as it was; errno then tells why when the source or the copy
+// could not be opened. source, when given, receives the stamp of the
 // source as it was opened, before its bytes were read. mode: the permission
 // bits the copy gets, -1 for the source's. expected, for a replacement:
 // the destination as it was explored; one that changed since (written to,
@@ -266,9 +298,13 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
 // The same between two directories given by descriptor: fromName of
 // fromDir to toName of toDir. knownRegular: the source was seen to be a
 // regular file (not a link) and is opened at once, never through a link.
+// inPlace, when given, is asked just before the copy takes its name: false
+// (its directory was moved away, or something else stands at its name)
+// fails the copy.
 Result copyAt(int fromDir, const char *fromName, int toDir, const char *toName, bool replace,
               const std::function<bool()> &stopped, int mode, bool knownRegular,
-              FsStamp *source = nullptr, const FsSeen *expected = nullptr);
+              FsStamp *source = nullptr, const FsSeen *expected = nullptr,
+              const std::function<bool()> &inPlace = {});
 
 // Puts the file open as fd, whose last name was just removed, back under
 // name in dir (never over a taken name): linked again when it still has

@@ -2,6 +2,10 @@
 
 #include <QDir>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "fstree.h"
 #include "pathform.h"
 
 namespace JobsTableRules {
@@ -23,7 +27,39 @@ int stateColumnWidth(int rows, int currentWidth)
 
 bool isPathPresent(const QString &path)
 {
-    return !path.isEmpty() && QDir().exists(path);
+    struct stat st;
+    return !path.isEmpty() && ::stat(FsName::encode(path).constData(), &st) == 0;
+}
+
+QString withNamesOnDisk(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')) || !path.contains(QChar::ReplacementCharacter) || isPathPresent(path))
+        return path;
+    QString base; // the levels found so far; empty for "/"
+    for (const QString &name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString level = base + QLatin1Char('/') + name;
+        if (!name.contains(QChar::ReplacementCharacter) || isPathPresent(level)) {
+            base = level;
+            continue;
+        }
+        DIR *dir = ::opendir(base.isEmpty() ? "/" : FsName::encode(base).constData());
+        if (!dir)
+            return path;
+        QString found;
+        int matches = 0;
+        while (const struct dirent *e = ::readdir(dir)) {
+            const QByteArray bytes(e->d_name);
+            if (QFile::decodeName(bytes) == name) {
+                ++matches;
+                found = FsName::decode(bytes);
+            }
+        }
+        ::closedir(dir);
+        if (matches != 1)
+            return path; // missing, or not told apart by its text
+        base += QLatin1Char('/') + found;
+    }
+    return base.isEmpty() ? QStringLiteral("/") : base;
 }
 
 bool isJobReady(int typeIndex, const QString &what, const QString &where)
@@ -40,7 +76,7 @@ QString chosenDirectory(const QString &answer, const QString &old)
     if (answer.isEmpty()) {
         result = old;
     } else {
-        result = PathForm::existingForm(answer);
+        result = withNamesOnDisk(PathForm::existingForm(answer));
     }
     if (result.size() > 1 && result.endsWith(QLatin1Char('/')))
         result.chop(1);

@@ -13,8 +13,17 @@ namespace JobsTableRules {
 int stateColumnWidth(int rows, int currentWidth);
 
 // A path is present when it is not empty and a file or a directory of that
-// name exists (a relative path is taken from the working directory).
+// name exists (a relative path is taken from the working directory). The
+// path is the text FsName::decode makes of the bytes on disk, so a name
+// that is not UTF-8 is looked up under its own bytes.
 bool isPathPresent(const QString &path);
+
+// An absolute path as a directory chooser gives it, with each byte of a
+// name that is not UTF-8 shown as U+FFFD, given back the bytes on disk (as
+// FsName::decode's text): a level not found as it stands is the one entry
+// of its folder whose name reads as that level. The path as it stands when
+// it exists, when a level is missing, or when two entries read alike.
+QString withNamesOnDisk(const QString &path);
 
 // Readiness of one job from its type index (2 is Clean, which has no What
 // directory) and its two paths.
@@ -25,7 +34,8 @@ bool isJobReady(int typeIndex, const QString &what, const QString &where);
 // kept as it stands when it exists, and taken in composed Unicode form only
 // when it does not and the composed form does (on Linux the two forms may
 // name two different folders); one trailing "/" is dropped unless the path
-// is "/" itself.
+// is "/" itself. A name that the chooser could not decode gets its bytes
+// back (withNamesOnDisk).
 QString chosenDirectory(const QString &answer, const QString &old);
 
 // The worker priority for the preferences value 0 to 6 (Idle to
