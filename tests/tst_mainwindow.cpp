@@ -86,7 +86,7 @@ public:
         return next();
     }
     QStringList getOpenFileNames(QWidget *, const QString &caption, const QString &dir, const QString &,
-                                 QFileDialog::Options) override
+                                 const QString &, QFileDialog::Options) override
     {
         dialogCalls << "openMany|" + caption + "|" + dir;
         const QString answer = next();

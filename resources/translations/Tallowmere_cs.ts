@@ -891,6 +891,30 @@ Použijí se výchozí předvolby. Soubor bude při zavření programu Tallowmer
         <source>Do you want to replace the user filter list with the default list ?</source>
         <translation>Chcete nahradit uživatelský seznam filtrů výchozím seznamem ?</translation>
     </message>
+    <message>
+        <source>Delete</source>
+        <translation>Smazat</translation>
+    </message>
+    <message>
+        <source>Do you want to delete the log file %1 ?</source>
+        <translation>Chcete smazat soubor protokolu %1&#xa0;?</translation>
+    </message>
+    <message numerus="yes">
+        <source>Do you want to delete these %n log files ?</source>
+        <translation>
+            <numerusform>Chcete smazat tento %n soubor protokolu&#xa0;?</numerusform>
+            <numerusform>Chcete smazat tyto %n soubory protokolu&#xa0;?</numerusform>
+            <numerusform>Chcete smazat těchto %n souborů protokolu&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The backup has ended. Its message will be shown when the open window is closed.</source>
+        <translation>Záloha skončila. Její zpráva se zobrazí po zavření otevřeného okna.</translation>
+    </message>
+    <message>
+        <source>job #%1</source>
+        <translation>úloha č. %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

@@ -891,6 +891,29 @@ Les préférences par défaut sont utilisées. Le fichier sera remplacé par les
         <source>Do you want to replace the user filter list with the default list ?</source>
         <translation>Voulez-vous remplacer la liste de filtres utilisateur par la liste par défaut ?</translation>
     </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Do you want to delete the log file %1 ?</source>
+        <translation>Voulez-vous supprimer le fichier journal %1&#xa0;?</translation>
+    </message>
+    <message numerus="yes">
+        <source>Do you want to delete these %n log files ?</source>
+        <translation>
+            <numerusform>Voulez-vous supprimer ce fichier journal&#xa0;?</numerusform>
+            <numerusform>Voulez-vous supprimer ces %n fichiers journaux&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The backup has ended. Its message will be shown when the open window is closed.</source>
+        <translation>La sauvegarde est terminée. Son message sera affiché à la fermeture de la fenêtre ouverte.</translation>
+    </message>
+    <message>
+        <source>job #%1</source>
+        <translation>tâche n°%1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 #include <QTranslator>
 
+#include "altkeys.h"
 #include "cglobalparams.h"
 #include "cjobstatic.h"
 #include "clogfile.h"
@@ -92,6 +93,7 @@ MainWindow::MainWindow(QWidget *parent)
     for (QWidget *box : std::initializer_list<QWidget *>{ui->spinBox_DeltaSecond, ui->spinBox_CopyBox,
                                                          ui->spinBox_Priority})
         WheelFocus::takeWheelOnlyWithFocus(box);
+    AltKeys::keepOutOfTextInput(this);
 
     ui->progressBar_Project->hide();
     ui->progressBar_Project->setRange(0, 100);
