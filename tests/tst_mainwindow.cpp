@@ -575,7 +575,7 @@ void TestMainWindow::formWindowPagesAndValues()
 
     // Focus order: the first links of the chain.
     QCOMPARE(form.pushButton_ProjectSave->nextInFocusChain(), form.pushButton_ProjectExec);
-    QCOMPARE(form.pushButton_FilesExcludeDelete->nextInFocusChain(), form.pushButton_FilterHelp);
+    QCOMPARE(form.pushButton_FilesExcludeDelete->nextInFocusChain(), form.pushButton_ChangeJobUpFilters);
 }
 
 void TestMainWindow::formRetranslateKeepsValues()
