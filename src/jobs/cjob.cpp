@@ -55,6 +55,14 @@ protected:
             option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
             option.currentText = placeholderText();
         }
+        // A type word longer than the column (a large font, a long
+        // translation) is cut short, whole in the tool tip.
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const QString whole = option.currentText;
+        option.currentText = fontMetrics().elidedText(whole, Qt::ElideRight, qMax(0, field.width() - 2));
+        const QString tip = option.currentText == whole ? QString() : whole;
+        if (toolTip() != tip)
+            setToolTip(tip);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }

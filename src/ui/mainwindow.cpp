@@ -12,6 +12,7 @@
 #include "altkeys.h"
 #include "cglobalparams.h"
 #include "cjobstatic.h"
+#include "fittedtexts.h"
 #include "clogfile.h"
 #include "customevents.h"
 #include "pathform.h"
@@ -94,6 +95,13 @@ MainWindow::MainWindow(QWidget *parent)
                                                          ui->spinBox_Priority})
         WheelFocus::takeWheelOnlyWithFocus(box);
     AltKeys::keepOutOfTextInput(this);
+    // The labels that show paths, names, states and job numbers are set by
+    // the program, not by the form.
+    FittedTexts::keepFitted(ui->centralWidget_Main,
+                            {QStringLiteral("label_ProjectName"), QStringLiteral("label_CurrentJob"),
+                             QStringLiteral("labelWhatDir"), QStringLiteral("labelWhereDir"),
+                             QStringLiteral("labelWhatDirFilter"), QStringLiteral("labelWhereDirFilter"),
+                             QStringLiteral("labelJobNumber"), QStringLiteral("labelJobNumberFilter")});
 
     ui->progressBar_Project->hide();
     ui->progressBar_Project->setRange(0, 100);
