@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -16,6 +17,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QTextLayout>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -199,7 +201,47 @@ QString toolTipShown(QWidget *w)
     return shown;
 }
 
-enum Surface { MainForm, JobsTable, StateAtLargeFont, JobLabels, FilterHelpText, AboutDialog, LogViewer };
+enum Surface { MainForm, JobsTable, StateAtLargeFont, JobLabels, FilterHelpText, AboutDialog, LogViewer, MessageBoxes };
+
+// The informative text of a message box as shown: each line of it that
+// holds only punctuation (a "?" or ":" wrapped away from its sentence), and
+// each line the box could hold whole (up to seventy characters of its font)
+// that it wraps all the same.
+QStringList messageFaults(QMessageBox &box)
+{
+    QStringList faults;
+    box.show();
+    if (!QTest::qWaitForWindowExposed(&box))
+        return {QStringLiteral("the message box was not shown")};
+    const auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label)
+        return {QStringLiteral("the message box has no informative text")};
+    const int width = label->contentsRect().width();
+    const QFontMetrics metrics(label->font());
+    for (const QString &paragraph : label->text().split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        for (const QString &line : std::as_const(lines)) {
+            const bool words = std::any_of(line.begin(), line.end(), [](QChar c) { return c.isLetterOrNumber(); });
+            if (!words && !line.trimmed().isEmpty())
+                faults << QStringLiteral("\"%1\" (%2 px wide) leaves \"%3\" alone on a line")
+                              .arg(paragraph).arg(width).arg(line.trimmed());
+        }
+        if (lines.size() > 1 && metrics.horizontalAdvance(paragraph) <= 70 * metrics.averageCharWidth())
+            faults << QStringLiteral("\"%1\" is wrapped in a box %2 px wide").arg(paragraph).arg(width);
+    }
+    box.hide();
+    return faults;
+}
 
 } // namespace
 
@@ -351,6 +393,7 @@ void TestTextFit::textsFit_data()
         {"filter help", FilterHelpText},
         {"About", AboutDialog},
         {"log viewer", LogViewer},
+        {"message boxes", MessageBoxes},
     };
     for (int size : PointSizes)
         for (const char *lang : {"en", "fr", "cs"})
@@ -462,6 +505,31 @@ void TestTextFit::textsFit()
         dialog.resize(dialog.minimumSize());
         QCoreApplication::processEvents();
         faults = windowFaults(&dialog);
+        break;
+    }
+    case MessageBoxes: {
+        // Questions and messages of every length, as the window shows them.
+        m_fixture->seam.runsForReal = [&](QMessageBox &box) {
+            faults << messageFaults(box);
+            return false;
+        };
+        const QString path = QStringLiteral("/home/user/tallowmere/projects/Backup of the photos and music.xml");
+        const QStringList texts = {
+            MainWindow::tr("Do you want to close Tallowmere ?"),
+            MainWindow::tr("Do you want to save the current project before to close Tallowmere ?"),
+            MainWindow::tr("Do you want to stop the backup of current project ?"),
+            MainWindow::tr("Do you want to replace the user filter list with the default list ?"),
+            MainWindow::tr("Do you want to copy filters of job #%1 to the current job ?").arg(12),
+            MainWindow::tr("Do you want to delete these %n log files ?", nullptr, 3),
+            MainWindow::tr("Do you want to swap \"What\" source and \"Where\" destination for all jobs, except the ones with the \"clean\" option ?"),
+            MainWindow::tr("The file %1 already exists.\nDo you want to replace it ?").arg(path),
+            MainWindow::tr("Unable to open log file:\n%1").arg(path),
+            MainWindow::tr("Jobs with unavailable directories\nPlease, check paths of What and Where directories,\nor uncheck the Y/N checkbox of the not ready jobs."),
+        };
+        for (const QString &text : texts)
+            m_window->showMessage(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        m_fixture->seam.runsForReal = nullptr;
+        QCOMPARE(m_fixture->seam.messages, texts);
         break;
     }
     }

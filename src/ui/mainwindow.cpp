@@ -13,6 +13,7 @@
 #include "cglobalparams.h"
 #include "cjobstatic.h"
 #include "fittedtexts.h"
+#include "messagewidth.h"
 #include "clogfile.h"
 #include "customevents.h"
 #include "pathform.h"
@@ -146,6 +147,7 @@ int MainWindow::showMessage(const QString &text, QMessageBox::StandardButtons bu
     box.setDefaultButton(defaultButton);
     box.setWindowModality(Qt::WindowModal);
     box.setIconPixmap(*m_pixmap);
+    MessageWidth::widenForText(box);
     return UiSeam::current()->execMessageBox(box);
 }
 
