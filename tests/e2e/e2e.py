@@ -4,7 +4,7 @@ own X server, used through its keyboard shortcuts.
 
     e2e.py --app PATH --artifacts DIR CASE
 
-CASE is one of: first-start, run, close-unsaved, stop-run. Exit status 0 on success,
+CASE is one of: first-start, run, close-unsaved, stop-run, end-during-dialog. Exit status 0 on success,
 1 on failure, 77 when a tool the cases need is missing.
 """
 
@@ -420,11 +420,55 @@ def case_stop_run(s):
     check(s.proc.returncode == 0, "the program ended with code %s" % s.proc.returncode)
 
 
+# --- case 5 -------------------------------------------------------------------------
+
+def case_end_during_dialog(s):
+    """A run that ends while the Open dialog is up: the dialog keeps its
+    keys; the end message comes only once the dialog is closed, and the
+    Escape meant for the dialog answers nothing else."""
+    data = os.path.join(s.tmp, "data")
+    big = many_files(data, "Many", 300, 100)
+    project = s.path("tallowmere", "projects", "Tallowmere.xml")
+    write_project(project, [job(2, 0, big.what, big.where)])
+
+    s.start()
+    main = s.wait_main_window()
+    log_dir = s.path("tallowmere", "log")
+    wait_for("the start-up (log folder made)", lambda: os.path.isdir(log_dir), STEP_TIMEOUT, s.alive)
+    s.keys(main, "ctrl+e")
+
+    def running_log():
+        logs = [n for n in os.listdir(log_dir) if n != "null"]
+        return os.path.join(log_dir, logs[0]) if logs else None
+
+    log = wait_for("the run's log", running_log, STEP_TIMEOUT, s.alive)
+    s.keys(main, "ctrl+o")
+    dialog = wait_for("the Open dialog", s.other_windows, STEP_TIMEOUT, s.alive)
+    check(len(dialog) == 1, "windows over the main window: %s" % dialog)
+    dialog = dialog[0]
+    wait_for("the end lines of the run's log", lambda: "End of Backup project" in read_lines(log),
+             120, s.alive)
+    # Time for the end of the run to reach the window: nothing comes over
+    # the dialog.
+    time.sleep(2)
+    check(s.other_windows() == [dialog], "the end of the run came over the Open dialog: %s" % s.other_windows())
+    s.screenshot("root", "end-during-dialog-waiting.png")
+
+    s.keys(dialog, "Escape")
+    wait_for("the Open dialog to close", lambda: dialog not in s.windows(), STEP_TIMEOUT, s.alive)
+    box = wait_for("the end message once the dialog is closed", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+    s.screenshot(box, "end-during-dialog-message.png")
+    s.keys(box, "Return")
+    wait_for("the end message to close", lambda: box not in s.windows(), STEP_TIMEOUT, s.alive)
+    check(s.main_window() == main, "the main window is gone")
+
+
 CASES = {
     "first-start": case_first_start,
     "run": case_run,
     "close-unsaved": case_close_unsaved,
     "stop-run": case_stop_run,
+    "end-during-dialog": case_end_during_dialog,
 }
 
 
