@@ -4,7 +4,7 @@ own X server, used through its keyboard shortcuts.
 
     e2e.py --app PATH --artifacts DIR CASE
 
-CASE is one of: first-start, run, close-unsaved, stop-run, end-during-dialog. Exit status 0 on success,
+CASE is one of: first-start, run, close-unsaved, stop-run, end-during-dialog, delete-logs. Exit status 0 on success,
 1 on failure, 77 when a tool the cases need is missing.
 """
 
@@ -463,12 +463,65 @@ def case_end_during_dialog(s):
     check(s.main_window() == main, "the main window is gone")
 
 
+# --- case 6 -------------------------------------------------------------------------
+
+# Centre of the Preferences tab's "Delete log files" button in the main
+# window: the tab widget's page starts below the menu bar and the tab bar.
+CLEAR_LOGS_BUTTON = (355 + 75, 22 + 27 + 274 + 16)
+
+
+def case_delete_logs(s):
+    """"Delete log files": a name typed in the chooser and Return, or the
+    chooser's own button, delete nothing before a question that counts the
+    files, whose default (Return) keeps them."""
+    log_dir = s.path("tallowmere", "log")
+    os.makedirs(log_dir)
+    logs = ["tallowmereLog_20260101_1200000.log", "tallowmereLog_20260102_1200000.log"]
+    for name in logs:
+        with open(os.path.join(log_dir, name), "w") as f:
+            f.write("a log line\n")
+
+    s.start()
+    main = s.wait_main_window()
+    wait_for("the start-up (example project written)",
+             lambda: os.path.exists(s.path("tallowmere", "projects", "Tallowmere.xml")), STEP_TIMEOUT, s.alive)
+    s.keys(main, "ctrl+comma")
+
+    def choose(name):
+        s.xdotool("mousemove", "--window", str(main), str(CLEAR_LOGS_BUTTON[0]), str(CLEAR_LOGS_BUTTON[1]))
+        s.xdotool("click", "1")
+        chooser = wait_for("the chooser of logs to delete", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+        s.xdotool("windowfocus", "--sync", str(chooser))
+        r = s.xdotool("type", "--delay", "40", name)
+        check(r.returncode == 0, "xdotool type failed: " + r.stderr)
+        s.keys(chooser, "Return")
+        wait_for("the chooser to close", lambda: chooser not in s.windows(), STEP_TIMEOUT, s.alive)
+        return wait_for("the question before deleting", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+
+    # Return in the chooser asks; Return again (No, the default) keeps it.
+    box = choose(logs[0])
+    s.screenshot(box, "delete-logs-question.png")
+    check(os.path.exists(os.path.join(log_dir, logs[0])), "the log went before the question was answered")
+    s.keys(box, "Return")
+    wait_for("the question to close", lambda: box not in s.windows(), STEP_TIMEOUT, s.alive)
+    time.sleep(0.5)
+    check(sorted(os.listdir(log_dir)) == logs, "No deleted a log: %s" % sorted(os.listdir(log_dir)))
+
+    # Yes deletes that one log, and only it.
+    box = choose(logs[0])
+    s.keys(box, "alt+y")
+    wait_for("the log to go after Yes", lambda: not os.path.exists(os.path.join(log_dir, logs[0])),
+             STEP_TIMEOUT, s.alive)
+    check(sorted(os.listdir(log_dir)) == logs[1:], "logs left: %s" % sorted(os.listdir(log_dir)))
+
+
 CASES = {
     "first-start": case_first_start,
     "run": case_run,
     "close-unsaved": case_close_unsaved,
     "stop-run": case_stop_run,
     "end-during-dialog": case_end_during_dialog,
+    "delete-logs": case_delete_logs,
 }
 
 
