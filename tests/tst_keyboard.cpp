@@ -204,6 +204,16 @@ void TestKeyboard::rowWidgetShowsFocus()
     // Tab leaves it for the next stop of the page, never for another row.
     QTest::keyClick(cell, Qt::Key_Tab);
     QVERIFY(!focusName(w.get()).startsWith(QLatin1String("cell")));
+
+    // Nor does any Tab from the table lead into a row.
+    QTableWidget *table = w->form()->tableWidget_Jobs;
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+                                            Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        table->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        QVERIFY2(!focusName(w.get()).startsWith(QLatin1String("cell")), qPrintable(focusName(w.get())));
+    }
 }
 
 QTEST_MAIN(TestKeyboard)
