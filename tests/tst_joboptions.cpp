@@ -317,6 +317,16 @@ void TestJobOptions::newJobLabel()
     clickTab(w.get(), MainWindow::OptionsTab);
     QCOMPARE(ui->labelJobNumber->text(),
              QStringLiteral("Job #3 : %1").arg(third->m_comboBoxBackupType->currentText()));
+
+    // The label of a new job speaks the language shown.
+    const struct { const char *lang; const char *text; } shown[] = {{"fr", "tâche n°3"}, {"cs", "úloha č. 3"}};
+    for (const auto &s : shown) {
+        w.chooseLanguage(QString::fromLatin1(s.lang));
+        w->selectJobRow(2);
+        w->initNewJobOptions();
+        QCOMPARE(ui->labelJobNumber->text(), QString::fromUtf8(s.text));
+    }
+    w.chooseLanguage(QStringLiteral("en"));
 }
 
 // Job Options shown, Delete All, then a new job and a tab change: the

@@ -655,7 +655,7 @@ void TestJobsTable::wheelOverTypeBox()
         box->setFocus();
         QVERIFY(box->hasFocus());
     }
-    QCOMPARE(box->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(box->focusPolicy(), Qt::ClickFocus);
     QSignalSpy typeChanges(target, &CJob::typeChanged);
 
     wheelOver(w, box, -120);

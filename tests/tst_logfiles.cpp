@@ -1,5 +1,7 @@
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +37,9 @@ public:
     int execMessageBox(QMessageBox &box) override
     {
         messages << box.informativeText();
-        return QMessageBox::Ok;
+        defaults << box.standardButton(box.defaultButton());
+        // A question is answered with questionAnswer; a message with Ok.
+        return (box.standardButtons() & QMessageBox::Yes) ? int(questionAnswer) : int(QMessageBox::Ok);
     }
     int execDialog(QDialog &dialog) override
     {
@@ -50,15 +54,20 @@ public:
         return openAnswer;
     }
     QStringList getOpenFileNames(QWidget *, const QString &caption, const QString &dir,
-                                 const QString &filter, QFileDialog::Options) override
+                                 const QString &filter, const QString &acceptLabel,
+                                 QFileDialog::Options) override
     {
         dialogs << QStringList{caption, dir, filter};
+        acceptLabels << acceptLabel;
         return openManyAnswer;
     }
 
     QString openAnswer;
     QStringList openManyAnswer;
+    QStringList acceptLabels;
+    QMessageBox::StandardButton questionAnswer = QMessageBox::Yes;
     QStringList messages;
+    QList<QMessageBox::StandardButton> defaults;
     QList<QStringList> dialogs;
     QList<Viewer> viewers;
 };
@@ -137,6 +146,9 @@ private slots:
     void deleteLogs();
     void deleteDialogInEachLanguage_data();
     void deleteDialogInEachLanguage();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void deleteDialogNamesItsButton();
     void deleteRunningLog_data();
     void deleteRunningLog();
     void deleteNonLogFile();
@@ -413,6 +425,71 @@ void TestLogFiles::deleteDialogInEachLanguage()
     QCOMPARE(filter, translator.translate("MainWindow", "Log files (*.log)"));
     QVERIFY(filter != QLatin1String("Log files (*.log)"));
     QVERIFY(filter.endsWith(QLatin1String("(*.log)")));
+    // The button that ends the choice says what it does, in that language.
+    QCOMPARE(m_seam->acceptLabels, QStringList{translator.translate("MainWindow", "Delete")});
+    QVERIFY(m_seam->acceptLabels.value(0) != QLatin1String("Delete"));
+}
+
+void TestLogFiles::deleteAsksFirst_data()
+{
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("one, No") << QStringList{"b.log"} << int(QMessageBox::No)
+                             << "Do you want to delete the log file b.log ?" << QStringList{"a.log", "b.log", "c.log"};
+    QTest::newRow("one, Yes") << QStringList{"b.log"} << int(QMessageBox::Yes)
+                              << "Do you want to delete the log file b.log ?" << QStringList{"a.log", "c.log"};
+    QTest::newRow("three, No") << QStringList{"a.log", "b.log", "c.log"} << int(QMessageBox::No)
+                               << "Do you want to delete these 3 log files ?" << QStringList{"a.log", "b.log", "c.log"};
+    QTest::newRow("three, Yes") << QStringList{"a.log", "b.log", "c.log"} << int(QMessageBox::Yes)
+                                << "Do you want to delete these 3 log files ?" << QStringList{};
+}
+
+void TestLogFiles::deleteAsksFirst()
+{
+    // The dialog ends on Return after a typed name, or on a double-click:
+    // the files go only after a question that counts them, whose default
+    // keeps them.
+    QFETCH(QStringList, chosen);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(QStringList, left);
+    QCOMPARE(makeLogs({"a.log", "b.log", "c.log"}), QString());
+    m_seam->openManyAnswer = prefixed(m_logDir, chosen);
+    m_seam->questionAnswer = QMessageBox::StandardButton(answer);
+    child<QPushButton>(m_window, "pushButton_ClearLogFiles")->click();
+    QCOMPARE(m_seam->messages, QStringList{question});
+    QCOMPARE(m_seam->defaults, QList<QMessageBox::StandardButton>{QMessageBox::No});
+    QCOMPARE(QDir(m_logDir).entryList({"*.log"}, QDir::Files), left);
+}
+
+void TestLogFiles::deleteDialogNamesItsButton()
+{
+    // The real chooser, not the script: its accept button reads the label
+    // given, and Cancel chooses nothing.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("x.log"))));
+    QString shownLabel;
+    QString buttonText;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shownLabel = dialog->labelText(QFileDialog::Accept);
+        if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+            if (QPushButton *accept = buttons->button(QDialogButtonBox::Open))
+                buttonText = accept->text();
+        dialog->reject();
+    });
+    UiSeam real;
+    const QStringList chosen =
+        real.getOpenFileNames(m_window, QStringLiteral("caption"), dir.path(), QStringLiteral("Log files (*.log)"),
+                              QStringLiteral("Delete"), QFileDialog::DontUseNativeDialog);
+    QVERIFY(chosen.isEmpty());
+    QCOMPARE(shownLabel, QStringLiteral("Delete"));
+    QCOMPARE(buttonText, QStringLiteral("Delete"));
 }
 
 void TestLogFiles::deleteLogs()
@@ -430,7 +507,8 @@ void TestLogFiles::deleteLogs()
 
     m_seam->openManyAnswer = prefixed(m_logDir, {"a.log", "c.log"});
     child<QPushButton>(m_window, "pushButton_ClearLogFiles")->click();
-    QVERIFY(m_seam->messages.isEmpty());
+    QCOMPARE(m_seam->acceptLabels, (QStringList{"Delete", "Delete"}));
+    QCOMPARE(m_seam->messages, QStringList{QStringLiteral("Do you want to delete these 2 log files ?")});
     QVERIFY(!QFile::exists(m_logDir + QStringLiteral("/a.log")));
     QVERIFY(QFile::exists(m_logDir + QStringLiteral("/b.log")));
     QVERIFY(!QFile::exists(m_logDir + QStringLiteral("/c.log")));
@@ -445,10 +523,13 @@ void TestLogFiles::deleteRunningLog_data()
     QTest::addColumn<QStringList>("chosen");
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<bool>("menuUpdated");
-    QTest::newRow("only the running log") << QStringList{"run.log"} << QStringList{"run.log", "old.log"} << false;
-    QTest::newRow("running log and another") << QStringList{"old.log", "run.log"} << QStringList{"run.log"} << true;
+    QTest::addColumn<QString>("question");  // asked for the files left to delete
+    QTest::newRow("only the running log") << QStringList{"run.log"} << QStringList{"run.log", "old.log"} << false
+                                          << QString();
+    QTest::newRow("running log and another") << QStringList{"old.log", "run.log"} << QStringList{"run.log"} << true
+                                             << "Do you want to delete the log file old.log ?";
     QTest::newRow("running log by another path")
-        << QStringList{"../log/./run.log", "link.log"} << QStringList{"run.log", "old.log"} << false;
+        << QStringList{"../log/./run.log", "link.log"} << QStringList{"run.log", "old.log"} << false << QString();
 }
 
 void TestLogFiles::deleteRunningLog()
@@ -456,6 +537,7 @@ void TestLogFiles::deleteRunningLog()
     QFETCH(QStringList, chosen);
     QFETCH(QStringList, left);
     QFETCH(bool, menuUpdated);
+    QFETCH(QString, question);
     QCOMPARE(makeLogs({"run.log", "old.log", "gone.log"}), QString());
     QVERIFY(QFile::link(m_logDir + QStringLiteral("/run.log"), m_logDir + QStringLiteral("/link.log")));
     setRecent(prefixed(m_logDir, {"gone.log", "old.log"}), m_logDir + QStringLiteral("/run.log"));
@@ -471,7 +553,8 @@ void TestLogFiles::deleteRunningLog()
     child<QPushButton>(m_window, "pushButton_ClearLogFiles")->click();
     QCOMPARE(m_seam->messages.value(0),
              QStringLiteral("Unable to delete the current log file :\nrun.log\nas a job is currently processing."));
-    QCOMPARE(m_seam->messages.size(), 1);
+    // The question that follows counts only the files that may go.
+    QCOMPARE(m_seam->messages.mid(1), question.isEmpty() ? QStringList() : QStringList{question});
     QStringList remaining = QDir(m_logDir).entryList({"*.log"}, QDir::Files | QDir::System);
     remaining.removeAll(QStringLiteral("link.log"));
     QStringList expected = left;
@@ -485,7 +568,7 @@ void TestLogFiles::deleteRunningLog()
     m_seam->messages.clear();
     m_seam->openManyAnswer = prefixed(m_logDir, {"run.log"});
     child<QPushButton>(m_window, "pushButton_ClearLogFiles")->click();
-    QVERIFY(m_seam->messages.isEmpty());
+    QCOMPARE(m_seam->messages, QStringList{QStringLiteral("Do you want to delete the log file run.log ?")});
     QVERIFY(!QFile::exists(m_logDir + QStringLiteral("/run.log")));
     m_window->m_process = nullptr;
 }
@@ -495,7 +578,8 @@ void TestLogFiles::deleteNonLogFile()
     QCOMPARE(makeLogs({"a.log", "notes.txt", "a.log.bak"}), QString());
     m_seam->openManyAnswer = prefixed(m_logDir, {"notes.txt", "a.log", "a.log.bak"});
     child<QPushButton>(m_window, "pushButton_ClearLogFiles")->click();
-    QCOMPARE(m_seam->messages, QStringList{QStringLiteral("Unable to delete one or more log files.")});
+    QCOMPARE(m_seam->messages, (QStringList{QStringLiteral("Do you want to delete these 3 log files ?"),
+                                            QStringLiteral("Unable to delete one or more log files.")}));
     QVERIFY(!QFile::exists(m_logDir + QStringLiteral("/a.log")));
     QVERIFY(QFile::exists(m_logDir + QStringLiteral("/notes.txt")));
     QVERIFY(QFile::exists(m_logDir + QStringLiteral("/a.log.bak")));
@@ -515,7 +599,8 @@ void TestLogFiles::deleteUnwritableFolder()
 
     m_seam->openManyAnswer = {locked + QStringLiteral("/x.log"), m_logDir + QStringLiteral("/y.log")};
     child<QPushButton>(m_window, "pushButton_ClearLogFiles")->click();
-    QCOMPARE(m_seam->messages, QStringList{QStringLiteral("Unable to delete one or more log files.")});
+    QCOMPARE(m_seam->messages, (QStringList{QStringLiteral("Do you want to delete these 2 log files ?"),
+                                            QStringLiteral("Unable to delete one or more log files.")}));
     QVERIFY(QFile::exists(locked + QStringLiteral("/x.log")));
     QVERIFY(!QFile::exists(m_logDir + QStringLiteral("/y.log")));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -86,7 +86,7 @@ public:
         return next();
     }
     QStringList getOpenFileNames(QWidget *, const QString &caption, const QString &dir, const QString &,
-                                 QFileDialog::Options) override
+                                 const QString &, QFileDialog::Options) override
     {
         dialogCalls << "openMany|" + caption + "|" + dir;
         const QString answer = next();
@@ -575,7 +575,7 @@ void TestMainWindow::formWindowPagesAndValues()
 
     // Focus order: the first links of the chain.
     QCOMPARE(form.pushButton_ProjectSave->nextInFocusChain(), form.pushButton_ProjectExec);
-    QCOMPARE(form.pushButton_FilesExcludeDelete->nextInFocusChain(), form.pushButton_FilterHelp);
+    QCOMPARE(form.pushButton_FilesExcludeDelete->nextInFocusChain(), form.pushButton_ChangeJobUpFilters);
 }
 
 void TestMainWindow::formRetranslateKeepsValues()

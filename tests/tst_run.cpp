@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -8,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -122,6 +124,8 @@ private slots:
     void logViewerAtEnd_data();
     void logViewerAtEnd();
     void olderLogNeverShownAtEnd();
+    void endWaitsForOpenDialog_data();
+    void endWaitsForOpenDialog();
     void unopenableLogStopsTheStart();
     void runUsesOptionsShown();
     void workerPriority_data();
@@ -372,6 +376,48 @@ void TestRun::olderLogNeverShownAtEnd()
     QCoreApplication::sendEvent(w.get(), &end);
     QCOMPARE(w.seam.messages, QStringList{EndText});
     QVERIFY(w.seam.dialogTitles.isEmpty());
+}
+
+void TestRun::endWaitsForOpenDialog_data()
+{
+    QTest::addColumn<int>("modality");
+    QTest::newRow("a file chooser (application modal)") << int(Qt::ApplicationModal);
+    QTest::newRow("a question (window modal)") << int(Qt::WindowModal);
+}
+
+// A run that ends while the user works in another dialog leaves that
+// dialog its keys: the end message and the log viewer come once it has
+// closed, and the status bar says that the run is over meanwhile.
+void TestRun::endWaitsForOpenDialog()
+{
+    QFETCH(int, modality);
+    WindowFixture w;
+    Trees trees;
+    addJob(w, trees.what, trees.where, Qt::PartiallyChecked);
+    w.child<QCheckBox>("checkBox_ShowLog")->setChecked(true);
+    QDialog other(w.get());
+    other.setWindowModality(Qt::WindowModality(modality));
+
+    w->on_pushButton_ProjectExec_clicked();
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    const QString waiting =
+        QStringLiteral("The backup has ended. Its message will be shown when the open window is closed.");
+    QVERIFY(QTest::qWaitFor([&] { return w->statusBar()->currentMessage() == waiting; }, 30000));
+    QTest::qWait(600);
+    QVERIFY(w.seam.messages.isEmpty());
+    QVERIFY(w.seam.dialogTitles.isEmpty());
+    QCOMPARE(runControlsEnabled(w), AllDisabled);
+    const QStringList logs = logFiles(w.home.path());
+    QCOMPARE(logs.size(), 1);
+    QVERIFY(readLines(w.home.path() + "/tallowmere/log/" + logs.first()).contains("End of Backup project"));
+
+    other.reject();
+    QVERIFY(waitForMessage(w, EndText));
+    QTRY_COMPARE(w.seam.dialogTitles, logs);
+    QCOMPARE(w.seam.messages, QStringList{EndText});
+    QVERIFY(w->statusBar()->currentMessage().isEmpty());
+    QCOMPARE(runControlsEnabled(w), AllEnabled);
 }
 
 void TestRun::unopenableLogStopsTheStart()

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -16,6 +17,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QTextLayout>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -33,13 +35,25 @@
 
 // Every text shown in a widget of fixed size fits it, in English, French and
 // Czech: labels, buttons, check boxes, group titles, tabs, the jobs table's
-// columns and the dialogs. Measured with the font a Debian desktop gives a Qt
-// program (DejaVu Sans, 9 pt), against the room the style leaves for text.
+// columns and the dialogs. Measured with the fonts desktops give a Qt program
+// (DejaVu Sans at 9, 10 and 11 pt), against the room the style leaves for
+// text.
 
 namespace {
 
 const QString DesktopFamily = QStringLiteral("DejaVu Sans");
 constexpr int DesktopPointSize = 9;
+// The application font sizes every text must fit at.
+constexpr int PointSizes[] = {9, 10, 11};
+
+// The point size a row of the text table is measured at: the number its
+// name begins with.
+int rowPointSize()
+{
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const int size = tag.section(QLatin1Char(' '), 0, 0).toInt();
+    return size > 0 ? size : DesktopPointSize;
+}
 
 // Labels whose text is a path, a project name or a run's progress: they are
 // not fixed texts. The job labels are measured with their real contents.
@@ -160,6 +174,18 @@ QStringList windowFaults(QWidget *root, const QStringList &skip = {}, const QWid
             if (!box->title().isEmpty())
                 fault = groupBoxFault(box);
         }
+        if (fault.isEmpty()) {
+            // A text cut short leads its tool tip whole.
+            QString shown;
+            if (auto *label = qobject_cast<QLabel *>(w))
+                shown = label->text();
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                shown = button->text();
+            else if (auto *box = qobject_cast<QGroupBox *>(w))
+                shown = box->title();
+            if (shown.endsWith(QChar(0x2026)) && !w->toolTip().startsWith(shown.chopped(1)))
+                fault = describe(w, shown) + QStringLiteral(" is cut without the whole text in its tool tip");
+        }
         if (!fault.isEmpty())
             faults << fault;
     }
@@ -175,7 +201,47 @@ QString toolTipShown(QWidget *w)
     return shown;
 }
 
-enum Surface { MainForm, JobsTable, StateAtLargeFont, JobLabels, FilterHelpText, AboutDialog, LogViewer };
+enum Surface { MainForm, JobsTable, StateAtLargeFont, JobLabels, FilterHelpText, AboutDialog, LogViewer, MessageBoxes };
+
+// The informative text of a message box as shown: each line of it that
+// holds only punctuation (a "?" or ":" wrapped away from its sentence), and
+// each line the box could hold whole (up to seventy characters of its font)
+// that it wraps all the same.
+QStringList messageFaults(QMessageBox &box)
+{
+    QStringList faults;
+    box.show();
+    if (!QTest::qWaitForWindowExposed(&box))
+        return {QStringLiteral("the message box was not shown")};
+    const auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label)
+        return {QStringLiteral("the message box has no informative text")};
+    const int width = label->contentsRect().width();
+    const QFontMetrics metrics(label->font());
+    for (const QString &paragraph : label->text().split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        for (const QString &line : std::as_const(lines)) {
+            const bool words = std::any_of(line.begin(), line.end(), [](QChar c) { return c.isLetterOrNumber(); });
+            if (!words && !line.trimmed().isEmpty())
+                faults << QStringLiteral("\"%1\" (%2 px wide) leaves \"%3\" alone on a line")
+                              .arg(paragraph).arg(width).arg(line.trimmed());
+        }
+        if (lines.size() > 1 && metrics.horizontalAdvance(paragraph) <= 70 * metrics.averageCharWidth())
+            faults << QStringLiteral("\"%1\" is wrapped in a box %2 px wide").arg(paragraph).arg(width);
+    }
+    box.hide();
+    return faults;
+}
 
 } // namespace
 
@@ -211,7 +277,8 @@ void TestTextFit::initTestCase()
 
 void TestTextFit::init()
 {
-    QApplication::setFont(QFont(DesktopFamily, DesktopPointSize));
+    // The window is made in the row's font, as a desktop would start it.
+    QApplication::setFont(QFont(DesktopFamily, rowPointSize()));
     m_fixture.reset(new WindowFixture);
     m_window = m_fixture->get();
     m_window->show();
@@ -291,12 +358,24 @@ QStringList TestTextFit::jobsTableFaults()
         opt.frame = box->hasFrame();
         opt.subControls = QStyle::SC_All;
         const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+        // Each type shown fits, or is cut short with the whole word in the
+        // tool tip.
+        const int shownType = box->currentIndex();
         for (int i = 0; i < box->count(); ++i) {
+            CJob::m_swapInProgress = true;  // only the box: options stay
+            box->setCurrentIndex(i);
+            CJob::m_swapInProgress = false;
+            box->grab();
             const int need = box->fontMetrics().horizontalAdvance(box->itemText(i)) + 2;
-            if (need > field.width())
-                faults << QStringLiteral("%1, Type box %2 px: \"%3\" needs %4 px, has %5")
-                              .arg(where).arg(box->width()).arg(box->itemText(i)).arg(need).arg(field.width());
+            const bool fits = need <= field.width();
+            if (fits ? !box->toolTip().isEmpty() : box->toolTip() != box->itemText(i))
+                faults << QStringLiteral("%1, Type box %2 px: \"%3\" needs %4 px, has %5, tool tip \"%6\"")
+                              .arg(where).arg(box->width()).arg(box->itemText(i)).arg(need).arg(field.width())
+                              .arg(box->toolTip());
         }
+        CJob::m_swapInProgress = true;
+        box->setCurrentIndex(shownType);
+        CJob::m_swapInProgress = false;
         faults << stateFaults(where);
     }
     return faults;
@@ -314,11 +393,19 @@ void TestTextFit::textsFit_data()
         {"filter help", FilterHelpText},
         {"About", AboutDialog},
         {"log viewer", LogViewer},
+        {"message boxes", MessageBoxes},
     };
-    for (const char *lang : {"en", "fr", "cs"})
-        for (const auto &s : surfaces)
-            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(lang), QLatin1String(s.name))))
-                << QString::fromLatin1(lang) << int(s.surface);
+    for (int size : PointSizes)
+        for (const char *lang : {"en", "fr", "cs"})
+            for (const auto &s : surfaces) {
+                // At 11 pt the jobs table is the State column's own row.
+                if (size != DesktopPointSize && s.surface == StateAtLargeFont)
+                    continue;
+                QTest::newRow(qPrintable(QStringLiteral("%1 pt %2: %3")
+                                             .arg(size)
+                                             .arg(QLatin1String(lang), QLatin1String(s.name))))
+                    << QString::fromLatin1(lang) << int(s.surface);
+            }
 }
 
 void TestTextFit::textsFit()
@@ -326,6 +413,7 @@ void TestTextFit::textsFit()
     QFETCH(QString, lang);
     QFETCH(int, surface);
     m_fixture->chooseLanguage(lang);
+    QCOMPARE(QFontInfo(m_window->form()->pushButton_NewJob->font()).pointSize(), rowPointSize());
     if (lang != QLatin1String("en"))
         QVERIFY(m_window->form()->pushButton_NewJob->text() != QLatin1String("New Job"));
     Ui_MainWindowClass *ui = m_window->form();
@@ -417,6 +505,31 @@ void TestTextFit::textsFit()
         dialog.resize(dialog.minimumSize());
         QCoreApplication::processEvents();
         faults = windowFaults(&dialog);
+        break;
+    }
+    case MessageBoxes: {
+        // Questions and messages of every length, as the window shows them.
+        m_fixture->seam.runsForReal = [&](QMessageBox &box) {
+            faults << messageFaults(box);
+            return false;
+        };
+        const QString path = QStringLiteral("/home/user/tallowmere/projects/Backup of the photos and music.xml");
+        const QStringList texts = {
+            MainWindow::tr("Do you want to close Tallowmere ?"),
+            MainWindow::tr("Do you want to save the current project before to close Tallowmere ?"),
+            MainWindow::tr("Do you want to stop the backup of current project ?"),
+            MainWindow::tr("Do you want to replace the user filter list with the default list ?"),
+            MainWindow::tr("Do you want to copy filters of job #%1 to the current job ?").arg(12),
+            MainWindow::tr("Do you want to delete these %n log files ?", nullptr, 3),
+            MainWindow::tr("Do you want to swap \"What\" source and \"Where\" destination for all jobs, except the ones with the \"clean\" option ?"),
+            MainWindow::tr("The file %1 already exists.\nDo you want to replace it ?").arg(path),
+            MainWindow::tr("Unable to open log file:\n%1").arg(path),
+            MainWindow::tr("Jobs with unavailable directories\nPlease, check paths of What and Where directories,\nor uncheck the Y/N checkbox of the not ready jobs."),
+        };
+        for (const QString &text : texts)
+            m_window->showMessage(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        m_fixture->seam.runsForReal = nullptr;
+        QCOMPARE(m_fixture->seam.messages, texts);
         break;
     }
     }

@@ -20,6 +20,7 @@ struct TsMessage
     QString source;
     QString translation;
     QString type; // "", "unfinished", "vanished", "obsolete"
+    int form = -1; // the plural form of a message with a number, from 0
 };
 
 QList<TsMessage> readTs(const QString &path, QString *error)
@@ -49,7 +50,25 @@ QList<TsMessage> readTs(const QString &path, QString *error)
             current.source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
             current.type = xml.attributes().value(QLatin1String("type")).toString();
-            current.translation = xml.readElementText();
+            // A message with a number holds one form per plural: each is
+            // checked as a translation of its own.
+            QString text;
+            QStringList forms;
+            while (!xml.atEnd() && !(xml.isEndElement() && xml.name() == QLatin1String("translation"))) {
+                xml.readNext();
+                if (xml.isCharacters())
+                    text += xml.text();
+                else if (xml.isStartElement() && xml.name() == QLatin1String("numerusform"))
+                    forms << xml.readElementText();
+            }
+            for (int k = 0; k + 1 < forms.size(); ++k) {
+                TsMessage form = current;
+                form.translation = forms.at(k);
+                form.form = k;
+                messages << form;
+            }
+            current.translation = forms.isEmpty() ? text : forms.last();
+            current.form = int(forms.size()) - 1;
         }
     }
     if (xml.hasError())
@@ -122,6 +141,8 @@ private slots:
     void noUnfinishedMessage();
     void markersAndBlanksKept_data() { languages_data(); }
     void markersAndBlanksKept();
+    void punctuationKeptWithItsSentence_data() { languages_data(); }
+    void punctuationKeptWithItsSentence();
     void htmlStaysValid_data() { languages_data(); }
     void htmlStaysValid();
     void typeWordsAlike_data() { languages_data(); }
@@ -221,9 +242,19 @@ void TestTranslations::programCatalogueMatchesItsSource()
     QVERIFY(!translator.isEmpty());
     const QList<TsMessage> messages = load(lang);
     QVERIFY(!messages.isEmpty());
+    // A number that picks each plural form: French 1 and 2; Czech 1, 2 and 5.
+    const QList<int> plurals = lang == QLatin1String("cs") ? QList<int>{1, 2, 5} : QList<int>{1, 2};
     for (const TsMessage &m : messages) {
         if (!m.type.isEmpty())
             continue;
+        if (m.form >= 0) {
+            QVERIFY2(m.form < plurals.size(), qPrintable(m.context + ": " + m.source));
+            const int n = plurals.at(m.form);
+            const QString t =
+                translator.translate(m.context.toUtf8().constData(), m.source.toUtf8().constData(), nullptr, n);
+            QVERIFY2(t == m.translation, qPrintable(m.context + ": " + m.source + " with " + QString::number(n)));
+            continue;
+        }
         const QString t = translator.translate(m.context.toUtf8().constData(), m.source.toUtf8().constData());
         QVERIFY2(t == m.translation, qPrintable(m.context + ": " + m.source));
     }
@@ -234,7 +265,8 @@ void TestTranslations::bothCataloguesHoldTheSameMessages()
     auto keys = [this](const QString &lang) {
         QStringList k;
         for (const TsMessage &m : load(lang))
-            k << m.context + QChar(0) + m.source;
+            if (m.form <= 0)
+                k << m.context + QChar(0) + m.source;
         return sorted(k);
     };
     const QStringList fr = keys(QStringLiteral("fr"));
@@ -271,6 +303,30 @@ void TestTranslations::markersAndBlanksKept()
             faults << "trailing blanks differ in " + where;
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestTranslations::punctuationKeptWithItsSentence()
+{
+    // A message box wraps at spaces: the space before "?", ":" and "!" of a
+    // message is a no-break one, so the mark never stands alone on a line.
+    // Log lines keep their ordinary space, as do the filter help's lists of
+    // characters and patterns, and the job label's format.
+    QFETCH(QString, lang);
+    const QStringList contexts = {"MainWindow", "CIniFile", "CParameterXML", "XmlFile"};
+    const QStringList logLines = {"Name of this file log : ", "Tallowmere project : \n", "Job #%1 : %2"};
+    const QRegularExpression spaced(QStringLiteral(" [?:!]"));
+    QStringList faults;
+    int kept = 0;
+    for (const TsMessage &m : load(lang)) {
+        if (!contexts.contains(m.context) || logLines.contains(m.source) || m.source.startsWith(QLatin1String("1) "))
+            || m.source.startsWith(QLatin1String("2) ")))
+            continue;
+        if (m.translation.contains(spaced))
+            faults << m.context + ": \"" + m.translation + "\"";
+        kept += int(m.translation.count(QChar(0x00a0)));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QVERIFY(kept > 20);
 }
 
 void TestTranslations::htmlStaysValid()

@@ -426,9 +426,9 @@
         <source>Unchecked : Job will not be performed.
 Partially checked : Log only for job testing.
 Checked : Job will be performed.</source>
-        <translation>Nezaškrtnuto : úloha nebude provedena.
-Částečně zaškrtnuto : pouze protokol, pro vyzkoušení úlohy.
-Zaškrtnuto : úloha bude provedena.</translation>
+        <translation>Nezaškrtnuto&#xa0;: úloha nebude provedena.
+Částečně zaškrtnuto&#xa0;: pouze protokol, pro vyzkoušení úlohy.
+Zaškrtnuto&#xa0;: úloha bude provedena.</translation>
     </message>
     <message>
         <source>Choose the backup type by the mean of the combobox.
@@ -437,10 +437,10 @@ Synchro : most recent between What and Where dirs.
 Clean : cleaning of Where dir following filters.
 Move : move files from What dir to Where dir.</source>
         <translation>Typ zálohy vyberte v rozbalovacím seznamu.
-Zrcadlo : z adresáře Co do adresáře Kam.
-Synchro : novější z adresářů Co a Kam.
-Čištění : vyčištění adresáře Kam podle filtrů.
-Přesun : přesun souborů z adresáře Co do adresáře Kam.</translation>
+Zrcadlo&#xa0;: z adresáře Co do adresáře Kam.
+Synchro&#xa0;: novější z adresářů Co a Kam.
+Čištění&#xa0;: vyčištění adresáře Kam podle filtrů.
+Přesun&#xa0;: přesun souborů z adresáře Co do adresáře Kam.</translation>
     </message>
     <message>
         <source>Source directory in case of Mirror, Synchro or Move job.</source>
@@ -453,8 +453,8 @@ Přesun : přesun souborů z adresáře Co do adresáře Kam.</translation>
     <message>
         <source>Ready : Directories are mounted.
 Not ready : at least one directory is not mounted.</source>
-        <translation>Připraveno : adresáře jsou připojeny.
-Nepřipraveno : alespoň jeden adresář není připojen.</translation>
+        <translation>Připraveno&#xa0;: adresáře jsou připojeny.
+Nepřipraveno&#xa0;: alespoň jeden adresář není připojen.</translation>
     </message>
     <message>
         <source>Y/N</source>
@@ -514,7 +514,7 @@ Nepřipraveno : alespoň jeden adresář není připojen.</translation>
         <source>Unable to delete the current log file :
 %1
 as a job is currently processing.</source>
-        <translation>Aktuální soubor protokolu nelze smazat :
+        <translation>Aktuální soubor protokolu nelze smazat&#xa0;:
 %1
 protože právě probíhá zpracování úlohy.</translation>
     </message>
@@ -602,7 +602,7 @@ Nápověda k souborovým filtrům programu Tallowmere.
 
 
 </source>
-        <translation>4) Příklady filtrů : *.pdf, 4DFV????.jpg, *.???, ._*.*, atd.
+        <translation>4) Příklady filtrů&#xa0;: *.pdf, 4DFV????.jpg, *.???, ._*.*, atd.
 
 
 </translation>
@@ -673,21 +673,21 @@ Nápověda k souborovým filtrům programu Tallowmere.
     </message>
     <message>
         <source>Do you want to copy filters of job #%1 to the current job ?</source>
-        <translation>Chcete zkopírovat filtry úlohy č. %1 do aktuální úlohy ?</translation>
+        <translation>Chcete zkopírovat filtry úlohy č. %1 do aktuální úlohy&#xa0;?</translation>
     </message>
     <message>
         <source>Unchecked : Job will be not performed.
 Partially checked : Log only for job testing.
 Checked : Job will be performed.</source>
-        <translation>Nezaškrtnuto : úloha se neprovede.
-Částečně zaškrtnuto : jen protokol, pro vyzkoušení úlohy.
-Zaškrtnuto : úloha se provede.</translation>
+        <translation>Nezaškrtnuto&#xa0;: úloha se neprovede.
+Částečně zaškrtnuto&#xa0;: jen protokol, pro vyzkoušení úlohy.
+Zaškrtnuto&#xa0;: úloha se provede.</translation>
     </message>
     <message>
         <source>Ready : Directories are mounted.
 Not ready : at least one directory not mounted.</source>
-        <translation>Připraveno : adresáře jsou připojeny.
-Nepřipraveno : alespoň jeden adresář nepřipojen.</translation>
+        <translation>Připraveno&#xa0;: adresáře jsou připojeny.
+Nepřipraveno&#xa0;: alespoň jeden adresář nepřipojen.</translation>
     </message>
     <message>
         <source>Source directory in case of mirror.</source>
@@ -703,7 +703,7 @@ Nepřipraveno : alespoň jeden adresář nepřipojen.</translation>
     </message>
     <message>
         <source>Not ready !</source>
-        <translation>Nepřipraveno !</translation>
+        <translation>Nepřipraveno&#xa0;!</translation>
     </message>
     <message>
         <source>No job to delete.</source>
@@ -715,7 +715,7 @@ Nepřipraveno : alespoň jeden adresář nepřipojen.</translation>
     </message>
     <message>
         <source>Do you want to delete job number %1, else select another row job.</source>
-        <translation>Chcete smazat úlohu číslo %1 ? Jinak vyberte jiný řádek.</translation>
+        <translation>Chcete smazat úlohu číslo %1&#xa0;? Jinak vyberte jiný řádek.</translation>
     </message>
     <message>
         <source>Please, select a job to set up type of backup.</source>
@@ -749,11 +749,11 @@ Cíl &quot;Kam&quot; bude vyčištěn.</translation>
     </message>
     <message>
         <source>Do you want to swap &quot;What&quot; source and &quot;Where&quot; destination for all jobs, except the ones with the &quot;clean&quot; option ?</source>
-        <translation>Chcete prohodit zdroj &quot;Co&quot; a cíl &quot;Kam&quot; u všech úloh kromě úloh s volbou &quot;Čištění&quot; ?</translation>
+        <translation>Chcete prohodit zdroj &quot;Co&quot; a cíl &quot;Kam&quot; u všech úloh kromě úloh s volbou &quot;Čištění&quot;&#xa0;?</translation>
     </message>
     <message>
         <source>Do you want to delete all jobs ?</source>
-        <translation>Chcete smazat všechny úlohy ?</translation>
+        <translation>Chcete smazat všechny úlohy&#xa0;?</translation>
     </message>
     <message>
         <source>Unable to save the initialisation file.</source>
@@ -766,7 +766,7 @@ Cíl &quot;Kam&quot; bude vyčištěn.</translation>
     <message>
         <source>Unable to open the project file :
 </source>
-        <translation>Soubor projektu nelze otevřít :
+        <translation>Soubor projektu nelze otevřít&#xa0;:
 </translation>
     </message>
     <message>
@@ -775,11 +775,11 @@ Cíl &quot;Kam&quot; bude vyčištěn.</translation>
     </message>
     <message>
         <source>Current project : </source>
-        <translation>Aktuální projekt : </translation>
+        <translation>Aktuální projekt&#xa0;: </translation>
     </message>
     <message>
         <source>Do you want to save the current project ?</source>
-        <translation>Chcete uložit aktuální projekt ?</translation>
+        <translation>Chcete uložit aktuální projekt&#xa0;?</translation>
     </message>
     <message>
         <source>Unable to open file:
@@ -789,15 +789,15 @@ Cíl &quot;Kam&quot; bude vyčištěn.</translation>
     </message>
     <message>
         <source>Do you want to stop the backup of current project ?</source>
-        <translation>Chcete zastavit zálohování aktuálního projektu ?</translation>
+        <translation>Chcete zastavit zálohování aktuálního projektu&#xa0;?</translation>
     </message>
     <message>
         <source>Do you want to save the current project before to close Tallowmere ?</source>
-        <translation>Chcete před zavřením programu Tallowmere uložit aktuální projekt ?</translation>
+        <translation>Chcete před zavřením programu Tallowmere uložit aktuální projekt&#xa0;?</translation>
     </message>
     <message>
         <source>Do you want to close Tallowmere ?</source>
-        <translation>Chcete zavřít Tallowmere ?</translation>
+        <translation>Chcete zavřít Tallowmere&#xa0;?</translation>
     </message>
     <message>
         <source>Open a project</source>
@@ -851,7 +851,7 @@ nebo zrušte zaškrtnutí pole A/N u nepřipravených úloh.</translation>
         <source>The file %1 already exists.
 Do you want to replace it ?</source>
         <translation>Soubor %1 již existuje.
-Chcete jej nahradit ?</translation>
+Chcete jej nahradit&#xa0;?</translation>
     </message>
     <message>
         <source>The backup is stopping...</source>
@@ -886,14 +886,38 @@ Přejmenujte jej, nebo zvolte jiný.</translation>
 %1
 %2
 The default preferences are used. The file will be replaced with the preferences shown when Tallowmere is closed.</source>
-        <translation>Soubor předvoleb nelze přečíst :
+        <translation>Soubor předvoleb nelze přečíst&#xa0;:
 %1
 %2
 Použijí se výchozí předvolby. Soubor bude při zavření programu Tallowmere nahrazen zobrazenými předvolbami.</translation>
     </message>
     <message>
         <source>Do you want to replace the user filter list with the default list ?</source>
-        <translation>Chcete nahradit uživatelský seznam filtrů výchozím seznamem ?</translation>
+        <translation>Chcete nahradit uživatelský seznam filtrů výchozím seznamem&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Smazat</translation>
+    </message>
+    <message>
+        <source>Do you want to delete the log file %1 ?</source>
+        <translation>Chcete smazat soubor protokolu %1&#xa0;?</translation>
+    </message>
+    <message numerus="yes">
+        <source>Do you want to delete these %n log files ?</source>
+        <translation>
+            <numerusform>Chcete smazat tento %n soubor protokolu&#xa0;?</numerusform>
+            <numerusform>Chcete smazat tyto %n soubory protokolu&#xa0;?</numerusform>
+            <numerusform>Chcete smazat těchto %n souborů protokolu&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The backup has ended. Its message will be shown when the open window is closed.</source>
+        <translation>Záloha skončila. Její zpráva se zobrazí po zavření otevřeného okna.</translation>
+    </message>
+    <message>
+        <source>job #%1</source>
+        <translation>úloha č. %1</translation>
     </message>
     <message>
         <source>The backup could not start: the system could not make a thread for it.</source>

@@ -6,7 +6,7 @@
     <message>
         <source>Parse Error at line %1, column %2:
 %3</source>
-        <translation>Erreur d&apos;analyse à la ligne %1, colonne %2 :
+        <translation>Erreur d&apos;analyse à la ligne %1, colonne %2&#xa0;:
 %3</translation>
     </message>
     <message>
@@ -45,7 +45,7 @@
     <message>
         <source>Parse Error at line %1, column %2:
 %3</source>
-        <translation>Erreur d&apos;analyse à la ligne %1, colonne %2 :
+        <translation>Erreur d&apos;analyse à la ligne %1, colonne %2&#xa0;:
 %3</translation>
     </message>
     <message>
@@ -426,9 +426,9 @@
         <source>Unchecked : Job will not be performed.
 Partially checked : Log only for job testing.
 Checked : Job will be performed.</source>
-        <translation>Non cochée : la tâche ne sera pas exécutée.
-Partiellement cochée : seulement le journal, pour tester la tâche.
-Cochée : la tâche sera exécutée.</translation>
+        <translation>Non cochée&#xa0;: la tâche ne sera pas exécutée.
+Partiellement cochée&#xa0;: seulement le journal, pour tester la tâche.
+Cochée&#xa0;: la tâche sera exécutée.</translation>
     </message>
     <message>
         <source>Choose the backup type by the mean of the combobox.
@@ -437,10 +437,10 @@ Synchro : most recent between What and Where dirs.
 Clean : cleaning of Where dir following filters.
 Move : move files from What dir to Where dir.</source>
         <translation>Choisissez le type de sauvegarde à l&apos;aide de la liste déroulante.
-Miroir : du répertoire Quoi vers le répertoire Où.
-Synchro : le plus récent entre les répertoires Quoi et Où.
-Nettoyage : nettoyage du répertoire Où selon les filtres.
-Transfert : déplace les fichiers du répertoire Quoi vers le répertoire Où.</translation>
+Miroir&#xa0;: du répertoire Quoi vers le répertoire Où.
+Synchro&#xa0;: le plus récent entre les répertoires Quoi et Où.
+Nettoyage&#xa0;: nettoyage du répertoire Où selon les filtres.
+Transfert&#xa0;: déplace les fichiers du répertoire Quoi vers le répertoire Où.</translation>
     </message>
     <message>
         <source>Source directory in case of Mirror, Synchro or Move job.</source>
@@ -453,8 +453,8 @@ Transfert : déplace les fichiers du répertoire Quoi vers le répertoire Où.</
     <message>
         <source>Ready : Directories are mounted.
 Not ready : at least one directory is not mounted.</source>
-        <translation>Prêt : les répertoires sont montés.
-Pas prêt : au moins un répertoire n&apos;est pas monté.</translation>
+        <translation>Prêt&#xa0;: les répertoires sont montés.
+Pas prêt&#xa0;: au moins un répertoire n&apos;est pas monté.</translation>
     </message>
     <message>
         <source>Y/N</source>
@@ -495,7 +495,7 @@ Pas prêt : au moins un répertoire n&apos;est pas monté.</translation>
     <message>
         <source>Unable to open log file:
 %1</source>
-        <translation>Impossible d&apos;ouvrir le fichier journal :
+        <translation>Impossible d&apos;ouvrir le fichier journal&#xa0;:
 %1</translation>
     </message>
     <message>
@@ -514,7 +514,7 @@ Pas prêt : au moins un répertoire n&apos;est pas monté.</translation>
         <source>Unable to delete the current log file :
 %1
 as a job is currently processing.</source>
-        <translation>Impossible de supprimer le fichier journal courant :
+        <translation>Impossible de supprimer le fichier journal courant&#xa0;:
 %1
 car une tâche est en cours de traitement.</translation>
     </message>
@@ -602,7 +602,7 @@ Aide pour les filtres de fichiers de Tallowmere.
 
 
 </source>
-        <translation>4) Exemples de filtres : *.pdf, 4DFV????.jpg, *.???, ._*.*, etc.
+        <translation>4) Exemples de filtres&#xa0;: *.pdf, 4DFV????.jpg, *.???, ._*.*, etc.
 
 
 </translation>
@@ -673,21 +673,21 @@ Aide pour les filtres de fichiers de Tallowmere.
     </message>
     <message>
         <source>Do you want to copy filters of job #%1 to the current job ?</source>
-        <translation>Voulez-vous copier les filtres de la tâche n°%1 dans la tâche courante ?</translation>
+        <translation>Voulez-vous copier les filtres de la tâche n°%1 dans la tâche courante&#xa0;?</translation>
     </message>
     <message>
         <source>Unchecked : Job will be not performed.
 Partially checked : Log only for job testing.
 Checked : Job will be performed.</source>
-        <translation>Non cochée : la tâche ne sera pas exécutée.
-Partiellement cochée : journal seulement, pour tester la tâche.
-Cochée : la tâche sera exécutée.</translation>
+        <translation>Non cochée&#xa0;: la tâche ne sera pas exécutée.
+Partiellement cochée&#xa0;: journal seulement, pour tester la tâche.
+Cochée&#xa0;: la tâche sera exécutée.</translation>
     </message>
     <message>
         <source>Ready : Directories are mounted.
 Not ready : at least one directory not mounted.</source>
-        <translation>Prêt : les répertoires sont montés.
-Pas prêt : au moins un répertoire non monté.</translation>
+        <translation>Prêt&#xa0;: les répertoires sont montés.
+Pas prêt&#xa0;: au moins un répertoire non monté.</translation>
     </message>
     <message>
         <source>Source directory in case of mirror.</source>
@@ -703,7 +703,7 @@ Pas prêt : au moins un répertoire non monté.</translation>
     </message>
     <message>
         <source>Not ready !</source>
-        <translation>Pas prêt !</translation>
+        <translation>Pas prêt&#xa0;!</translation>
     </message>
     <message>
         <source>No job to delete.</source>
@@ -715,7 +715,7 @@ Pas prêt : au moins un répertoire non monté.</translation>
     </message>
     <message>
         <source>Do you want to delete job number %1, else select another row job.</source>
-        <translation>Voulez-vous supprimer la tâche numéro %1 ? Sinon, sélectionnez une autre ligne.</translation>
+        <translation>Voulez-vous supprimer la tâche numéro %1&#xa0;? Sinon, sélectionnez une autre ligne.</translation>
     </message>
     <message>
         <source>Please, select a job to set up type of backup.</source>
@@ -749,11 +749,11 @@ La destination &quot;Où&quot; sera nettoyée.</translation>
     </message>
     <message>
         <source>Do you want to swap &quot;What&quot; source and &quot;Where&quot; destination for all jobs, except the ones with the &quot;clean&quot; option ?</source>
-        <translation>Voulez-vous échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de toutes les tâches, sauf celles avec l&apos;option &quot;Nettoyage&quot; ?</translation>
+        <translation>Voulez-vous échanger la source &quot;Quoi&quot; et la destination &quot;Où&quot; de toutes les tâches, sauf celles avec l&apos;option &quot;Nettoyage&quot;&#xa0;?</translation>
     </message>
     <message>
         <source>Do you want to delete all jobs ?</source>
-        <translation>Voulez-vous supprimer toutes les tâches ?</translation>
+        <translation>Voulez-vous supprimer toutes les tâches&#xa0;?</translation>
     </message>
     <message>
         <source>Unable to save the initialisation file.</source>
@@ -766,7 +766,7 @@ La destination &quot;Où&quot; sera nettoyée.</translation>
     <message>
         <source>Unable to open the project file :
 </source>
-        <translation>Impossible d&apos;ouvrir le fichier de projet :
+        <translation>Impossible d&apos;ouvrir le fichier de projet&#xa0;:
 </translation>
     </message>
     <message>
@@ -775,29 +775,29 @@ La destination &quot;Où&quot; sera nettoyée.</translation>
     </message>
     <message>
         <source>Current project : </source>
-        <translation>Projet courant : </translation>
+        <translation>Projet courant&#xa0;: </translation>
     </message>
     <message>
         <source>Do you want to save the current project ?</source>
-        <translation>Voulez-vous enregistrer le projet courant ?</translation>
+        <translation>Voulez-vous enregistrer le projet courant&#xa0;?</translation>
     </message>
     <message>
         <source>Unable to open file:
 %1</source>
-        <translation>Impossible d&apos;ouvrir le fichier :
+        <translation>Impossible d&apos;ouvrir le fichier&#xa0;:
 %1</translation>
     </message>
     <message>
         <source>Do you want to stop the backup of current project ?</source>
-        <translation>Voulez-vous arrêter la sauvegarde du projet courant ?</translation>
+        <translation>Voulez-vous arrêter la sauvegarde du projet courant&#xa0;?</translation>
     </message>
     <message>
         <source>Do you want to save the current project before to close Tallowmere ?</source>
-        <translation>Voulez-vous enregistrer le projet courant avant de fermer Tallowmere ?</translation>
+        <translation>Voulez-vous enregistrer le projet courant avant de fermer Tallowmere&#xa0;?</translation>
     </message>
     <message>
         <source>Do you want to close Tallowmere ?</source>
-        <translation>Voulez-vous fermer Tallowmere ?</translation>
+        <translation>Voulez-vous fermer Tallowmere&#xa0;?</translation>
     </message>
     <message>
         <source>Open a project</source>
@@ -851,7 +851,7 @@ ou décocher la case O/N des tâches qui ne sont pas prêtes.</translation>
         <source>The file %1 already exists.
 Do you want to replace it ?</source>
         <translation>Le fichier %1 existe déjà.
-Voulez-vous le remplacer ?</translation>
+Voulez-vous le remplacer&#xa0;?</translation>
     </message>
     <message>
         <source>The backup is stopping...</source>
@@ -861,7 +861,7 @@ Voulez-vous le remplacer ?</translation>
         <source>The log file could not be written:
 %1
 The backup has been stopped unfinished.</source>
-        <translation>Le fichier journal n&apos;a pas pu être écrit :
+        <translation>Le fichier journal n&apos;a pas pu être écrit&#xa0;:
 %1
 La sauvegarde a été arrêtée avant la fin.</translation>
     </message>
@@ -877,7 +877,7 @@ La sauvegarde a été arrêtée avant la fin.</translation>
         <source>This name holds a control character, which Tallowmere cannot store:
 %1
 Please, rename it or choose another one.</source>
-        <translation>Ce nom contient un caractère de contrôle, que Tallowmere ne peut pas enregistrer :
+        <translation>Ce nom contient un caractère de contrôle, que Tallowmere ne peut pas enregistrer&#xa0;:
 %1
 Veuillez le renommer ou en choisir un autre.</translation>
     </message>
@@ -886,14 +886,37 @@ Veuillez le renommer ou en choisir un autre.</translation>
 %1
 %2
 The default preferences are used. The file will be replaced with the preferences shown when Tallowmere is closed.</source>
-        <translation>Impossible de lire le fichier de préférences :
+        <translation>Impossible de lire le fichier de préférences&#xa0;:
 %1
 %2
 Les préférences par défaut sont utilisées. Le fichier sera remplacé par les préférences affichées à la fermeture de Tallowmere.</translation>
     </message>
     <message>
         <source>Do you want to replace the user filter list with the default list ?</source>
-        <translation>Voulez-vous remplacer la liste de filtres utilisateur par la liste par défaut ?</translation>
+        <translation>Voulez-vous remplacer la liste de filtres utilisateur par la liste par défaut&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Do you want to delete the log file %1 ?</source>
+        <translation>Voulez-vous supprimer le fichier journal %1&#xa0;?</translation>
+    </message>
+    <message numerus="yes">
+        <source>Do you want to delete these %n log files ?</source>
+        <translation>
+            <numerusform>Voulez-vous supprimer ce fichier journal&#xa0;?</numerusform>
+            <numerusform>Voulez-vous supprimer ces %n fichiers journaux&#xa0;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The backup has ended. Its message will be shown when the open window is closed.</source>
+        <translation>La sauvegarde est terminée. Son message sera affiché à la fermeture de la fenêtre ouverte.</translation>
+    </message>
+    <message>
+        <source>job #%1</source>
+        <translation>tâche n°%1</translation>
     </message>
     <message>
         <source>The backup could not start: the system could not make a thread for it.</source>
@@ -1711,7 +1734,7 @@ Chaque tâche est une sauvegarde avec une source (Quoi), une destination (Où) e
         <source>Line %1 of the text to be written would not read back:
 %2
 A name or a filter probably holds a character that the file cannot keep. The previous file is kept.</source>
-        <translation>La ligne %1 du texte à écrire ne pourrait pas être relue :
+        <translation>La ligne %1 du texte à écrire ne pourrait pas être relue&#xa0;:
 %2
 Un nom ou un filtre contient sans doute un caractère que le fichier ne peut pas conserver. Le fichier précédent est conservé.</translation>
     </message>

@@ -1,22 +1,72 @@
 #include "cjob.h"
 
 #include <QFont>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QWheelEvent>
 
 #include "elidedlabel.h"
 
 namespace {
 
+// The row widgets take the focus from a click only: Tab treats the jobs
+// table as one stop and goes on to the next button, instead of through
+// every row. A row widget that has the focus always shows it, as it does
+// after Tab, since a key (Space, an arrow) changes the job.
+
+// The Y/N box of a row.
+class RowCheckBox : public QCheckBox
+{
+public:
+    RowCheckBox() { setFocusPolicy(Qt::ClickFocus); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (hasFocus())
+            option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        painter.drawControl(QStyle::CE_CheckBox, option);
+    }
+};
+
 // The type box of a row. The wheel changes the type only while the box has
-// the keyboard focus (given by a click or Tab, never by the wheel itself);
+// the keyboard focus (given by a click, never by the wheel itself);
 // otherwise the wheel goes on to the table, which scrolls. A wheel turned
 // while scrolling the table must never change what a job does.
 class TypeComboBox : public QComboBox
 {
 public:
-    TypeComboBox() { setFocusPolicy(Qt::StrongFocus); }
+    TypeComboBox() { setFocusPolicy(Qt::ClickFocus); }
 
 protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        if (hasFocus())
+            option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+            option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+            option.currentText = placeholderText();
+        }
+        // A type word longer than the column (a large font, a long
+        // translation) is cut short, whole in the tool tip.
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const QString whole = option.currentText;
+        option.currentText = fontMetrics().elidedText(whole, Qt::ElideRight, qMax(0, field.width() - 2));
+        const QString tip = option.currentText == whole ? QString() : whole;
+        if (toolTip() != tip)
+            setToolTip(tip);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
     void wheelEvent(QWheelEvent *event) override
     {
         if (hasFocus())
@@ -34,7 +84,7 @@ bool CJob::m_swapInProgress = false;
 CJob::CJob()
     : QObject(nullptr)
 {
-    m_checkBoxeYN = new QCheckBox();
+    m_checkBoxeYN = new RowCheckBox();
     m_comboBoxBackupType = new TypeComboBox();
     m_labelWhatToBackup = new QLabel();
     m_labelWhereToBackup = new QLabel();

@@ -36,23 +36,35 @@ QDialog *create(QWidget *mainWindow)
     dialog->setEnabled(true);
     dialog->setWindowFlags(dialog->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
 
+    // The text's room, grown (and the dialog with it) where a large font or
+    // a longer language needs more.
+    const QString help = text();
+    const QSize need = dialog->fontMetrics()
+                           .boundingRect(QRect(0, 0, 10000, 10000),
+                                         Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs, help)
+                           .size();
+    const QRect textRect(20, 20, qMax(520, need.width()), qMax(281, need.height()));
+    const int width = qMax(571, textRect.right() + 1 + 31);
+    const int buttonTop = qMax(340, textRect.bottom() + 1 + 10);
+
     const QRect frame = mainWindow->geometry();
-    dialog->setGeometry(frame.x() + 400, frame.y(), 571, frame.height());
-    dialog->setFixedSize(571, frame.height());
+    const int height = qMax(frame.height(), buttonTop + 32 + 10);
+    dialog->setGeometry(frame.x() + 400, frame.y(), width, height);
+    dialog->setFixedSize(width, height);
     dialog->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
 
     auto *button = new QPushButton(dialog);
     button->setObjectName(QStringLiteral("pushButton"));
-    button->setGeometry(440, 340, 113, 32);
+    button->setGeometry(width - 131, buttonTop, 113, 32);
     button->setText(QCoreApplication::translate("Dialog", "OK"));
     QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::close);
 
     auto *label = new QLabel(dialog);
     label->setObjectName(QStringLiteral("label"));
-    label->setGeometry(20, 20, 520, 281);
+    label->setGeometry(textRect);
     // The text holds "<" and ">": it must never be read as rich text.
     label->setTextFormat(Qt::PlainText);
-    label->setText(text());
+    label->setText(help);
     return dialog;
 }
 

@@ -9,10 +9,13 @@
 #include <QTimerEvent>
 #include <QTranslator>
 
+#include "altkeys.h"
 #include "cglobalparams.h"
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "customevents.h"
+#include "fittedtexts.h"
+#include "messagewidth.h"
 #include "pathform.h"
 #include "uiseam.h"
 #include "wheelfocus.h"
@@ -92,6 +95,14 @@ MainWindow::MainWindow(QWidget *parent)
     for (QWidget *box : std::initializer_list<QWidget *>{ui->spinBox_DeltaSecond, ui->spinBox_CopyBox,
                                                          ui->spinBox_Priority})
         WheelFocus::takeWheelOnlyWithFocus(box);
+    AltKeys::keepOutOfTextInput(this);
+    // The labels that show paths, names, states and job numbers are set by
+    // the program, not by the form.
+    FittedTexts::keepFitted(ui->centralWidget_Main,
+                            {QStringLiteral("label_ProjectName"), QStringLiteral("label_CurrentJob"),
+                             QStringLiteral("labelWhatDir"), QStringLiteral("labelWhereDir"),
+                             QStringLiteral("labelWhatDirFilter"), QStringLiteral("labelWhereDirFilter"),
+                             QStringLiteral("labelJobNumber"), QStringLiteral("labelJobNumberFilter")});
 
     ui->progressBar_Project->hide();
     ui->progressBar_Project->setRange(0, 100);
@@ -136,6 +147,7 @@ int MainWindow::showMessage(const QString &text, QMessageBox::StandardButtons bu
     box.setDefaultButton(defaultButton);
     box.setWindowModality(Qt::WindowModal);
     box.setIconPixmap(*m_pixmap);
+    MessageWidth::widenForText(box);
     return UiSeam::current()->execMessageBox(box);
 }
 

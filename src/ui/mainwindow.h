@@ -202,6 +202,9 @@ public:
     void showProgress(int percent, const QString &text);
     void handleBackupProgress();
     void handleBackupEnd(bool stopped);
+    // The end message, the run controls and the log viewer of a run's end,
+    // put off while another dialog is open.
+    void tellBackupEnd(bool stopped);
     // Asks a running worker to stop and returns at once: the status says
     // that the backup is stopping until the run's end arrives.
     void stopRun();

@@ -148,7 +148,7 @@ void MainWindow::on_pushButton_ClearLogFiles_clicked()
 {
     QStringList files = UiSeam::current()->getOpenFileNames(
         this, tr("Select one or more log files to delete."), QDir(logDirectory()).absolutePath(),
-        tr("Log files (*.log)"));
+        tr("Log files (*.log)"), tr("Delete"));
     if (files.isEmpty())
         return;
 
@@ -161,6 +161,15 @@ void MainWindow::on_pushButton_ClearLogFiles_clicked()
                         .arg(m_currentLogFile->fileName()),
                     QMessageBox::Ok, QMessageBox::Ok);
     if (files.isEmpty())
+        return;
+
+    // A name typed and Return, or a double-click, ends the dialog at once:
+    // nothing goes before the user has seen how many files will.
+    const QString question =
+        files.size() == 1
+            ? tr("Do you want to delete the log file %1 ?").arg(QFileInfo(files.first()).fileName())
+            : tr("Do you want to delete these %n log files ?", nullptr, int(files.size()));
+    if (showMessage(question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
 
     if (!removeLogFiles(files))

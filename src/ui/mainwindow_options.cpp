@@ -183,7 +183,7 @@ void MainWindow::initNewJobOptions()
         return;
     loadOptionWidgets(ui, job);
     m_optionsJob = job;
-    ui->labelJobNumber->setText(QStringLiteral("job #%1").arg(ui->tableWidget_Jobs->currentRow() + 1));
+    ui->labelJobNumber->setText(tr("job #%1").arg(ui->tableWidget_Jobs->currentRow() + 1));
     storeJobOptions();
 }
 

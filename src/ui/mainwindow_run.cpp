@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "cjob.h"
 #include "cjobstatic.h"
@@ -13,6 +14,10 @@
 #include "jobstablerules.h"
 
 namespace {
+
+// How often a run's end that waits for an open dialog looks whether it has
+// closed, in milliseconds.
+constexpr int EndWaitInterval = 200;
 
 // The controls that must not be used while a run is going, in the order in
 // which they are locked and unlocked: the two ways of starting a run, and
@@ -159,6 +164,23 @@ void MainWindow::handleBackupEnd(bool stopped)
 
     ui->progressBar_Project->hide();
     ui->label_CurrentJob->hide();
+    tellBackupEnd(stopped);
+}
+
+void MainWindow::tellBackupEnd(bool stopped)
+{
+    // A dialog the user is working in (a file chooser, a question) keeps
+    // its keys: a Return or an Escape meant for it must not answer the end
+    // message or close the log viewer unseen. The end is told once it has
+    // closed; the status bar says so meanwhile, and the run controls stay
+    // locked, so no other run can start before this one is told.
+    if (QApplication::activeModalWidget()) {
+        ui->statusBar->showMessage(tr("The backup has ended. Its message will be shown when the open window is closed."));
+        QTimer::singleShot(EndWaitInterval, this, [this, stopped] { tellBackupEnd(stopped); });
+        return;
+    }
+    ui->statusBar->clearMessage();
+
     QApplication::alert(this, 0);
     QString message = stopped ? tr("The backup has been stopped unfinished.") : tr("End of backup.");
     // A run whose log failed stopped before changing anything unrecorded.

@@ -26,9 +26,20 @@ QString UiSeam::getOpenFileName(QWidget *parent, const QString &caption, const Q
 }
 
 QStringList UiSeam::getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
-                                     const QString &filter, QFileDialog::Options options)
+                                     const QString &filter, const QString &acceptLabel,
+                                     QFileDialog::Options options)
 {
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter, nullptr, options);
+    // Built here rather than through the static QFileDialog::getOpenFileNames,
+    // which cannot name its accept button.
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOptions(options);
+    if (!acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (dialog.exec() != QDialog::Accepted)
+        return QStringList();
+    return dialog.selectedFiles();
 }
 
 QString UiSeam::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,

@@ -38,8 +38,11 @@ public:
     virtual QString getOpenFileName(QWidget *parent, const QString &caption,
                                     const QString &dir, const QString &filter,
                                     QFileDialog::Options options = {});
+    // `acceptLabel`, when not empty, is the text of the button that accepts
+    // the choice (the dialog's own "Open" otherwise).
     virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption,
                                          const QString &dir, const QString &filter,
+                                         const QString &acceptLabel,
                                          QFileDialog::Options options = {});
     // `defaultSuffix` is added by the dialog to a name typed without one,
     // before the dialog asks whether to replace an existing file.

@@ -4,7 +4,7 @@ own X server, used through its keyboard shortcuts.
 
     e2e.py --app PATH --artifacts DIR CASE
 
-CASE is one of: first-start, run, close-unsaved, stop-run. Exit status 0 on success,
+CASE is one of: first-start, run, close-unsaved, stop-run, end-during-dialog, delete-logs. Exit status 0 on success,
 1 on failure, 77 when a tool the cases need is missing.
 """
 
@@ -420,11 +420,108 @@ def case_stop_run(s):
     check(s.proc.returncode == 0, "the program ended with code %s" % s.proc.returncode)
 
 
+# --- case 5 -------------------------------------------------------------------------
+
+def case_end_during_dialog(s):
+    """A run that ends while the Open dialog is up: the dialog keeps its
+    keys; the end message comes only once the dialog is closed, and the
+    Escape meant for the dialog answers nothing else."""
+    data = os.path.join(s.tmp, "data")
+    big = many_files(data, "Many", 300, 100)
+    project = s.path("tallowmere", "projects", "Tallowmere.xml")
+    write_project(project, [job(2, 0, big.what, big.where)])
+
+    s.start()
+    main = s.wait_main_window()
+    log_dir = s.path("tallowmere", "log")
+    wait_for("the start-up (log folder made)", lambda: os.path.isdir(log_dir), STEP_TIMEOUT, s.alive)
+    s.keys(main, "ctrl+e")
+
+    def running_log():
+        logs = [n for n in os.listdir(log_dir) if n != "null"]
+        return os.path.join(log_dir, logs[0]) if logs else None
+
+    log = wait_for("the run's log", running_log, STEP_TIMEOUT, s.alive)
+    s.keys(main, "ctrl+o")
+    dialog = wait_for("the Open dialog", s.other_windows, STEP_TIMEOUT, s.alive)
+    check(len(dialog) == 1, "windows over the main window: %s" % dialog)
+    dialog = dialog[0]
+    wait_for("the end lines of the run's log", lambda: "End of Backup project" in read_lines(log),
+             120, s.alive)
+    # Time for the end of the run to reach the window: nothing comes over
+    # the dialog.
+    time.sleep(2)
+    check(s.other_windows() == [dialog], "the end of the run came over the Open dialog: %s" % s.other_windows())
+    s.screenshot("root", "end-during-dialog-waiting.png")
+
+    s.keys(dialog, "Escape")
+    wait_for("the Open dialog to close", lambda: dialog not in s.windows(), STEP_TIMEOUT, s.alive)
+    box = wait_for("the end message once the dialog is closed", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+    s.screenshot(box, "end-during-dialog-message.png")
+    s.keys(box, "Return")
+    wait_for("the end message to close", lambda: box not in s.windows(), STEP_TIMEOUT, s.alive)
+    check(s.main_window() == main, "the main window is gone")
+
+
+# --- case 6 -------------------------------------------------------------------------
+
+# Centre of the Preferences tab's "Delete log files" button in the main
+# window: the tab widget's page starts below the menu bar and the tab bar.
+CLEAR_LOGS_BUTTON = (355 + 75, 22 + 27 + 274 + 16)
+
+
+def case_delete_logs(s):
+    """"Delete log files": a name typed in the chooser and Return, or the
+    chooser's own button, delete nothing before a question that counts the
+    files, whose default (Return) keeps them."""
+    log_dir = s.path("tallowmere", "log")
+    os.makedirs(log_dir)
+    logs = ["tallowmereLog_20260101_1200000.log", "tallowmereLog_20260102_1200000.log"]
+    for name in logs:
+        with open(os.path.join(log_dir, name), "w") as f:
+            f.write("a log line\n")
+
+    s.start()
+    main = s.wait_main_window()
+    wait_for("the start-up (example project written)",
+             lambda: os.path.exists(s.path("tallowmere", "projects", "Tallowmere.xml")), STEP_TIMEOUT, s.alive)
+    s.keys(main, "ctrl+comma")
+
+    def choose(name):
+        s.xdotool("mousemove", "--window", str(main), str(CLEAR_LOGS_BUTTON[0]), str(CLEAR_LOGS_BUTTON[1]))
+        s.xdotool("click", "1")
+        chooser = wait_for("the chooser of logs to delete", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+        s.xdotool("windowfocus", "--sync", str(chooser))
+        r = s.xdotool("type", "--delay", "40", name)
+        check(r.returncode == 0, "xdotool type failed: " + r.stderr)
+        s.keys(chooser, "Return")
+        wait_for("the chooser to close", lambda: chooser not in s.windows(), STEP_TIMEOUT, s.alive)
+        return wait_for("the question before deleting", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+
+    # Return in the chooser asks; Return again (No, the default) keeps it.
+    box = choose(logs[0])
+    s.screenshot(box, "delete-logs-question.png")
+    check(os.path.exists(os.path.join(log_dir, logs[0])), "the log went before the question was answered")
+    s.keys(box, "Return")
+    wait_for("the question to close", lambda: box not in s.windows(), STEP_TIMEOUT, s.alive)
+    time.sleep(0.5)
+    check(sorted(os.listdir(log_dir)) == logs, "No deleted a log: %s" % sorted(os.listdir(log_dir)))
+
+    # Yes deletes that one log, and only it.
+    box = choose(logs[0])
+    s.keys(box, "alt+y")
+    wait_for("the log to go after Yes", lambda: not os.path.exists(os.path.join(log_dir, logs[0])),
+             STEP_TIMEOUT, s.alive)
+    check(sorted(os.listdir(log_dir)) == logs[1:], "logs left: %s" % sorted(os.listdir(log_dir)))
+
+
 CASES = {
     "first-start": case_first_start,
     "run": case_run,
     "close-unsaved": case_close_unsaved,
     "stop-run": case_stop_run,
+    "end-during-dialog": case_end_during_dialog,
+    "delete-logs": case_delete_logs,
 }
 
 

@@ -1,0 +1,220 @@
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "ui_mainwindow.h"
+#include "windowfixture.h"
+
+// The window used from the keyboard alone: keys pressed with Alt, and Tab.
+
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+private slots:
+    void altKeysTypeNothing_data();
+    void altKeysTypeNothing();
+    void tabFollowsTheLayout_data();
+    void tabFollowsTheLayout();
+    void rowWidgetShowsFocus_data();
+    void rowWidgetShowsFocus();
+};
+
+namespace {
+
+// A name for the focus widget: its object name, the tab bar, or the cell of
+// the jobs table it stands in.
+QString focusName(MainWindow *window)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return QStringLiteral("(none)");
+    if (qobject_cast<QTabBar *>(focus))
+        return QStringLiteral("tabs");
+    QTableWidget *table = window->form()->tableWidget_Jobs;
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column)
+            if (table->cellWidget(row, column) == focus)
+                return QStringLiteral("cell %1,%2").arg(row).arg(column);
+    return focus->objectName().isEmpty() ? QString::fromLatin1(focus->metaObject()->className())
+                                         : focus->objectName();
+}
+
+// The widgets Tab visits from the tab bar until it comes back to it (or
+// goes round 60 times).
+QStringList tabWalk(MainWindow *window, bool backwards)
+{
+    window->form()->tabWidget_Main->tabBar()->setFocus(Qt::TabFocusReason);
+    QStringList walk;
+    for (int k = 0; k < 60; ++k) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        const QString name = focusName(window);
+        if (name == QLatin1String("tabs"))
+            return walk;
+        walk << name;
+    }
+    return walk;
+}
+
+} // namespace
+
+void TestKeyboard::altKeysTypeNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("typed");  // typed without Alt, in place of the whole text
+    QTest::newRow("default project") << "lineEdit_IniFileName" << int(MainWindow::PreferencesTab) << "T2.xml";
+    QTest::newRow("filter edit") << "lineEdit_Filter" << int(MainWindow::FiltersTab) << "*.tmp";
+    QTest::newRow("date tolerance") << "spinBox_DeltaSecond" << int(MainWindow::OptionsTab) << "2";
+    QTest::newRow("job to copy from") << "spinBox_CopyBox" << int(MainWindow::FiltersTab) << "2";
+    QTest::newRow("priority") << "spinBox_Priority" << int(MainWindow::PreferencesTab) << "2";
+}
+
+// Alt with a letter (a menu the user reaches for) never lands in a field:
+// "Tallowmere.xml" once became "Tallowmere.xmlpt" that way, and the next
+// start wrote a new project under that name.
+void TestKeyboard::altKeysTypeNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(int, tab);
+    QFETCH(QString, typed);
+    WindowFixture w;
+    w->addJob();
+    w->addJob();
+    w->selectJobRow(0);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->setCurrentTab(tab);
+    QWidget *widget = w->findChild<QWidget *>(field);
+    QVERIFY(widget);
+    widget->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(widget->hasFocus());
+    auto text = [&] {
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            return edit->text();
+        return qobject_cast<QAbstractSpinBox *>(widget)->text();
+    };
+    if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && edit->text().isEmpty())
+        edit->setText(QStringLiteral("*.bak"));
+    // The whole text selected: a letter or digit typed would replace it.
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    const QString before = text();
+    QVERIFY(!before.isEmpty());
+
+    for (Qt::Key key : {Qt::Key_P, Qt::Key_T, Qt::Key_1, Qt::Key_5})
+        QTest::keyClick(widget, key, Qt::AltModifier);
+    QTest::keyClick(widget, Qt::Key_T, Qt::AltModifier | Qt::ShiftModifier);
+    QCOMPARE(text(), before);
+
+    // Keys without Alt still type.
+    QTest::keyClicks(widget, typed);
+    QCOMPARE(text(), typed);
+}
+
+void TestKeyboard::tabFollowsTheLayout_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("Main") << int(MainWindow::MainTab)
+                          << QStringList{"pushButton_NewJob", "pushButton_DeleteJob", "pushButton_What",
+                                         "pushButton_Swap", "pushButton_Where", "pushButton_JobUp",
+                                         "pushButton_JobDown", "tableWidget_Jobs", "pushButton_OpenProject",
+                                         "pushButton_ProjectSave", "pushButton_ProjectExec", "pushButton_Close"};
+    QTest::newRow("Job Options") << int(MainWindow::OptionsTab)
+                                 << QStringList{"checkBox_UpdateMissingfiles", "checkBox_UpdateMissingDirectories",
+                                                "checkBox_DeleteDirectories", "checkBox_DeleteFiles",
+                                                "checkBox_Archive", "checkBox_UpdateOnFileSize",
+                                                "checkBox_UpdateOnModifiedDate", "checkBox_UpdatePermissions",
+                                                "spinBox_DeltaSecond", "pushButton_ChangeJobUpOptions",
+                                                "pushButton_ChangeJobDownOptions"};
+    QTest::newRow("Job Filters") << int(MainWindow::FiltersTab)
+                                 << QStringList{"lineEdit_Filter", "pushButton_FilterEditChoose",
+                                                "pushButton_FilterToUserList", "pushButton_FilterFromUserList",
+                                                "pushButton_UserFilterListDelete", "pushButton_FilterDefaultList",
+                                                "spinBox_CopyBox", "pushButton_CopyJobFilter",
+                                                "pushButton_FilterHelp", "listWidget_UserFilterList",
+                                                "pushButton_FilterToDirList", "pushButton_FilterToFileList",
+                                                "listWidget_directoriesExclude", "pushButton_DirExcludeChoose",
+                                                "pushButton_DirExcludeDelete", "listWidget_FilesExcludes",
+                                                "pushButton_FilesExcludeChoose", "pushButton_FilesExcludeDelete",
+                                                "pushButton_ChangeJobUpFilters", "pushButton_ChangeJobDownFilters"};
+    QTest::newRow("Preferences") << int(MainWindow::PreferencesTab)
+                                 << QStringList{"lineEdit_IniFileName", "radioButton_IniFileHome",
+                                                "radioButton_LogFileHome", "spinBox_Priority", "checkBox_ShowLog",
+                                                "pushButton_EditLog", "pushButton_ClearLogFiles"};
+}
+
+// Tab goes through a page in the order in which it is laid out, the jobs
+// table being one stop of it, and comes back to the tab bar; Shift+Tab goes
+// the same way back.
+void TestKeyboard::tabFollowsTheLayout()
+{
+    QFETCH(int, tab);
+    QFETCH(QStringList, order);
+    WindowFixture w;
+    for (int k = 0; k < 3; ++k)
+        w->addJob();
+    w->selectJobRow(1);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->setCurrentTab(tab);
+    QCOMPARE(w->form()->tabWidget_Main->currentIndex(), tab);
+
+    // Compared as one line each, so a failure shows the whole walk.
+    QCOMPARE(tabWalk(w.get(), false).join(QLatin1String(", ")), order.join(QLatin1String(", ")));
+    QStringList back = order;
+    std::reverse(back.begin(), back.end());
+    QCOMPARE(tabWalk(w.get(), true).join(QLatin1String(", ")), back.join(QLatin1String(", ")));
+}
+
+void TestKeyboard::rowWidgetShowsFocus_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::newRow("Y/N box") << 0;
+    QTest::newRow("type box") << 1;
+}
+
+// A row widget given the focus by a click, in a window where Tab was never
+// pressed, looks focused: Space or an arrow then changes the job, and the
+// user sees which one.
+void TestKeyboard::rowWidgetShowsFocus()
+{
+    QFETCH(int, column);
+    WindowFixture w;
+    w->addJob();
+    w->addJob();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QWidget *cell = w->form()->tableWidget_Jobs->cellWidget(1, column);
+    QVERIFY(cell);
+    w->form()->pushButton_NewJob->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(!cell->hasFocus());
+    const QImage unfocused = cell->grab().toImage();
+
+    cell->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(cell->hasFocus());
+    QCOMPARE(focusName(w.get()), QStringLiteral("cell 1,%1").arg(column));
+    QVERIFY2(cell->grab().toImage() != unfocused, "the focused row widget looks the same as without focus");
+
+    // Tab leaves it for the next stop of the page, never for another row.
+    QTest::keyClick(cell, Qt::Key_Tab);
+    QVERIFY(!focusName(w.get()).startsWith(QLatin1String("cell")));
+
+    // Nor does any Tab from the table lead into a row.
+    QTableWidget *table = w->form()->tableWidget_Jobs;
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+                                            Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        table->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        QVERIFY2(!focusName(w.get()).startsWith(QLatin1String("cell")), qPrintable(focusName(w.get())));
+    }
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
