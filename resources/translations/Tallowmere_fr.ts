@@ -920,7 +920,7 @@ Les préférences par défaut sont utilisées. Le fichier sera remplacé par les
     </message>
     <message>
         <source>The backup could not start: the system could not make a thread for it.</source>
-        <translation>La sauvegarde n&apos;a pas pu démarrer : le système n&apos;a pas pu créer de fil d&apos;exécution pour elle.</translation>
+        <translation>La sauvegarde n&apos;a pas pu démarrer&#xa0;: le système n&apos;a pas pu créer de fil d&apos;exécution pour elle.</translation>
     </message>
 </context>
 <context>
