@@ -891,6 +891,12 @@ Použijí se výchozí předvolby. Soubor bude při zavření programu Tallowmer
         <source>Do you want to replace the user filter list with the default list ?</source>
         <translation>Chcete nahradit uživatelský seznam filtrů výchozím seznamem ?</translation>
     </message>
+    <message>
+        <source>The file %1 has been changed since it was opened.
+Do you want to replace it ?</source>
+        <translation>Soubor %1 byl od otevření změněn.
+Chcete jej nahradit ?</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

@@ -891,6 +891,12 @@ Les préférences par défaut sont utilisées. Le fichier sera remplacé par les
         <source>Do you want to replace the user filter list with the default list ?</source>
         <translation>Voulez-vous remplacer la liste de filtres utilisateur par la liste par défaut ?</translation>
     </message>
+    <message>
+        <source>The file %1 has been changed since it was opened.
+Do you want to replace it ?</source>
+        <translation>Le fichier %1 a été modifié depuis son ouverture.
+Voulez-vous le remplacer&#xa0;?</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

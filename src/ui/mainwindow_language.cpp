@@ -48,10 +48,10 @@ void MainWindow::installLanguage(const QString &programCatalogue, const QString 
 {
     // A catalogue that cannot be loaded leaves its translator empty, and an
     // empty translator changes no text.
-    m_translator->load(programCatalogue, TranslationDir);
-    QCoreApplication::installTranslator(m_translator);
-    m_qtTranslator->load(toolkitCatalogue, TranslationDir);
-    QCoreApplication::installTranslator(m_qtTranslator);
+    static_cast<void>(m_translator->load(programCatalogue, TranslationDir));
+    QCoreApplication::installTranslator(m_translator.get());
+    static_cast<void>(m_qtTranslator->load(toolkitCatalogue, TranslationDir));
+    QCoreApplication::installTranslator(m_qtTranslator.get());
 }
 
 void MainWindow::on_action_Czech_triggered()
@@ -82,8 +82,8 @@ void MainWindow::on_action_English_triggered()
     ui->action_English->setChecked(true);
     ui->action_French->setChecked(false);
     // The translators keep their catalogue; the next choice loads over it.
-    QCoreApplication::removeTranslator(m_translator);
-    QCoreApplication::removeTranslator(m_qtTranslator);
+    QCoreApplication::removeTranslator(m_translator.get());
+    QCoreApplication::removeTranslator(m_qtTranslator.get());
 }
 
 void MainWindow::changeEvent(QEvent *event)
