@@ -92,10 +92,21 @@ int measure(int jobs)
     // after them has fired.
     while (table->rowCount() < jobs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double loaded = seconds(timer);
+    if (qEnvironmentVariableIsSet("BENCH_DEBUG")) {
+        for (int r : {0, 1, 50, jobs - 1})
+            for (int c = 0; c < 5; ++c) {
+                QWidget *cw = table->cellWidget(r, c);
+                std::printf("row %d col %d geo %d,%d %dx%d vis %d\n", r, c, cw->x(), cw->y(), cw->width(), cw->height(), int(cw->isVisible()));
+            }
+        std::printf("viewport %dx%d\n", table->viewport()->width(), table->viewport()->height());
+    }
     bool answered = false;
     QTimer::singleShot(0, [&] { answered = true; });
     while (!answered)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The first painting of the rows is part of showing them.
+    window->repaint();
     const double shown = seconds(timer);
 
     timer.restart();
@@ -116,9 +127,9 @@ int measure(int jobs)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const double destroyed = seconds(timer);
 
-    std::printf("%6d jobs: shown and answering %.2f s; tick %.1f ms; check %.1f ms; "
+    std::printf("%6d jobs: loaded %.2f s, shown and answering %.2f s; tick %.1f ms; check %.1f ms; "
                 "repaint %.1f ms; scroll to the end %.1f ms; window destroyed %.2f s\n",
-                jobs, shown, tick * 1e3, check * 1e3, paint * 1e3, scroll * 1e3, destroyed);
+                jobs, loaded, shown, tick * 1e3, check * 1e3, paint * 1e3, scroll * 1e3, destroyed);
     std::fflush(stdout);
     qputenv("HOME", oldHome);
     return 0;

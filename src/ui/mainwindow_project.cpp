@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -116,20 +117,16 @@ bool MainWindow::loadProject(QFileInfo *file)
     }
     m_projectDigest = reader.digest();
 
-    // The rows are built with the table's updates off and laid out once;
-    // the readiness check runs once, after the last row.
     QTableWidget *table = ui->tableWidget_Jobs;
-    table->setUpdatesEnabled(false);
     table->setRowCount(0);
+    table->setColumnWidth(4, JobsTableRules::stateColumnWidthAfterLoad(m_jobs->size(), table->columnWidth(4)));
     table->setRowCount(m_jobs->size());
     for (int row = 0; row < m_jobs->size(); ++row)
         placeJobInRow(row, m_jobs->at(row));
-    table->setColumnWidth(4, JobsTableRules::stateColumnWidthAfterLoad(table->rowCount(), table->columnWidth(4)));
-    table->setUpdatesEnabled(true);
+    checkReadiness();
 
     m_newProjectUnsaved = false;
     selectJobRow(0);
-    checkReadiness();
     fillUserFilterList();
     return true;
 }
