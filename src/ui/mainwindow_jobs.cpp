@@ -139,6 +139,13 @@ bool MainWindow::isPathKnownPresent(const QString &path) const
 void MainWindow::placeJobInRow(int row, CJob *job)
 {
     QTableWidget *table = ui->tableWidget_Jobs;
+    // Everything about the widgets is set before they show: a widget
+    // changed once shown is painted again, in sight or not, and the first
+    // painting of the table then grows with the square of its rows.
+    // Room at the sides only: the row is no taller than a line of a large
+    // font, and a vertical margin would cut the text.
+    job->m_labelState->setContentsMargins(StateSideMargin, 0, StateSideMargin, 0);
+    job->m_labelState->setSizePolicy(job->m_labelWhereToBackup->sizePolicy());
     // Placing the box in the table may disturb its state: set it again.
     const Qt::CheckState state = job->m_checkBoxeYN->checkState();
     table->setCellWidget(row, 0, job->m_checkBoxeYN);
@@ -147,10 +154,6 @@ void MainWindow::placeJobInRow(int row, CJob *job)
     table->setCellWidget(row, 2, job->m_labelWhatToBackup);
     table->setCellWidget(row, 3, job->m_labelWhereToBackup);
     table->setCellWidget(row, 4, job->m_labelState);
-    // Room at the sides only: the row is no taller than a line of a large
-    // font, and a vertical margin would cut the text.
-    job->m_labelState->setContentsMargins(StateSideMargin, 0, StateSideMargin, 0);
-    job->m_labelState->setSizePolicy(job->m_labelWhereToBackup->sizePolicy());
     connect(job, &CJob::typeChanged, this, &MainWindow::typeSynchroChanged, Qt::UniqueConnection);
 }
 

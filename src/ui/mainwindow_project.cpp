@@ -3,7 +3,6 @@
 #include "ui_mainwindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -117,13 +116,17 @@ bool MainWindow::loadProject(QFileInfo *file)
     }
     m_projectDigest = reader.digest();
 
+    // The rows are made in one insertion and laid out once. The states are
+    // written once, before the widgets show: a widget changed once shown is
+    // painted again, in sight or not, and the first painting of the table
+    // would then grow with the square of its rows.
+    checkReadiness();
     QTableWidget *table = ui->tableWidget_Jobs;
     table->setRowCount(0);
     table->setColumnWidth(4, JobsTableRules::stateColumnWidthAfterLoad(m_jobs->size(), table->columnWidth(4)));
     table->setRowCount(m_jobs->size());
     for (int row = 0; row < m_jobs->size(); ++row)
         placeJobInRow(row, m_jobs->at(row));
-    checkReadiness();
 
     m_newProjectUnsaved = false;
     selectJobRow(0);
