@@ -146,14 +146,24 @@ void MainWindow::placeJobInRow(int row, CJob *job)
     // font, and a vertical margin would cut the text.
     job->m_labelState->setContentsMargins(StateSideMargin, 0, StateSideMargin, 0);
     job->m_labelState->setSizePolicy(job->m_labelWhereToBackup->sizePolicy());
+    // Each widget is polished and put in its cell's place before it shows:
+    // one shown out of sight then costs no painting.
+    QWidget *const widgets[] = {job->m_checkBoxeYN, job->m_comboBoxBackupType, job->m_labelWhatToBackup,
+                                job->m_labelWhereToBackup, job->m_labelState};
+    const int grid = table->showGrid() ? 1 : 0;
+    const int y = table->rowViewportPosition(row);
+    const int height = table->rowHeight(row) - grid;
+    for (int column = 0; column < 5; ++column) {
+        widgets[column]->ensurePolished();
+        widgets[column]->setGeometry(table->columnViewportPosition(column), y,
+                                     table->columnWidth(column) - grid, height);
+    }
     // Placing the box in the table may disturb its state: set it again.
     const Qt::CheckState state = job->m_checkBoxeYN->checkState();
-    table->setCellWidget(row, 0, job->m_checkBoxeYN);
-    job->m_checkBoxeYN->setCheckState(state);
-    table->setCellWidget(row, 1, job->m_comboBoxBackupType);
-    table->setCellWidget(row, 2, job->m_labelWhatToBackup);
-    table->setCellWidget(row, 3, job->m_labelWhereToBackup);
-    table->setCellWidget(row, 4, job->m_labelState);
+    for (int column = 0; column < 5; ++column)
+        table->setCellWidget(row, column, widgets[column]);
+    if (job->m_checkBoxeYN->checkState() != state)
+        job->m_checkBoxeYN->setCheckState(state);
     connect(job, &CJob::typeChanged, this, &MainWindow::typeSynchroChanged, Qt::UniqueConnection);
 }
 
