@@ -8,11 +8,12 @@
 // default project of that many jobs (each with a What folder that exists and
 // a Where folder that does not, all distinct), builds the main window with
 // no start-up wait, shows it and runs the event loop until the start-up has
-// loaded the project and a timer posted after it has fired: the window is
-// then shown and answers events. It prints that time, then the time of one
-// readiness tick, of one explicit readiness check, of a repaint of the
-// window and of scrolling the table to its last row, and the time taken to
-// destroy the window. Runs headless unless QT_QPA_PLATFORM says otherwise.
+// loaded the project (loaded), then until a timer posted after it has fired
+// and the window has been painted once (shown and answering). It prints
+// those times, then the time of one readiness tick, of one explicit
+// readiness check, of a repaint of the window and of scrolling the table to
+// its last row, and the time taken to destroy the window. Runs headless
+// unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -93,14 +94,6 @@ int measure(int jobs)
     while (table->rowCount() < jobs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const double loaded = seconds(timer);
-    if (qEnvironmentVariableIsSet("BENCH_DEBUG")) {
-        for (int r : {0, 1, 50, jobs - 1})
-            for (int c = 0; c < 5; ++c) {
-                QWidget *cw = table->cellWidget(r, c);
-                std::printf("row %d col %d geo %d,%d %dx%d vis %d\n", r, c, cw->x(), cw->y(), cw->width(), cw->height(), int(cw->isVisible()));
-            }
-        std::printf("viewport %dx%d\n", table->viewport()->width(), table->viewport()->height());
-    }
     bool answered = false;
     QTimer::singleShot(0, [&] { answered = true; });
     while (!answered)

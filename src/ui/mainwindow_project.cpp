@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -127,6 +128,15 @@ bool MainWindow::loadProject(QFileInfo *file)
     table->setRowCount(m_jobs->size());
     for (int row = 0; row < m_jobs->size(); ++row)
         placeJobInRow(row, m_jobs->at(row));
+    // Every widget shown posts itself a request to be painted, and each one
+    // painted that way is weighed against all the widgets beside it: with
+    // thousands of rows the first painting would grow with the square of
+    // the rows. Those requests are dropped and the windows are painted
+    // whole, once, instead; that paints every widget in sight.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::UpdateLater);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        window->update();
 
     m_newProjectUnsaved = false;
     selectJobRow(0);
