@@ -7,6 +7,7 @@
 #include <QQueue>
 #include <QWaitCondition>
 
+#include <system_error>
 #include <thread>
 
 #include "jobstablerules.h"
@@ -77,7 +78,13 @@ struct PathProbe::Shared
                 return;
         }
         ++threads;
-        std::thread(&Shared::helper, self).detach();
+        // A thread that cannot be made (a process limit) leaves the paths
+        // waiting: they count as absent until a helper answers them.
+        try {
+            std::thread(&Shared::helper, self).detach();
+        } catch (const std::system_error &) {
+            --threads;
+        }
     }
 
     static void helper(std::shared_ptr<Shared> s)
