@@ -105,6 +105,13 @@ public:
 // What a job of a test project holds.
 struct JobSpec
 {
+    JobSpec() = default;
+    JobSpec(int type_, const QString &what_, const QString &where_, bool deleteFiles_ = false,
+            const QStringList &excludeDir_ = QStringList())
+        : type(type_), what(what_), where(where_), deleteFiles(deleteFiles_), excludeDir(excludeDir_)
+    {
+    }
+
     int type = 0;
     QString what;
     QString where;

@@ -338,6 +338,10 @@ void TestFaults::windowCannotStartItsWorker()
     job->m_labelWhereToBackup->setText(where);
     job->m_checkBoxeYN->setCheckState(Qt::Checked);
 
+    // The helper that looks at the job's folders is made first: the run's
+    // own thread is the one the system refuses.
+    w->checkReadiness();
+    QCOMPARE(job->m_labelState->text(), QString("Ready"));
     faultshim_failThreads(-1);
     w->on_pushButton_ProjectExec_clicked();
     faultshim_reset();

@@ -7,6 +7,15 @@
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <QElapsedTimer>
+
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/mount.h>
+#include <thread>
+#include <unistd.h>
+
 #include "cjob.h"
 #include <QSpinBox>
 #include <QTableWidget>
@@ -58,6 +67,77 @@ void wheelOver(const WindowFixture &w, QWidget *widget, int delta)
     qApp->notify(w->windowHandle(), &wheel);
 }
 
+// A volume that stops answering, as a network share that hangs: a FUSE
+// mount whose server never replies, so that every look at a path below it
+// blocks until the volume goes (release(), which makes those looks fail).
+// Mounting needs root and /dev/fuse.
+class HungVolume
+{
+public:
+    explicit HungVolume(const QString &dir)
+        : m_dir(QFile::encodeName(dir))
+    {
+        m_fd = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        const QByteArray options = "fd=" + QByteArray::number(m_fd) + ",rootmode=40000,user_id="
+                                   + QByteArray::number(::getuid()) + ",group_id="
+                                   + QByteArray::number(::getgid());
+        if (::mount("tallowmere-test", m_dir.constData(), "fuse.tallowmere-test", MS_NOSUID | MS_NODEV,
+                    options.constData())
+            != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~HungVolume() { release(); }
+    bool isMounted() const { return m_fd >= 0; }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_fd < 0)
+            return;
+        ::umount2(m_dir.constData(), MNT_DETACH);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    QByteArray m_dir;
+    int m_fd = -1;
+    std::mutex m_mutex;
+};
+
+// Lets a hung volume go after `seconds` unless stopped first: a window that
+// waits for a look then fails its test instead of hanging it.
+class Watchdog
+{
+public:
+    Watchdog(HungVolume &volume, int seconds)
+        : m_thread([this, &volume, seconds] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopped; }))
+                volume.release();
+        })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_stopped = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TestJobsTable : public QObject
@@ -67,6 +147,9 @@ private slots:
     void setup();
     void stateColumnFollowsRows();
     void readinessLabels();
+    void hungVolumeLeavesWindowAnswering();
+    void tickTouchesOnlyChangedLabels();
+    void rowWidgetsGone();
     void addJob();
     void deleteJob_data();
     void deleteJob();
@@ -152,8 +235,9 @@ void TestJobsTable::readinessLabels()
     const QString what = tree.path() + "/what";
     const QString where = tree.path() + "/where";
 
-    addJobs(w, 3);
+    addJobs(w, 4);
     // 0: Mirror with What only. 1: Clean with both. 2: Move with both.
+    // 3: both, but no type (a stored type outside the four).
     job(w, 0)->m_labelWhatToBackup->setText(what);
     job(w, 0)->m_labelWhereToBackup->setText(QString());
     job(w, 1)->m_labelWhatToBackup->setText(what);
@@ -162,7 +246,10 @@ void TestJobsTable::readinessLabels()
     CJob::m_swapInProgress = true;  // set the type without the type-change reaction
     job(w, 1)->m_comboBoxBackupType->setCurrentIndex(2);
     job(w, 2)->m_comboBoxBackupType->setCurrentIndex(3);
+    job(w, 3)->m_comboBoxBackupType->setCurrentIndex(-1);
     CJob::m_swapInProgress = false;
+    job(w, 3)->m_labelWhatToBackup->setText(what);
+    job(w, 3)->m_labelWhereToBackup->setText(where);
     job(w, 2)->m_labelWhatToBackup->setText(what);
     job(w, 2)->m_labelWhereToBackup->setText(where);
 
@@ -172,6 +259,7 @@ void TestJobsTable::readinessLabels()
     QCOMPARE(job(w, 1)->m_labelWhatToBackup->text(), QString());
     QCOMPARE(job(w, 1)->m_labelWhatToBackup->toolTip(), what);
     QCOMPARE(job(w, 2)->m_labelState->text(), QString("Ready"));
+    QCOMPARE(job(w, 3)->m_labelState->text(), QString("Not ready !"));
     // Side room only: a vertical margin would cut the text in a row of 30 px.
     QCOMPARE(job(w, 2)->m_labelState->margin(), 0);
     QCOMPARE(job(w, 2)->m_labelState->contentsMargins().top(), 0);
@@ -181,6 +269,112 @@ void TestJobsTable::readinessLabels()
     QVERIFY(QDir(where).removeRecursively());
     QTRY_COMPARE_WITH_TIMEOUT(job(w, 2)->m_labelState->text(), QString("Not ready !"), 3000);
     QCOMPARE(job(w, 1)->m_labelState->text(), QString("Not ready !"));
+}
+
+// A Where on a volume that stops answering: the window goes on answering,
+// that job reads "Not ready !" and the others keep their state.
+void TestJobsTable::hungVolumeLeavesWindowAnswering()
+{
+    QTemporaryDir tree;
+    QVERIFY(QDir(tree.path()).mkpath("what"));
+    QVERIFY(QDir(tree.path()).mkpath("where"));
+    QVERIFY(QDir(tree.path()).mkpath("nas"));
+    HungVolume nas(tree.path() + "/nas");
+    if (!nas.isMounted())
+        QSKIP("no FUSE mount here: it needs root and /dev/fuse");
+    Watchdog watchdog(nas, 20);
+
+    WindowFixture w;
+    addJobs(w, 2);
+    for (int i = 0; i < 2; ++i)
+        job(w, i)->m_labelWhatToBackup->setText(tree.path() + "/what");
+    job(w, 0)->m_labelWhereToBackup->setText(tree.path() + "/nas/backup");
+    job(w, 1)->m_labelWhereToBackup->setText(tree.path() + "/where");
+
+    // Each check, and the ticks in between, come back at once although the
+    // look at the share does not.
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        w->checkReadiness();
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(job(w, 0)->m_labelState->text(), QString("Not ready !"));
+        QCOMPARE(job(w, 1)->m_labelState->text(), QString("Ready"));
+        timer.restart();
+        QTest::qWait(900);  // two ticks
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // A run is refused for it, after a bounded wait.
+    QElapsedTimer timer;
+    timer.start();
+    w->on_pushButton_ProjectExec_clicked();
+    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(w.seam.messages.size(), 1);
+    QVERIFY(w.seam.messages.first().startsWith("Jobs with unavailable directories"));
+    nas.release();
+}
+
+// The tick writes a State label only when its state changed: steady states
+// cost no layout.
+void TestJobsTable::tickTouchesOnlyChangedLabels()
+{
+    WindowFixture w;
+    QTemporaryDir tree;
+    addJobs(w, 20);
+    for (int i = 0; i < 20; ++i) {
+        job(w, i)->m_labelWhatToBackup->setText(tree.path());
+        job(w, i)->m_labelWhereToBackup->setText(i % 2 ? tree.path() : tree.path() + "/none");
+    }
+    w->show();
+    w->checkReadiness();
+    QCoreApplication::processEvents();
+
+    struct Counter : QObject
+    {
+        int layouts = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            layouts += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } counter;
+    QWidget *viewport = table(w)->viewport();
+    viewport->installEventFilter(&counter);
+    for (int tick = 0; tick < 5; ++tick) {
+        w->refreshReadiness(MainWindow::ReadinessWait::None);
+        QCoreApplication::processEvents();
+    }
+    viewport->removeEventFilter(&counter);
+    QCOMPARE(counter.layouts, 0);
+    QCOMPARE(job(w, 0)->m_labelState->text(), QString("Not ready !"));
+    QCOMPARE(job(w, 1)->m_labelState->text(), QString("Ready"));
+}
+
+// A job whose row widgets are gone (a row taken down) is left alone by
+// every operation on the current job, instead of being used.
+void TestJobsTable::rowWidgetsGone()
+{
+    WindowFixture w;
+    addJobs(w, 3);
+    w->selectJobRow(1);
+    delete job(w, 1)->m_comboBoxBackupType.data();
+    delete job(w, 1)->m_labelWhatToBackup.data();
+    w.seam.answers << QMessageBox::Ok;
+    w.seam.directoryAnswers << "/chosen" << "/chosen";
+
+    w->chooseWhatDirectory();
+    w->chooseWhereDirectory();
+    w->on_action_Swap_current_triggered();
+    w->on_action_Swap_all_triggered();
+    w->setCurrentJobType(2);
+    w->moveJobUp();
+    w->moveJobDown();
+    w->checkReadiness();
+
+    QCOMPARE(job(w, 1)->m_labelWhereToBackup->text(), QString("/d1"));
+    QCOMPARE(job(w, 0)->m_labelWhatToBackup->text(), QString("/d0"));  // swapped by Swap all
+    QCOMPARE(job(w, 2)->m_labelWhatToBackup->text(), QString("/d2"));
 }
 
 void TestJobsTable::addJob()

@@ -87,6 +87,8 @@ void TestJobsTableRules::readiness_data()
     QTest::newRow("clean empty where") << 2 << QString() << QString() << false;
     QTest::newRow("files count as present") << 0 << root + "/plain.txt" << root + "/plain.txt" << true;
     QTest::newRow("root folders") << 0 << "/" << "/" << true;
+    QTest::newRow("empty type box") << -1 << what << where << false;
+    QTest::newRow("type past the four") << 4 << what << where << false;
 }
 
 void TestJobsTableRules::readiness()

@@ -197,8 +197,7 @@ void TestLogFiles::cleanup()
 void TestLogFiles::setRecent(const QStringList &paths, const QString &current)
 {
     m_window->m_recentLogFiles = paths;
-    delete m_window->m_currentLogFile;
-    m_window->m_currentLogFile = new QFileInfo(current);
+    m_window->m_currentLogFile = std::make_unique<QFileInfo>(current);
 }
 
 QString TestLogFiles::makeLogs(const QStringList &names)

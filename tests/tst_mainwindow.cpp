@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "cjob.h"
+#include "clogfile.h"
 #include "customevents.h"
 #include "mainwindow.h"
 #include "programstart.h"
@@ -138,6 +140,7 @@ private slots:
     void shortcuts_data();
     void shortcuts();
     void startState();
+    void ownsWhatItMakes();
     void startupWaitIsShortenedAndMonotonic();
     void startupMessageAfterSplash();
 
@@ -681,6 +684,27 @@ void TestMainWindow::shortcuts()
     for (QAction *each : window.findChildren<QAction *>())
         withShortcut += each->shortcut().isEmpty() ? 0 : 1;
     QCOMPARE(withShortcut, 17);
+}
+
+// The window takes along what it made: the jobs with their row widgets, and
+// the run log writer.
+void TestMainWindow::ownsWhatItMakes()
+{
+    TemporaryHome home;
+    ScriptedSeam seam;
+    ScopedUiSeam guard(&seam);
+    MainWindow::setStartupWait(0);
+    auto window = std::make_unique<MainWindow>();
+    QCoreApplication::processEvents();  // the start-up: the example project
+    QCOMPARE(window->jobs()->size(), 4);
+
+    QList<QPointer<QObject>> made;
+    for (CJob *job : *window->jobs())
+        made << job << job->m_comboBoxBackupType.data() << job->m_labelState.data();
+    made << window->runLog();
+    window.reset();
+    for (const QPointer<QObject> &object : std::as_const(made))
+        QVERIFY(object.isNull());
 }
 
 void TestMainWindow::startState()

@@ -111,6 +111,9 @@ private slots:
     void damagedFileReportedOnce();
     void saveFailure();
     void writtenOnClose();
+    void otherWindowKept_data();
+    void otherWindowKept();
+    void defaultProjectField();
 };
 
 // Every element in its order, each on its own line; recent entries whose
@@ -576,6 +579,91 @@ void TestPreferences::writtenOnClose()
     QVERIFY(w->form()->checkBox_ShowLog->isChecked());
     QCOMPARE(w.recentMenu(), QStringList({"&1 Tallowmere.xml", "&2 Other.xml"}));
     QVERIFY(w.seam.messages.isEmpty());
+}
+
+void TestPreferences::otherWindowKept_data()
+{
+    QTest::addColumn<bool>("changedHere");  // this window changed its priority and recent list
+
+    QTest::newRow("nothing changed here") << false;
+    QTest::newRow("priority and recent project changed here") << true;
+}
+
+// Two windows: the one that closes last keeps what the other wrote since it
+// read the file, but for the settings it changed itself.
+void TestPreferences::otherWindowKept()
+{
+    QFETCH(bool, changedHere);
+
+    ProjectWindow w;
+    const QString a = w.project("A.xml");
+    const QString b = w.project("B.xml");
+    const QString c = w.project("C.xml");
+    for (const QString &path : {a, b, c})
+        QVERIFY(writeProject(path, {{0, "/w", "/d"}}));
+    QVERIFY(writePreferences(w.preferences(), {"<defaultProjectName text=\"A.xml\"/>",
+                                               "<language text=\"English\"/>",
+                                               "<recentFile text=\"" + a + "\"/>",
+                                               "<checkBox_ShowLog bool=\"0\"/>",
+                                               "<spinBox_Priority int=\"3\"/>"}));
+    w.start();
+    EnglishAfterwards english{w.get()};
+
+    // The other window closes first: French, the log shown, priority 5,
+    // and a recent project of its own.
+    QVERIFY(writePreferences(w.preferences(), {"<defaultProjectName text=\"A.xml\"/>",
+                                               "<language text=\"French\"/>",
+                                               "<recentFile text=\"" + b + "\"/>",
+                                               "<recentFile text=\"" + a + "\"/>",
+                                               "<checkBox_ShowLog bool=\"1\"/>",
+                                               "<spinBox_Priority int=\"5\"/>"}));
+    if (changedHere) {
+        w->form()->spinBox_Priority->setValue(1);
+        w.seam.fileAnswers << c;
+        w->on_pushButton_OpenProject_clicked();
+        QCOMPARE(w.label(), QString("Current project : C.xml"));
+    }
+    QVERIFY(w->savePreferences());
+
+    const QStringList lines = linesOf(w.preferences());
+    QVERIFY(lines.contains(" <language text=\"French\"/>"));
+    QVERIFY(lines.contains(" <checkBox_ShowLog bool=\"1\"/>"));
+    QVERIFY(lines.contains(" <defaultProjectName text=\"A.xml\"/>"));
+    QVERIFY(lines.contains(changedHere ? " <spinBox_Priority int=\"1\"/>" : " <spinBox_Priority int=\"5\"/>"));
+    QStringList recent;
+    for (const QString &line : lines) {
+        if (line.startsWith(" <recentFile "))
+            recent << line;
+    }
+    const auto entry = [](const QString &path) { return " <recentFile text=\"" + path + "\"/>"; };
+    const QStringList expected = changedHere ? QStringList{entry(c), entry(a), entry(b)}
+                                             : QStringList{entry(b), entry(a)};
+    QCOMPARE(recent, expected);
+}
+
+// The default project field takes a bare file name: "/" cannot be typed in,
+// and a field left empty gets its last name back, also when the window
+// closes with the field still being edited.
+void TestPreferences::defaultProjectField()
+{
+    ProjectWindow w;
+    w.start();
+    QLineEdit *field = w->form()->lineEdit_IniFileName;
+    QCOMPARE(field->text(), QString("Tallowmere.xml"));
+
+    field->selectAll();
+    QTest::keyClicks(field, "sub/Mine.xml");
+    QCOMPARE(field->text(), QString("subMine.xml"));
+
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(field->text(), QString());
+    QVERIFY(w->savePreferences());
+    QVERIFY(linesOf(w.preferences()).contains(" <defaultProjectName text=\"subMine.xml\"/>"));
+
+    // Return ends the edit: the field shows the name again.
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->text(), QString("subMine.xml"));
 }
 
 QTEST_MAIN(TestPreferences)

@@ -139,6 +139,10 @@ private slots:
     void modified_data();
     void modified();
 
+    void loadBuildsRowsAtOnce();
+    void saveOverChangedFile_data();
+    void saveOverChangedFile();
+
     void closing_data();
     void closing();
     void closingStoresShownOptions();
@@ -220,6 +224,8 @@ void TestProject::defaultProjectName()
     w.start();
 
     QCOMPARE(w->form()->lineEdit_IniFileName->text(), lineEdit);
+    // Only a project that loaded is a recent one: never the projects folder.
+    QCOMPARE(w.recentMenu(), used.isEmpty() ? QStringList() : QStringList{"&1 " + used});
     QVERIFY(!QFile::exists(w.tallowmere() + "/Escape.xml"));
     QVERIFY(!QFile::exists(w.home.path() + "/Escape.xml"));
     QVERIFY(!QFile::exists(w.projects() + "/sub"));
@@ -737,6 +743,100 @@ void TestProject::openWithCtrlHeld()
     QCOMPARE(table->currentRow(), 0);
     QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(table->selectionModel()->selectedRows().first().row(), 0);
+}
+
+// A project's rows are made in one insertion, not one by one: each
+// insertion lays out every row already there.
+void TestProject::loadBuildsRowsAtOnce()
+{
+    ProjectWindow w;
+    QList<JobSpec> specs;
+    for (int i = 0; i < 60; ++i)
+        specs << JobSpec{i % 4, QString("/w%1").arg(i), QString("/d%1").arg(i)};
+    const QString big = w.project("Big.xml");
+    QVERIFY(writeProject(big, specs));
+    w.start();
+    w->show();
+
+    QSignalSpy inserted(w->form()->tableWidget_Jobs->model(), &QAbstractItemModel::rowsInserted);
+    w.seam.fileAnswers << big;
+    w->on_pushButton_OpenProject_clicked();
+
+    QCOMPARE(w.rows(), 60);
+    QCOMPARE(w->form()->tableWidget_Jobs->rowCount(), 60);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(w->form()->tableWidget_Jobs->columnWidth(4), 81);
+    for (int row = 0; row < 60; ++row) {
+        CJob *job = w->jobs()->at(row);
+        QCOMPARE(w->form()->tableWidget_Jobs->cellWidget(row, 2),
+                 static_cast<QWidget *>(job->m_labelWhatToBackup.data()));
+        QCOMPARE(job->m_labelState->text(), QString("Not ready !"));
+    }
+    QVERIFY(w->form()->tableWidget_Jobs->updatesEnabled());
+}
+
+void TestProject::saveOverChangedFile_data()
+{
+    QTest::addColumn<QString>("change");  // what happens to the file after the load
+    QTest::addColumn<int>("answer");      // to the question; 0: no question expected
+    QTest::addColumn<bool>("replaced");   // the window's jobs reach the file
+
+    QTest::newRow("unchanged") << "none" << 0 << true;
+    QTest::newRow("saved by this window before") << "own save" << 0 << true;
+    QTest::newRow("removed") << "removed" << 0 << true;
+    QTest::newRow("another window saved, keep it") << "other save" << int(QMessageBox::No) << false;
+    QTest::newRow("another window saved, default answer") << "other save" << -1 << false;
+    QTest::newRow("another window saved, replace") << "other save" << int(QMessageBox::Yes) << true;
+    QTest::newRow("another window saved after own save") << "own then other save" << int(QMessageBox::No)
+                                                         << false;
+}
+
+// Two windows on one project: a save never replaces, without a question,
+// what another one saved since this one read or wrote the file.
+void TestProject::saveOverChangedFile()
+{
+    QFETCH(QString, change);
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+
+    ProjectWindow w;
+    const QString path = w.project("Tallowmere.xml");
+    QVERIFY(writeProject(path, {{0, "/a/what", "/a/where"}}));
+    w.start();
+    QCOMPARE(w.rows(), 1);
+
+    w->jobs()->first()->m_labelWhereToBackup->setText("/mine");
+    if (change.startsWith("own")) {
+        w->on_action_Save_Project_triggered();
+        QCOMPARE(wherePathsIn(path), QStringList{"/mine"});
+        w->jobs()->first()->m_labelWhereToBackup->setText("/mine again");
+    }
+    if (change.endsWith("other save"))
+        QVERIFY(writeProject(path, {{0, "/b/what", "/b/where"}, {1, "/c/what", "/c/where"}}));
+    if (change == "removed")
+        QVERIFY(QFile::remove(path));
+    w.seam.clear();
+    if (answer > 0)
+        w.seam.answers << answer;
+
+    w->on_action_Save_Project_triggered();
+
+    const QString mine = change.startsWith("own") ? "/mine again" : "/mine";
+    if (answer != 0) {
+        QCOMPARE(w.seam.messages, QStringList{"The file " + path
+                                              + " has been changed since it was opened.\nDo you want to replace it ?"});
+        QCOMPARE(w.seam.buttons.first(), int(QMessageBox::Yes | QMessageBox::No));
+    } else {
+        QCOMPARE(w.seam.messages, QStringList());
+    }
+    const QStringList expected = replaced ? QStringList{mine} : QStringList{"/b/where", "/c/where"};
+    QCOMPARE(wherePathsIn(path), expected);
+    if (!replaced)
+        return;
+    // Once written, the file is this window's again: the next save asks nothing.
+    w.seam.clear();
+    w->on_action_Save_Project_triggered();
+    QCOMPARE(w.seam.messages, QStringList());
 }
 
 void TestProject::recentList_data()

@@ -425,11 +425,18 @@ void TestProjectFile::typeValues()
     QCOMPARE(m_vector.size(), 1);
     QCOMPARE(m_vector[0]->m_comboBoxBackupType->currentIndex(), index);
 
-    // An empty type box is saved as such and reads back empty.
+    // An empty type box is saved with the type it was read with, and reads
+    // back empty.
     QVERIFY(save(m_vector, path));
+    if (index < 0) {
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY2(saved.readAll().contains(element), element.constData());
+    }
     QVector<CJob *> again;
     QVERIFY(read(again, path));
     QCOMPARE(again[0]->m_comboBoxBackupType->currentIndex(), index);
+    QVERIFY(CJob::isEqual(again[0], m_vector[0]));
     qDeleteAll(again);
 }
 

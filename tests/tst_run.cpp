@@ -137,12 +137,15 @@ void TestRun::refusals_data()
     QTest::addColumn<QList<int>>("states");  // one job per entry, check states
     QTest::addColumn<QList<bool>>("ready");  // whether each job's paths exist
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("firstType");  // type index of the first job; -1: empty type box
     const QString noChecked = "No checked job in the Y/N column.\nPlease, check at least one job.";
     const QString notReady = "Jobs with unavailable directories\nPlease, check paths of What and Where directories,\nor uncheck the Y/N checkbox of the not ready jobs.";
-    QTest::newRow("no jobs") << QList<int>{} << QList<bool>{} << noChecked;
-    QTest::newRow("all unchecked") << QList<int>{0, 0} << QList<bool>{true, false} << noChecked;
-    QTest::newRow("checked job not ready") << QList<int>{2, 2} << QList<bool>{true, false} << notReady;
-    QTest::newRow("test run not ready") << QList<int>{0, 1} << QList<bool>{true, false} << notReady;
+    QTest::newRow("no jobs") << QList<int>{} << QList<bool>{} << noChecked << 0;
+    QTest::newRow("all unchecked") << QList<int>{0, 0} << QList<bool>{true, false} << noChecked << 0;
+    QTest::newRow("checked job not ready") << QList<int>{2, 2} << QList<bool>{true, false} << notReady << 0;
+    QTest::newRow("test run not ready") << QList<int>{0, 1} << QList<bool>{true, false} << notReady << 0;
+    QTest::newRow("job without type") << QList<int>{2} << QList<bool>{true} << notReady << -1;
+    QTest::newRow("test run without type") << QList<int>{1} << QList<bool>{true} << notReady << -1;
 }
 
 void TestRun::refusals()
@@ -150,11 +153,18 @@ void TestRun::refusals()
     QFETCH(QList<int>, states);
     QFETCH(QList<bool>, ready);
     QFETCH(QString, message);
+    QFETCH(int, firstType);
     WindowFixture w;
     Trees trees;
     for (int i = 0; i < states.size(); ++i)
         addJob(w, trees.what, ready.at(i) ? trees.where : trees.dir.path() + "/missing",
                Qt::CheckState(states.at(i)));
+    if (!states.isEmpty()) {
+        // As a project file with a type outside the four leaves it.
+        CJob::m_swapInProgress = true;
+        w->jobs()->first()->m_comboBoxBackupType->setCurrentIndex(firstType);
+        CJob::m_swapInProgress = false;
+    }
     const QStringList before = listing(trees.dir.path());
 
     w->on_pushButton_ProjectExec_clicked();

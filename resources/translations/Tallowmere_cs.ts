@@ -923,6 +923,12 @@ Použijí se výchozí předvolby. Soubor bude při zavření programu Tallowmer
         <source>The backup could not start: the system could not make a thread for it.</source>
         <translation>Zálohování se nepodařilo spustit: systém pro něj nedokázal vytvořit vlákno.</translation>
     </message>
+    <message>
+        <source>The file %1 has been changed since it was opened.
+Do you want to replace it ?</source>
+        <translation>Soubor %1 byl od otevření změněn.
+Chcete jej nahradit&#xa0;?</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

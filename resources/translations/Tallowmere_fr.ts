@@ -922,6 +922,12 @@ Les préférences par défaut sont utilisées. Le fichier sera remplacé par les
         <source>The backup could not start: the system could not make a thread for it.</source>
         <translation>La sauvegarde n&apos;a pas pu démarrer&#xa0;: le système n&apos;a pas pu créer de fil d&apos;exécution pour elle.</translation>
     </message>
+    <message>
+        <source>The file %1 has been changed since it was opened.
+Do you want to replace it ?</source>
+        <translation>Le fichier %1 a été modifié depuis son ouverture.
+Voulez-vous le remplacer&#xa0;?</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

@@ -146,6 +146,7 @@ void CJob::initWidgets()
     m_spinBox_DeltaSecond = 4;
     m_excludeDir.clear();
     m_excludeFiles.clear();
+    m_typeAsRead.reset();
 
     // Connected last, so filling the type box above emits nothing.
     connect(m_comboBoxBackupType.data(), &QComboBox::currentIndexChanged,
@@ -163,6 +164,8 @@ bool CJob::isEqual(const CJob *first, const CJob *second)
     if (first->m_checkBoxeYN->checkState() != second->m_checkBoxeYN->checkState())
         return false;
     if (first->m_comboBoxBackupType->currentIndex() != second->m_comboBoxBackupType->currentIndex())
+        return false;
+    if (first->m_comboBoxBackupType->currentIndex() < 0 && first->m_typeAsRead != second->m_typeAsRead)
         return false;
     if (first->m_labelWhatToBackup->text() != second->m_labelWhatToBackup->text())
         return false;
@@ -206,6 +209,7 @@ void CJob::copyValues(CJob *to, const CJob *from)
 {
     to->m_checkBoxeYN->setCheckState(from->m_checkBoxeYN->checkState());
     to->m_comboBoxBackupType->setCurrentIndex(from->m_comboBoxBackupType->currentIndex());
+    to->m_typeAsRead = from->m_typeAsRead;
     const QString what = from->m_labelWhatToBackup->text();
     to->m_labelWhatToBackup->setText(what);
     to->m_labelWhatToBackup->setToolTip(what);

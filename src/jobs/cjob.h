@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One job of the open project and, at the same time, one row of the jobs
 // table. The check state, the type and the two paths live only in the row's
 // widgets; the options, the tolerance and the exclude lists are plain members.
@@ -45,6 +47,11 @@ public:
 
     QStringList m_excludeDir;    // wildcard patterns of directory names left out
     QStringList m_excludeFiles;  // wildcard patterns of file names left out
+
+    // The type as a project file gave it when it named none of the four
+    // (the attribute's text; none when the element had no attribute). While
+    // the type box stays empty the job is written back with it unchanged.
+    std::optional<QString> m_typeAsRead;
 
     // The program-wide user filter list (edited on the Job Filters tab,
     // stored in the project file). No job reads it.

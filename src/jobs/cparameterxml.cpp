@@ -63,8 +63,15 @@ void CParameterXML::writeJobs(QVector<CJob *> *jobs)
 
         addElement(e, QStringLiteral("m_checkBoxeYN"), intAttr,
                    QString::number(int(job->m_checkBoxeYN->checkState())));
-        addElement(e, QStringLiteral("m_comboBoxBackupType"), intAttr,
-                   QString::number(job->m_comboBoxBackupType->currentIndex()));
+        // A type the file gave outside the four goes back as it came, until
+        // the user chooses one.
+        const int type = job->m_comboBoxBackupType->currentIndex();
+        if (type >= 0)
+            addElement(e, QStringLiteral("m_comboBoxBackupType"), intAttr, QString::number(type));
+        else if (job->m_typeAsRead)
+            addElement(e, QStringLiteral("m_comboBoxBackupType"), intAttr, *job->m_typeAsRead);
+        else
+            addElement(e, QStringLiteral("m_comboBoxBackupType"), QString(), QString());
         addElement(e, QStringLiteral("m_labelWhatToBackup"), textAttr, job->m_labelWhatToBackup->text());
         addElement(e, QStringLiteral("m_labelWhereToBackup"), textAttr, job->m_labelWhereToBackup->text());
         addElement(e, QStringLiteral("m_checkBox_UpdatePermissions"), boolAttr,
@@ -116,13 +123,13 @@ void CParameterXML::setFileName(const QString &path)
 
 bool CParameterXML::saveFile()
 {
-    return saveXmlDocument(m_file->fileName(), *m_document, &m_errorString);
+    return saveXmlDocument(m_file->fileName(), *m_document, &m_errorString, &m_digest);
 }
 
 bool CParameterXML::openFile()
 {
     return loadXmlDocument(m_file, m_document, kMaxDepth,
-                           tr("Parse Error at line %1, column %2:\n%3"), &m_errorString);
+                           tr("Parse Error at line %1, column %2:\n%3"), &m_errorString, &m_digest);
 }
 
 bool CParameterXML::readProject(QVector<CJob *> *jobs, QFileInfo *file)
@@ -136,6 +143,7 @@ bool CParameterXML::readProject(QVector<CJob *> *jobs, QFileInfo *file)
         || !root.hasAttribute(QStringLiteral("version"))
         || root.attribute(QStringLiteral("version")) != QLatin1String(kVersion)) {
         m_errorString = tr("This is not a Tallowmere project file.");
+        m_digest.clear();
         return false;
     }
 
@@ -167,6 +175,12 @@ bool CParameterXML::readProject(QVector<CJob *> *jobs, QFileInfo *file)
                 const int type = e.attribute(QStringLiteral("int")).toInt(&isNumber);
                 const bool known = isNumber && type >= 0 && type < job->m_comboBoxBackupType->count();
                 job->m_comboBoxBackupType->setCurrentIndex(known ? type : -1);
+                if (known)
+                    job->m_typeAsRead.reset();
+                else if (e.hasAttribute(QStringLiteral("int")))
+                    job->m_typeAsRead = e.attribute(QStringLiteral("int"));
+                else
+                    job->m_typeAsRead.reset();
             } else if (tag == QLatin1String("m_labelWhatToBackup")) {
                 const QString v = e.attribute(QStringLiteral("text"));
                 job->m_labelWhatToBackup->setText(PathForm::existingForm(v));

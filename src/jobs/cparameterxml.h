@@ -41,6 +41,9 @@ public:
     // parser's ("Parse Error at line %1, column %2:\n%3" for a file that is
     // not well-formed), or that the file is no project. Empty after success.
     QString errorString() const { return m_errorString; }
+    // The digest of the bytes the last successful save wrote or read read
+    // (see fileDigest()); empty otherwise.
+    QByteArray digest() const { return m_digest; }
 
     QFile *m_file;
     QDomDocument *m_document;
@@ -48,6 +51,7 @@ public:
 
 private:
     QString m_errorString;
+    QByteArray m_digest;
 };
 
 #endif

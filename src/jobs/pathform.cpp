@@ -6,10 +6,14 @@ namespace PathForm {
 
 QString existingForm(const QString &path)
 {
-    if (path.isEmpty() || QFileInfo::exists(path))
+    // Only a name that has a second spelling is looked at on disk: a project
+    // of ordinary paths loads without a look at any of them.
+    if (path.isEmpty())
         return path;
     const QString composed = path.normalized(QString::NormalizationForm_C);
-    if (composed != path && QFileInfo::exists(composed))
+    if (composed == path || QFileInfo::exists(path))
+        return path;
+    if (QFileInfo::exists(composed))
         return composed;
     return path;
 }

@@ -1,5 +1,7 @@
 #include "xmlfile.h"
 
+#include <QCryptographicHash>
+
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
@@ -71,7 +73,19 @@ bool nestsTooDeep(const QByteArray &data, int maxDepth, int *line, int *column)
 
 } // namespace
 
-bool saveXmlDocument(const QString &path, const QDomDocument &document, QString *errorString)
+QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QByteArray();
+    return hash.result();
+}
+
+bool saveXmlDocument(const QString &path, const QDomDocument &document, QString *errorString,
+                     QByteArray *digest)
 {
     errorString->clear();
     const QString text = document.toString(1);
@@ -94,11 +108,13 @@ bool saveXmlDocument(const QString &path, const QDomDocument &document, QString 
         *errorString = out.errorString();
         return false;
     }
+    if (digest)
+        *digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     return true;
 }
 
 bool loadXmlDocument(QFile *file, QDomDocument *document, int maxDepth,
-                     const QString &parseErrorFormat, QString *errorString)
+                     const QString &parseErrorFormat, QString *errorString, QByteArray *digest)
 {
     errorString->clear();
     if (!file->open(QIODevice::ReadOnly)) {
@@ -113,6 +129,8 @@ bool loadXmlDocument(QFile *file, QDomDocument *document, int maxDepth,
         message = QCoreApplication::translate("XmlFile", "Elements are nested more than %1 levels deep.")
                       .arg(maxDepth);
     } else if (document->setContent(data, false, &message, &line, &column)) {
+        if (digest)
+            *digest = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
         return true;
     }
     *errorString = parseErrorFormat.arg(line).arg(column).arg(message);

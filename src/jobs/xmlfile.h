@@ -1,6 +1,7 @@
 #ifndef XMLFILE_H
 #define XMLFILE_H
 
+#include <QByteArray>
 #include <QString>
 
 class QDomDocument;
@@ -13,7 +14,9 @@ class QFile;
 // and then renamed over it, so a failed write (a full disk, say) leaves the
 // previous file as it was. On failure returns false and puts the reason into
 // *errorString.
-bool saveXmlDocument(const QString &path, const QDomDocument &document, QString *errorString);
+// When `digest` is given, it receives the digest of the bytes written.
+bool saveXmlDocument(const QString &path, const QDomDocument &document, QString *errorString,
+                     QByteArray *digest = nullptr);
 
 // Opens file for reading and parses it into document. Elements nested more
 // than maxDepth levels deep (the root is level 1) are refused before the
@@ -21,7 +24,13 @@ bool saveXmlDocument(const QString &path, const QDomDocument &document, QString 
 // *errorString: the file's own error, or for a parse error parseErrorFormat
 // filled with the line (%1), the column (%2) and the parser's message (%3).
 // A file that fails to parse is closed again.
+// When `digest` is given, it receives the digest of the bytes read.
 bool loadXmlDocument(QFile *file, QDomDocument *document, int maxDepth,
-                     const QString &parseErrorFormat, QString *errorString);
+                     const QString &parseErrorFormat, QString *errorString,
+                     QByteArray *digest = nullptr);
+
+// The digest of a file's bytes as saveXmlDocument and loadXmlDocument give
+// it; empty when the file cannot be read.
+QByteArray fileDigest(const QString &path);
 
 #endif

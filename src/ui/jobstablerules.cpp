@@ -25,6 +25,13 @@ int stateColumnWidth(int rows, int currentWidth)
     return currentWidth;
 }
 
+int stateColumnWidthAfterLoad(int rows, int currentWidth)
+{
+    if (rows <= 0)
+        return currentWidth;
+    return stateColumnWidth(rows, stateColumnWidth(1, currentWidth));
+}
+
 bool isPathPresent(const QString &path)
 {
     struct stat st;
@@ -62,12 +69,21 @@ QString withNamesOnDisk(const QString &path)
     return base.isEmpty() ? QStringLiteral("/") : base;
 }
 
+bool isJobReady(int typeIndex, bool whatPresent, bool wherePresent)
+{
+    // A job without one of the four types (an empty type box) is never
+    // ready: nobody can tell what it would do.
+    if (typeIndex < 0 || typeIndex > 3)
+        return false;
+    const bool clean = typeIndex == 2;
+    if (!clean && !whatPresent)
+        return false;
+    return wherePresent;
+}
+
 bool isJobReady(int typeIndex, const QString &what, const QString &where)
 {
-    const bool clean = typeIndex == 2;
-    if (!clean && !isPathPresent(what))
-        return false;
-    return isPathPresent(where);
+    return isJobReady(typeIndex, typeIndex != 2 && isPathPresent(what), isPathPresent(where));
 }
 
 QString chosenDirectory(const QString &answer, const QString &old)

@@ -11,6 +11,9 @@ namespace JobsTableRules {
 // Width of the State column for a table of `rows` rows. Between 2 and 7 rows
 // the column keeps the width it has (`currentWidth`).
 int stateColumnWidth(int rows, int currentWidth);
+// The width a project load leaves, which adds its `rows` rows one by one
+// from an empty table: none leaves the width as it is.
+int stateColumnWidthAfterLoad(int rows, int currentWidth);
 
 // A path is present when it is not empty and a file or a directory of that
 // name exists (a relative path is taken from the working directory). The
@@ -26,7 +29,10 @@ bool isPathPresent(const QString &path);
 QString withNamesOnDisk(const QString &path);
 
 // Readiness of one job from its type index (2 is Clean, which has no What
-// directory) and its two paths.
+// directory; one outside 0 to 3, an empty type box, is never ready) and
+// whether its two paths are present.
+bool isJobReady(int typeIndex, bool whatPresent, bool wherePresent);
+// The same, looking at the two paths.
 bool isJobReady(int typeIndex, const QString &what, const QString &where);
 
 // The path kept after a directory chooser returned `answer` for a label that

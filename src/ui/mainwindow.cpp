@@ -11,11 +11,14 @@
 
 #include "altkeys.h"
 #include "cglobalparams.h"
+#include "cjob.h"
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "customevents.h"
+#include "defaultprojectname.h"
 #include "fittedtexts.h"
 #include "messagewidth.h"
+#include "pathprobe.h"
 #include "pathform.h"
 #include "uiseam.h"
 #include "wheelfocus.h"
@@ -35,10 +38,10 @@ int MainWindow::startupWait()
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
-    ui = new Ui_MainWindowClass;
+    ui = std::make_unique<Ui_MainWindowClass>();
     ui->setupUi(this);
 
-    m_pixmap = new QPixmap(QStringLiteral(":/images/tallowmere.jpg"));
+    m_pixmap = QPixmap(QStringLiteral(":/images/tallowmere.jpg"));
 
 #ifndef Q_OS_MACOS
     // Storing beside the executable and the Console viewer are macOS
@@ -56,14 +59,15 @@ MainWindow::MainWindow(QWidget *parent)
     ui->pushButton_EditLog_Console->hide();
 #endif
 
-    m_jobs = new QVector<CJob *>;
+    m_jobs = std::make_unique<QVector<CJob *>>();
+    m_probe = std::make_unique<PathProbe>();
 
-    m_jobStatic = new CJobStatic;
+    m_jobStatic = std::make_unique<CJobStatic>();
     m_process = nullptr;
-    m_logFile = new CLogFile;
+    m_logFile = std::make_unique<CLogFile>();
 
-    m_translator = new QTranslator;
-    m_qtTranslator = new QTranslator;
+    m_translator = std::make_unique<QTranslator>();
+    m_qtTranslator = std::make_unique<QTranslator>();
 
     setupJobsTable();
     setCurrentTab(MainTab);
@@ -90,6 +94,12 @@ MainWindow::MainWindow(QWidget *parent)
     };
     for (const auto &s : shortcuts)
         s.action->setShortcut(QKeySequence(tr(s.key)));
+
+    // The default project is a file in the projects folder: its field takes
+    // a bare file name only.
+    m_projectNameValidator = new DefaultProjectNameValidator(ui->lineEdit_IniFileName->text(),
+                                                             ui->lineEdit_IniFileName);
+    ui->lineEdit_IniFileName->setValidator(m_projectNameValidator);
 
     ui->spinBox_CopyBox->setMinimum(1);
     for (QWidget *box : std::initializer_list<QWidget *>{ui->spinBox_DeltaSecond, ui->spinBox_CopyBox,
@@ -130,8 +140,11 @@ MainWindow::~MainWindow()
     killTimer(m_timerId);
     // Never let a running worker thread be destroyed with the window.
     stopRunningWorker();
-    delete ui;
-    ui = nullptr;
+    // The rows let go of their widgets first; the jobs then take them along.
+    ui->tableWidget_Jobs->setRowCount(0);
+    qDeleteAll(*m_jobs);
+    m_jobs->clear();
+    ui.reset();
 }
 
 int MainWindow::showMessage(const QString &text, QMessageBox::StandardButtons buttons,
@@ -146,7 +159,7 @@ int MainWindow::showMessage(const QString &text, QMessageBox::StandardButtons bu
     box.setStandardButtons(buttons);
     box.setDefaultButton(defaultButton);
     box.setWindowModality(Qt::WindowModal);
-    box.setIconPixmap(*m_pixmap);
+    box.setIconPixmap(m_pixmap);
     MessageWidth::widenForText(box);
     return UiSeam::current()->execMessageBox(box);
 }
@@ -274,8 +287,9 @@ void MainWindow::on_pushButton_Close_clicked()
 
 void MainWindow::timerEvent(QTimerEvent *event)
 {
+    // The tick never waits: it shows the answers that have come.
     if (event->timerId() == m_timerId)
-        checkReadiness();
+        refreshReadiness(ReadinessWait::None);
     else
         QMainWindow::timerEvent(event);
 }

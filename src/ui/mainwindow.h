@@ -3,16 +3,21 @@
 
 #include <QDir>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+#include <optional>
+
+#include "preferencesmerge.h"
+
 class QCloseEvent;
 class QEvent;
 class QFileInfo;
 class QHideEvent;
-class QPixmap;
 class QTableWidgetItem;
 class QTimerEvent;
 class QTranslator;
@@ -22,6 +27,8 @@ class CJob;
 class CJobStatic;
 class CLogFile;
 class CProcess;
+class DefaultProjectNameValidator;
+class PathProbe;
 
 class Ui_MainWindowClass;
 
@@ -81,10 +88,10 @@ public:
     static int startupWait();
 
     // Read access for the features and for tests.
-    Ui_MainWindowClass *form() const { return ui; }
+    Ui_MainWindowClass *form() const { return ui.get(); }
     int currentTab() const { return m_currentTab; }
-    QVector<CJob *> *jobs() const { return m_jobs; }
-    CLogFile *runLog() const { return m_logFile; }
+    QVector<CJob *> *jobs() const { return m_jobs.get(); }
+    CLogFile *runLog() const { return m_logFile.get(); }
 
 public slots:
     // Frame.
@@ -186,7 +193,22 @@ public:
     // Jobs table (mainwindow_jobs.cpp).
     void setupJobsTable();
     void adjustStateColumnWidth();
+    // Writes every job's State label from the last answers of the looks at
+    // its What and Where, which run on helper threads; the window never
+    // looks itself. Paths not seen before are waited for a moment.
     void checkReadiness();
+    // How long a readiness check waits for the looks it asks for.
+    enum class ReadinessWait {
+        None,            // the last answers (the 400 ms tick)
+        ForNewPaths,     // a moment for paths never answered yet
+        ForFreshAnswers  // a look made now at every path (a run's start)
+    };
+    void refreshReadiness(ReadinessWait wait);
+    // Whether the last look at `path` found it; a path never looked at is
+    // looked at, and waited for a moment. The window never looks itself.
+    bool isPathKnownPresent(const QString &path) const;
+    // Places a job's widgets in row `row` of the table.
+    void placeJobInRow(int row, CJob *job);
     void selectJobRow(int row);
     void moveJobUp();
     void moveJobDown();
@@ -243,6 +265,11 @@ public:
     // closing writes it.
     bool savePreferences();
     bool loadPreferences();
+    // The preferences as the window shows them now.
+    PreferencesValues shownPreferences() const;
+    // Records the preferences as shown once the file was read (the
+    // start-up): a setting that differs at closing was changed here.
+    void notePreferencesRead();
     // The preferences file: fixed at its first use (the start-up), so later
     // changes of the project location never move it.
     QString preferencesFilePath();
@@ -274,16 +301,20 @@ protected:
     void changeEvent(QEvent *event) override;      // mainwindow_language.cpp
 
 private:
-    Ui_MainWindowClass *ui = nullptr;
-    QFileInfo *m_projectFile = nullptr;
-    QFileInfo *m_currentLogFile = nullptr;
+    // The window owns what it makes: the form, the two file names (none
+    // before the start-up), the translators, the run log writer, the
+    // snapshot holder, the picture and the job vector with its jobs. The
+    // worker is a child object.
+    std::unique_ptr<Ui_MainWindowClass> ui;
+    std::unique_ptr<QFileInfo> m_projectFile;
+    std::unique_ptr<QFileInfo> m_currentLogFile;
     CProcess *m_process = nullptr;
-    QTranslator *m_translator = nullptr;
-    QTranslator *m_qtTranslator = nullptr;
+    std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<QTranslator> m_qtTranslator;
     int m_timerId = 0;
-    CLogFile *m_logFile = nullptr;
-    CJobStatic *m_jobStatic = nullptr;
-    QPixmap *m_pixmap = nullptr;
+    std::unique_ptr<CLogFile> m_logFile;
+    std::unique_ptr<CJobStatic> m_jobStatic;
+    QPixmap m_pixmap;
     QTableWidgetItem *m_headerItemYN = nullptr;
     QTableWidgetItem *m_headerItemType = nullptr;
     QTableWidgetItem *m_headerItemWhat = nullptr;
@@ -292,12 +323,21 @@ private:
     QStringList m_recentFiles;
     QStringList m_recentLogFiles;
     int m_currentTab = 0;
-    QVector<CJob *> *m_jobs = nullptr;
+    std::unique_ptr<QVector<CJob *>> m_jobs;
+    std::unique_ptr<PathProbe> m_probe;
     QString m_preferencesFile;
     // True while the project's file is one nobody chose to replace (a project
     // made with New, a default project that could not be read), until the
     // project is first written or another is loaded.
     bool m_newProjectUnsaved = false;
+    // The digest of the project file's bytes as this window last read or
+    // wrote them; empty while the project has neither loaded nor been
+    // saved. A file whose bytes differ was changed by someone else.
+    QByteArray m_projectDigest;
+    // The preferences as shown once the start-up had read the file.
+    std::optional<PreferencesValues> m_preferencesRead;
+    // Keeps the default project field to a bare file name (owned by the field).
+    DefaultProjectNameValidator *m_projectNameValidator = nullptr;
     // The question whether to stop the run, while it is open.
     QPointer<QMessageBox> m_stopQuestion;
     // True from a stop request until the run's end has been handled.

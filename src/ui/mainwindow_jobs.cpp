@@ -13,12 +13,22 @@
 
 #include "cjob.h"
 #include "jobstablerules.h"
+#include "pathprobe.h"
 #include "uiseam.h"
 
 namespace {
 const int CleanType = 2;
 // Room left of and right of the State text.
 const int StateSideMargin = 4;
+// How long a readiness check waits for the first answers about new paths.
+const int NewPathWaitMs = 250;
+
+// False once a row has been taken down and the job's widgets with it.
+bool rowIntact(const CJob *job)
+{
+    return job->m_checkBoxeYN && job->m_comboBoxBackupType && job->m_labelWhatToBackup
+        && job->m_labelWhereToBackup && job->m_labelState;
+}
 }
 
 void MainWindow::setupJobsTable()
@@ -68,21 +78,93 @@ void MainWindow::adjustStateColumnWidth()
 
 void MainWindow::checkReadiness()
 {
-    for (CJob *job : *m_jobs) {
-        if (!job->m_labelState || !job->m_labelWhatToBackup || !job->m_labelWhereToBackup
-            || !job->m_comboBoxBackupType)
-            continue;  // a row already taken down
-        const int type = job->m_comboBoxBackupType->currentIndex();
-        if (type == CleanType)
-            job->m_labelWhatToBackup->setText(QString());
-        const bool ready = JobsTableRules::isJobReady(type, job->m_labelWhatToBackup->text(),
-                                                      job->m_labelWhereToBackup->text());
-        // Room at the sides only: the row is no taller than a line of a
-        // large font, and a vertical margin would cut the text.
-        job->m_labelState->setContentsMargins(StateSideMargin, 0, StateSideMargin, 0);
-        job->m_labelState->setSizePolicy(job->m_labelWhereToBackup->sizePolicy());
-        job->m_labelState->setText(ready ? tr("Ready") : tr("Not ready !"));
+    refreshReadiness(ReadinessWait::ForNewPaths);
+}
+
+void MainWindow::refreshReadiness(ReadinessWait wait)
+{
+    if (m_jobs->isEmpty())
+        return;
+    // Two paths per job, What then Where; a Clean job has no What.
+    const int count = m_jobs->size();
+    QStringList paths;
+    paths.reserve(2 * count);
+    QVector<int> types(count, -1);
+    for (int i = 0; i < count; ++i) {
+        CJob *job = m_jobs->at(i);
+        QString what;
+        QString where;
+        if (rowIntact(job)) {
+            types[i] = job->m_comboBoxBackupType->currentIndex();
+            if (types[i] == CleanType) {
+                if (!job->m_labelWhatToBackup->text().isEmpty())
+                    job->m_labelWhatToBackup->setText(QString());
+            } else {
+                what = job->m_labelWhatToBackup->text();
+            }
+            where = job->m_labelWhereToBackup->text();
+        }
+        paths << what << where;
     }
+
+    m_probe->look(paths, wait == ReadinessWait::ForFreshAnswers);
+    if (wait == ReadinessWait::ForFreshAnswers)
+        m_probe->waitForAnswers(paths, PathProbe::HangLimitMs, false);
+    else if (wait == ReadinessWait::ForNewPaths)
+        m_probe->waitForAnswers(paths, NewPathWaitMs, true);
+    const QVector<bool> present = m_probe->presence(paths);
+
+    // Only a label whose state changed is touched.
+    const QString readyText = tr("Ready");
+    const QString notReadyText = tr("Not ready !");
+    for (int i = 0; i < count; ++i) {
+        CJob *job = m_jobs->at(i);
+        if (!rowIntact(job))
+            continue;
+        const bool ready = JobsTableRules::isJobReady(types.at(i), present.at(2 * i), present.at(2 * i + 1));
+        const QString &text = ready ? readyText : notReadyText;
+        if (job->m_labelState->text() != text)
+            job->m_labelState->setText(text);
+    }
+}
+
+bool MainWindow::isPathKnownPresent(const QString &path) const
+{
+    const QStringList paths{path};
+    m_probe->look(paths);
+    m_probe->waitForAnswers(paths, NewPathWaitMs, true);
+    return m_probe->isPresent(path);
+}
+
+void MainWindow::placeJobInRow(int row, CJob *job)
+{
+    QTableWidget *table = ui->tableWidget_Jobs;
+    // Everything about the widgets is set before they show: a widget
+    // changed once shown is painted again, in sight or not, and the first
+    // painting of the table then grows with the square of its rows.
+    // Room at the sides only: the row is no taller than a line of a large
+    // font, and a vertical margin would cut the text.
+    job->m_labelState->setContentsMargins(StateSideMargin, 0, StateSideMargin, 0);
+    job->m_labelState->setSizePolicy(job->m_labelWhereToBackup->sizePolicy());
+    // Each widget is polished and put in its cell's place before it shows:
+    // one shown out of sight then costs no painting.
+    QWidget *const widgets[] = {job->m_checkBoxeYN, job->m_comboBoxBackupType, job->m_labelWhatToBackup,
+                                job->m_labelWhereToBackup, job->m_labelState};
+    const int grid = table->showGrid() ? 1 : 0;
+    const int y = table->rowViewportPosition(row);
+    const int height = table->rowHeight(row) - grid;
+    for (int column = 0; column < 5; ++column) {
+        widgets[column]->ensurePolished();
+        widgets[column]->setGeometry(table->columnViewportPosition(column), y,
+                                     table->columnWidth(column) - grid, height);
+    }
+    // Placing the box in the table may disturb its state: set it again.
+    const Qt::CheckState state = job->m_checkBoxeYN->checkState();
+    for (int column = 0; column < 5; ++column)
+        table->setCellWidget(row, column, widgets[column]);
+    if (job->m_checkBoxeYN->checkState() != state)
+        job->m_checkBoxeYN->setCheckState(state);
+    connect(job, &CJob::typeChanged, this, &MainWindow::typeSynchroChanged, Qt::UniqueConnection);
 }
 
 void MainWindow::selectJobRow(int row)
@@ -100,7 +182,8 @@ void MainWindow::moveJobUp()
 {
     const int rows = ui->tableWidget_Jobs->rowCount();
     const int row = ui->tableWidget_Jobs->currentRow();
-    if (rows <= 1 || row < 1 || row >= m_jobs->size())
+    if (rows <= 1 || row < 1 || row >= m_jobs->size() || !rowIntact(m_jobs->at(row))
+        || !rowIntact(m_jobs->at(row - 1)))
         return;
     CJob::swapJobs(m_jobs->at(row), m_jobs->at(row - 1));
     selectJobRow(row - 1);
@@ -111,7 +194,8 @@ void MainWindow::moveJobDown()
 {
     const int rows = ui->tableWidget_Jobs->rowCount();
     const int row = ui->tableWidget_Jobs->currentRow();
-    if (rows <= 1 || row < 0 || row >= rows - 1 || row + 1 >= m_jobs->size())
+    if (rows <= 1 || row < 0 || row >= rows - 1 || row + 1 >= m_jobs->size()
+        || !rowIntact(m_jobs->at(row)) || !rowIntact(m_jobs->at(row + 1)))
         return;
     CJob::swapJobs(m_jobs->at(row), m_jobs->at(row + 1));
     selectJobRow(row + 1);
@@ -127,13 +211,8 @@ void MainWindow::addJob()
     CJob *job = new CJob;
     m_jobs->append(job);
     const int row = table->rowCount() - 1;
-    table->setCellWidget(row, 0, job->m_checkBoxeYN);
+    placeJobInRow(row, job);
     job->m_checkBoxeYN->setCheckState(Qt::Checked);
-    table->setCellWidget(row, 1, job->m_comboBoxBackupType);
-    table->setCellWidget(row, 2, job->m_labelWhatToBackup);
-    table->setCellWidget(row, 3, job->m_labelWhereToBackup);
-    table->setCellWidget(row, 4, job->m_labelState);
-    connect(job, &CJob::typeChanged, this, &MainWindow::typeSynchroChanged);
 
     selectJobRow(row);
     initNewJobOptions();
@@ -175,7 +254,8 @@ void MainWindow::setCurrentJobType(int type)
         showMessage(tr("Please, select a job to set up type of backup."), QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    m_jobs->at(row)->m_comboBoxBackupType->setCurrentIndex(type);
+    if (QComboBox *box = m_jobs->at(row)->m_comboBoxBackupType)
+        box->setCurrentIndex(type);
     checkReadiness();
 }
 
@@ -217,14 +297,17 @@ static void chooseDirectory(MainWindow *window, bool what)
         return;
     }
     CJob *job = jobs->at(row);
+    const QPointer<QLabel> label = what ? job->m_labelWhatToBackup : job->m_labelWhereToBackup;
+    if (!label || !job->m_comboBoxBackupType)
+        return;  // a row already taken down
     if (what && job->m_comboBoxBackupType->currentIndex() == CleanType) {
         window->showMessage(MainWindow::tr("No \"What\" source with the Clean option.\nThe \"Where\" destination will be cleaned."),
                     QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    const QPointer<QLabel> label = what ? job->m_labelWhatToBackup : job->m_labelWhereToBackup;
     const QString old = label->text();
-    const QString start = (!old.isEmpty() && QFile::exists(old)) ? old : QDir::homePath();
+    // The last look at the path decides: the window never looks itself.
+    const QString start = (!old.isEmpty() && window->isPathKnownPresent(old)) ? old : QDir::homePath();
     const QString answer = UiSeam::current()->getExistingDirectory(
         window, what ? MainWindow::tr("Open What Directory") : MainWindow::tr("Open Where Directory"), start,
         QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
@@ -251,6 +334,8 @@ void MainWindow::chooseWhereDirectory()
 // Exchanges What and Where of one job; each label's tool tip follows its text.
 static void swapWhatWhere(CJob *job)
 {
+    if (!job->m_labelWhatToBackup || !job->m_labelWhereToBackup)
+        return;  // a row already taken down
     const QString what = job->m_labelWhatToBackup->text();
     const QString where = job->m_labelWhereToBackup->text();
     job->m_labelWhatToBackup->setText(where);
@@ -284,6 +369,8 @@ void MainWindow::on_action_Swap_current_triggered()
     if (row < 0 || row >= m_jobs->size())
         return;
     CJob *job = m_jobs->at(row);
+    if (!job->m_comboBoxBackupType)
+        return;  // a row already taken down
     if (job->m_comboBoxBackupType->currentIndex() == CleanType) {
         showMessage(tr("Swap is not available for jobs with \"clean\" option."), QMessageBox::Ok, QMessageBox::Ok);
         return;
@@ -309,7 +396,7 @@ void MainWindow::on_action_Swap_all_triggered()
     if (answer != QMessageBox::Ok)
         return;
     for (CJob *job : *m_jobs) {
-        if (job->m_comboBoxBackupType->currentIndex() != CleanType)
+        if (job->m_comboBoxBackupType && job->m_comboBoxBackupType->currentIndex() != CleanType)
             swapWhatWhere(job);
     }
     showSwappedDirectories(this);
@@ -321,9 +408,8 @@ void MainWindow::on_action_Delete_All_triggered()
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::No)
         return;
-    QTableWidget *table = ui->tableWidget_Jobs;
-    for (int row = table->rowCount() - 1; row >= 0; --row)
-        table->removeRow(row);
+    // All rows at once: one by one, every removal lays out the rows left.
+    ui->tableWidget_Jobs->setRowCount(0);
     for (CJob *job : *m_jobs)
         job->deleteLater();
     m_jobs->clear();

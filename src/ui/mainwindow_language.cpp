@@ -58,10 +58,10 @@ void MainWindow::installLanguage(const QString &programCatalogue, const QString 
 {
     // A catalogue that cannot be loaded is reported and leaves its
     // translator empty, and an empty translator changes no text.
-    loadCatalogue(m_translator, programCatalogue);
-    QCoreApplication::installTranslator(m_translator);
-    loadCatalogue(m_qtTranslator, toolkitCatalogue);
-    QCoreApplication::installTranslator(m_qtTranslator);
+    loadCatalogue(m_translator.get(), programCatalogue);
+    QCoreApplication::installTranslator(m_translator.get());
+    loadCatalogue(m_qtTranslator.get(), toolkitCatalogue);
+    QCoreApplication::installTranslator(m_qtTranslator.get());
 }
 
 void MainWindow::on_action_Czech_triggered()
@@ -92,8 +92,8 @@ void MainWindow::on_action_English_triggered()
     ui->action_English->setChecked(true);
     ui->action_French->setChecked(false);
     // The translators keep their catalogue; the next choice loads over it.
-    QCoreApplication::removeTranslator(m_translator);
-    QCoreApplication::removeTranslator(m_qtTranslator);
+    QCoreApplication::removeTranslator(m_translator.get());
+    QCoreApplication::removeTranslator(m_qtTranslator.get());
 }
 
 void MainWindow::changeEvent(QEvent *event)

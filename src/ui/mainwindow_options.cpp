@@ -168,7 +168,7 @@ void MainWindow::showJobOptions()
     CJob *job = currentTableJob(this);
     if (!job)
         return;
-    loadOptionWidgets(ui, job);
+    loadOptionWidgets(ui.get(), job);
     m_optionsJob = job;
     ui->labelJobNumber->setText(tr("Job #%1 : %2")
                                     .arg(ui->tableWidget_Jobs->currentRow() + 1)
@@ -181,7 +181,7 @@ void MainWindow::initNewJobOptions()
     CJob *job = currentTableJob(this);
     if (!job)
         return;
-    loadOptionWidgets(ui, job);
+    loadOptionWidgets(ui.get(), job);
     m_optionsJob = job;
     ui->labelJobNumber->setText(tr("job #%1").arg(ui->tableWidget_Jobs->currentRow() + 1));
     storeJobOptions();
@@ -194,7 +194,7 @@ void MainWindow::storeJobOptions()
     CJob *job = currentTableJob(this);
     if (!job || job != m_optionsJob)
         return;
-    const auto boxes = optionBoxes(ui);
+    const auto boxes = optionBoxes(ui.get());
     const auto flags = optionFlags(job);
     for (int i = 0; i < 8; ++i)
         *flags[i] = boxes[i]->isChecked();
@@ -205,7 +205,7 @@ void MainWindow::setDefaultOptionsForType(int type)
 {
     if (!isJobType(type))
         return;
-    const auto boxes = optionBoxes(ui);
+    const auto boxes = optionBoxes(ui.get());
     for (int i = 0; i < 8; ++i)
         boxes[i]->setChecked(kDefaults[type][i]);
     ui->spinBox_DeltaSecond->setValue(0);
@@ -219,7 +219,7 @@ void MainWindow::enableOptionsForType(int type)
 {
     if (!isJobType(type))
         return;
-    const auto boxes = optionBoxes(ui);
+    const auto boxes = optionBoxes(ui.get());
     for (int i = 0; i < 8; ++i)
         applyRule(boxes[i], kBoxRules[type][i]);
     if (type == Synchro || type == Clean) {

@@ -8,6 +8,8 @@
 
 #include "cinifile.h"
 #include "cprocess.h"
+#include "defaultprojectname.h"
+#include "logfiles.h"
 #include "projectrules.h"
 
 namespace {
@@ -36,42 +38,82 @@ QString MainWindow::preferencesFilePath()
     return m_preferencesFile;
 }
 
+PreferencesValues MainWindow::shownPreferences() const
+{
+    PreferencesValues values;
+    // A name the field does not accept (left empty while it still had the
+    // focus) is written as the last one it accepted.
+    const QString name = ui->lineEdit_IniFileName->text();
+    values.defaultProjectName = m_projectNameValidator ? m_projectNameValidator->accepted(name) : name;
+    values.projectsInBundle = ui->radioButton_IniFileBundle->isChecked();
+    if (ui->action_English->isChecked())
+        values.language = QStringLiteral("English");
+    else if (ui->action_French->isChecked())
+        values.language = QStringLiteral("French");
+    else if (ui->action_Czech->isChecked())
+        values.language = QStringLiteral("Czech");
+    values.recentFiles = m_recentFiles;
+    values.logsInBundle = ui->radioButton_LogFileBundle->isChecked();
+    values.showLog = ui->checkBox_ShowLog->isChecked();
+    values.recentLogFiles = m_recentLogFiles;
+    values.priority = ui->spinBox_Priority->value();
+    return values;
+}
+
+void MainWindow::notePreferencesRead()
+{
+    m_preferencesRead = shownPreferences();
+}
+
 bool MainWindow::savePreferences()
 {
+    PreferencesValues values = shownPreferences();
+    // Another window may have written the file since this one read it: what
+    // it wrote stays, but for the settings changed here.
+    if (m_preferencesRead) {
+        QFileInfo current(preferencesFilePath());
+        CIniFile onDisk;
+        if (onDisk.load(&current)) {
+            PreferencesValues disk;
+            disk.defaultProjectName = ProjectRules::defaultProjectFileName(onDisk.defaultProjectName);
+            // Beside the executable is a place of the macOS build only; a file
+            // that asks for it is read, and written back, as Home.
+#ifdef Q_OS_MACOS
+            disk.projectsInBundle = onDisk.saveProjectInBundle;
+            disk.logsInBundle = onDisk.saveLogFileInBundle;
+#endif
+            disk.language = onDisk.language;
+            disk.recentFiles = onDisk.recentFile;
+            disk.showLog = onDisk.checkBox_ShowLog;
+            disk.recentLogFiles = onDisk.recentLogFile;
+            disk.priority = onDisk.spinBox_Priority;
+            values = mergedPreferences(*m_preferencesRead, values, disk,
+                                       qMax(ProjectRules::MaxRecentProjects, MaxRecentLogFiles));
+        }
+    }
+
     CIniFile ini;
-    ini.addElement(QStringLiteral("defaultProjectName"), QStringLiteral("text"),
-                   ui->lineEdit_IniFileName->text());
-    ini.addElement(QStringLiteral("saveProjectInBundle"), QStringLiteral("bool"),
-                   flag(ui->radioButton_IniFileBundle->isChecked()));
-
-    QString language;
-    if (ui->action_English->isChecked())
-        language = QStringLiteral("English");
-    else if (ui->action_French->isChecked())
-        language = QStringLiteral("French");
-    else if (ui->action_Czech->isChecked())
-        language = QStringLiteral("Czech");
-    if (!language.isEmpty())
-        ini.addElement(QStringLiteral("language"), QStringLiteral("text"), language);
-
-    for (const QString &path : std::as_const(m_recentFiles)) {
+    ini.addElement(QStringLiteral("defaultProjectName"), QStringLiteral("text"), values.defaultProjectName);
+    ini.addElement(QStringLiteral("saveProjectInBundle"), QStringLiteral("bool"), flag(values.projectsInBundle));
+    if (!values.language.isEmpty())
+        ini.addElement(QStringLiteral("language"), QStringLiteral("text"), values.language);
+    for (const QString &path : std::as_const(values.recentFiles)) {
         if (QFile::exists(path))
             ini.addElement(QStringLiteral("recentFile"), QStringLiteral("text"), path);
     }
-    ini.addElement(QStringLiteral("saveLogFileInBundle"), QStringLiteral("bool"),
-                   flag(ui->radioButton_LogFileBundle->isChecked()));
-    ini.addElement(QStringLiteral("checkBox_ShowLog"), QStringLiteral("bool"),
-                   flag(ui->checkBox_ShowLog->isChecked()));
-    for (const QString &path : std::as_const(m_recentLogFiles)) {
+    ini.addElement(QStringLiteral("saveLogFileInBundle"), QStringLiteral("bool"), flag(values.logsInBundle));
+    ini.addElement(QStringLiteral("checkBox_ShowLog"), QStringLiteral("bool"), flag(values.showLog));
+    for (const QString &path : std::as_const(values.recentLogFiles)) {
         if (QFile::exists(path))
             ini.addElement(QStringLiteral("recentLogFile"), QStringLiteral("text"), path);
     }
-    ini.addElement(QStringLiteral("spinBox_Priority"), QStringLiteral("int"),
-                   QString::number(ui->spinBox_Priority->value()));
+    ini.addElement(QStringLiteral("spinBox_Priority"), QStringLiteral("int"), QString::number(values.priority));
 
     QFileInfo file(preferencesFilePath());
-    if (ini.save(&file))
+    if (ini.save(&file)) {
+        m_preferencesRead = values;
         return true;
+    }
     QString message = tr("Unable to save the initialisation file.");
     if (!ini.errorString().isEmpty())
         message += QLatin1Char('\n') + ini.errorString();

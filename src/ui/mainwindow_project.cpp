@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +13,10 @@
 #include "cprocess.h"
 #include "cprojectfile.h"
 #include "logfiles.h"
+#include "jobstablerules.h"
 #include "projectrules.h"
 #include "uiseam.h"
+#include "xmlfile.h"
 
 namespace {
 
@@ -33,12 +36,15 @@ QString withReason(const QString &message, const QString &reason)
     return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
 }
 
-// Writes the jobs to the file, or says that it could not and why.
-bool writeProject(MainWindow *window, QVector<CJob *> *jobs, QFileInfo *file)
+// Writes the jobs to the file, or says that it could not and why. The digest
+// of what was written goes into `digest`.
+bool writeProject(MainWindow *window, QVector<CJob *> *jobs, QFileInfo *file, QByteArray *digest)
 {
     CParameterXML writer;
-    if (writer.saveProject(jobs, file))
+    if (writer.saveProject(jobs, file)) {
+        *digest = writer.digest();
         return true;
+    }
     window->showMessage(withReason(MainWindow::tr("Unable to save the current project."),
                                    writer.errorString()),
                         QMessageBox::Ok, QMessageBox::Ok);
@@ -76,13 +82,12 @@ bool mayLeaveProject(MainWindow *window)
 void MainWindow::handleStartup()
 {
     loadPreferences();
+    notePreferencesRead();
 
     const QString name = ProjectRules::defaultProjectFileName(ui->lineEdit_IniFileName->text());
     const QString defaultProject = projectDirectory() + QLatin1Char('/') + name;
-    delete m_projectFile;
-    m_projectFile = new QFileInfo(defaultProject);
-    delete m_currentLogFile;
-    m_currentLogFile = new QFileInfo(logDirectory() + QStringLiteral("/null"));
+    m_projectFile = std::make_unique<QFileInfo>(defaultProject);
+    m_currentLogFile = std::make_unique<QFileInfo>(logDirectory() + QStringLiteral("/null"));
 
     if (!QFile::exists(defaultProject)) {
         cprojectfile example(defaultProject);
@@ -90,7 +95,7 @@ void MainWindow::handleStartup()
 
     // A default project that exists but cannot be read is still the user's
     // file: the first save asks before replacing it.
-    if (!loadProject(m_projectFile) && QFile::exists(defaultProject))
+    if (!loadProject(m_projectFile.get()) && QFile::exists(defaultProject))
         m_newProjectUnsaved = true;
 
     updateProjectLabel();
@@ -104,38 +109,38 @@ void MainWindow::handleStartup()
 bool MainWindow::loadProject(QFileInfo *file)
 {
     CParameterXML reader;
-    if (!reader.readProject(m_jobs, file)) {
+    if (!reader.readProject(m_jobs.get(), file)) {
         showMessage(withReason(tr("Unable to open the project file :\n") + file->absoluteFilePath(),
                                reader.errorString()),
                     QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
+    m_projectDigest = reader.digest();
 
+    // The rows are made in one insertion and laid out once. The states are
+    // written once, before the widgets show: a widget changed once shown is
+    // painted again, in sight or not, and the first painting of the table
+    // would then grow with the square of its rows.
+    checkReadiness();
     QTableWidget *table = ui->tableWidget_Jobs;
-    for (int row = table->rowCount() - 1; row >= 0; --row)
-        table->removeRow(row);
-
-    for (CJob *job : std::as_const(*m_jobs)) {
-        const int row = table->rowCount();
-        table->insertRow(row);
-        adjustStateColumnWidth();
-        // Placing the box in the table may disturb its state: set it again.
-        const Qt::CheckState state = job->m_checkBoxeYN->checkState();
-        table->setCellWidget(row, 0, job->m_checkBoxeYN);
-        job->m_checkBoxeYN->setCheckState(state);
-        table->setCellWidget(row, 1, job->m_comboBoxBackupType);
-        table->setCellWidget(row, 2, job->m_labelWhatToBackup);
-        table->setCellWidget(row, 3, job->m_labelWhereToBackup);
-        table->setCellWidget(row, 4, job->m_labelState);
-    }
+    table->setRowCount(0);
+    table->setColumnWidth(4, JobsTableRules::stateColumnWidthAfterLoad(m_jobs->size(), table->columnWidth(4)));
+    table->setRowCount(m_jobs->size());
+    for (int row = 0; row < m_jobs->size(); ++row)
+        placeJobInRow(row, m_jobs->at(row));
+    // Every widget shown posts itself a request to be painted, and each one
+    // painted that way is weighed against all the widgets beside it: with
+    // thousands of rows the first painting would grow with the square of
+    // the rows. Those requests are dropped and the windows are painted
+    // whole, once, instead; that paints every widget in sight.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::UpdateLater);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        window->update();
 
     m_newProjectUnsaved = false;
     selectJobRow(0);
-    checkReadiness();
     fillUserFilterList();
-
-    for (CJob *job : std::as_const(*m_jobs))
-        connect(job, &CJob::typeChanged, this, &MainWindow::typeSynchroChanged);
     return true;
 }
 
@@ -149,7 +154,16 @@ bool MainWindow::saveProjectFile()
     // project may already use.
     if (m_newProjectUnsaved && !mayReplace(this, m_projectFile->absoluteFilePath()))
         return false;
-    const bool saved = writeProject(this, m_jobs, m_projectFile);
+    // Another window (or program) may have written the file since this one
+    // read it: its work is replaced only when the user says so.
+    const QString path = m_projectFile->absoluteFilePath();
+    if (!m_newProjectUnsaved && QFileInfo::exists(path) && fileDigest(path) != m_projectDigest
+        && showMessage(tr("The file %1 has been changed since it was opened.\nDo you want to replace it ?")
+                           .arg(path),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return false;
+    const bool saved = writeProject(this, m_jobs.get(), m_projectFile.get(), &m_projectDigest);
     if (saved)
         m_newProjectUnsaved = false;
     updateProjectLabel();
@@ -164,7 +178,7 @@ bool MainWindow::isProjectModified()
 
     QVector<CJob *> saved;
     CParameterXML reader;
-    const bool read = m_projectFile && reader.readProject(&saved, m_projectFile);
+    const bool read = m_projectFile && reader.readProject(&saved, m_projectFile.get());
 
     bool modified;
     if (!read)
@@ -196,7 +210,9 @@ void MainWindow::updateProjectLabel()
 
 void MainWindow::updateRecentProjectMenu()
 {
-    const QString current = m_projectFile ? m_projectFile->absoluteFilePath() : QString();
+    // Only a project that loaded, or that this window wrote, is a recent one.
+    const QString current = m_projectFile && !m_projectDigest.isEmpty() ? m_projectFile->absoluteFilePath()
+                                                                        : QString();
     m_recentFiles = ProjectRules::updatedRecentProjects(m_recentFiles, current);
 
     QAction *const actions[ProjectRules::MaxRecentProjects] = {
@@ -297,9 +313,7 @@ void MainWindow::on_action_New_Project_triggered()
     if (!mayLeaveProject(this))
         return;
 
-    QTableWidget *table = ui->tableWidget_Jobs;
-    for (int row = table->rowCount() - 1; row >= 0; --row)
-        table->removeRow(row);
+    ui->tableWidget_Jobs->setRowCount(0);
     for (CJob *job : std::as_const(*m_jobs))
         job->deleteLater();
     m_jobs->clear();
@@ -307,6 +321,7 @@ void MainWindow::on_action_New_Project_triggered()
 
     m_projectFile->setFile(projectDirectory() + QStringLiteral("/NewTallowmere.xml"));
     m_newProjectUnsaved = true;
+    m_projectDigest.clear();
 
     updateProjectLabel();
     checkReadiness();
@@ -370,10 +385,13 @@ void MainWindow::on_pushButton_ProjectSave_clicked()
     if (target == answer || mayReplace(this, target)) {
         m_projectFile->setFile(target);
         // A name that could not be written does not become the project's.
-        if (writeProject(this, m_jobs, m_projectFile))
+        QByteArray digest;
+        if (writeProject(this, m_jobs.get(), m_projectFile.get(), &digest)) {
             m_newProjectUnsaved = false;
-        else
+            m_projectDigest = digest;
+        } else {
             m_projectFile->setFile(previous);
+        }
     }
 
     updateProjectLabel();

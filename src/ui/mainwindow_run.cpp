@@ -48,7 +48,8 @@ void MainWindow::on_pushButton_ProjectExec_clicked()
     if (!ui->pushButton_ProjectExec->isEnabled() || (m_process && m_process->isRunning()))
         return;
 
-    checkReadiness();
+    // The state of every job as it is now, not as the last tick saw it.
+    refreshReadiness(ReadinessWait::ForFreshAnswers);
     if (!hasCheckedJob()) {
         showMessage(tr("No checked job in the Y/N column.\nPlease, check at least one job."),
                     QMessageBox::Ok, QMessageBox::Ok);
@@ -65,7 +66,7 @@ void MainWindow::on_pushButton_ProjectExec_clicked()
     if (ui->tabWidget_Main->currentIndex() == OptionsTab && ui->tableWidget_Jobs->currentRow() >= 0)
         storeJobOptions();
 
-    setRunControlsEnabled(ui, false);
+    setRunControlsEnabled(ui.get(), false);
     setCurrentTab(MainTab);
 
     // The last worker has posted its end event, but its thread may not have
@@ -81,18 +82,18 @@ void MainWindow::on_pushButton_ProjectExec_clicked()
     if (m_currentLogFile)
         *m_currentLogFile = QFileInfo(logPath);
     else
-        m_currentLogFile = new QFileInfo(logPath);
+        m_currentLogFile = std::make_unique<QFileInfo>(logPath);
 
     // The log is the only record of what a run deleted: no log, no run.
-    if (!m_logFile->openFileInfo(m_currentLogFile,
+    if (!m_logFile->openFileInfo(m_currentLogFile.get(),
                                  QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         showMessage(tr("Unable to open log file:\n%1").arg(m_currentLogFile->absoluteFilePath()),
                     QMessageBox::Ok, QMessageBox::Ok);
-        setRunControlsEnabled(ui, true);
+        setRunControlsEnabled(ui.get(), true);
         return;
     }
 
-    m_jobStatic->setJobs(m_jobs);
+    m_jobStatic->setJobs(m_jobs.get());
 
     m_logFile->addLine(tr("This is a file log of Tallowmere backup"));
     m_logFile->addLine(tr("Name of this file log : "), m_currentLogFile->absoluteFilePath());
@@ -101,13 +102,13 @@ void MainWindow::on_pushButton_ProjectExec_clicked()
                        m_projectFile ? m_projectFile->absoluteFilePath() : QString(),
                        QStringLiteral("\n"));
 
-    m_process = new CProcess(m_jobStatic->m_snapshots, m_logFile, this);
+    m_process = new CProcess(m_jobStatic->m_snapshots, m_logFile.get(), this);
     if (!m_process->startRun(JobsTableRules::workerPriority(ui->spinBox_Priority->value()))) {
         delete m_process;
         m_process = nullptr;
         showMessage(tr("The backup could not start: the system could not make a thread for it."),
                     QMessageBox::Ok, QMessageBox::Ok);
-        setRunControlsEnabled(ui, true);
+        setRunControlsEnabled(ui.get(), true);
         updateRecentLogMenu();
         return;
     }
@@ -188,7 +189,7 @@ void MainWindow::tellBackupEnd(bool stopped)
         message = tr("The log file could not be written:\n%1\nThe backup has been stopped unfinished.")
                       .arg(m_currentLogFile ? m_currentLogFile->absoluteFilePath() : QString());
     showMessage(message, QMessageBox::Ok, QMessageBox::Ok);
-    setRunControlsEnabled(ui, true);
+    setRunControlsEnabled(ui.get(), true);
 
     // Only this run's own log is shown; when it has left the recent list
     // (removed while the run went on), no older log takes its place.

@@ -22,7 +22,8 @@ QStringList updatedRecentProjects(const QStringList &recent, const QString &curr
     for (const QString &path : std::as_const(list)) {
         if (kept.size() == MaxRecentProjects)
             break;
-        if (path.isEmpty() || kept.contains(path) || !QFile::exists(path))
+        // A folder is no project, whatever a preferences file says.
+        if (path.isEmpty() || kept.contains(path) || !QFileInfo(path).isFile())
             continue;
         kept << path;
     }
@@ -34,6 +35,12 @@ QString defaultProjectFileName(const QString &name)
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1String("..")))
         return fallbackProjectName();
     return name;
+}
+
+bool isDefaultProjectName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+        && name != QLatin1String("..");
 }
 
 QString withProjectSuffix(const QString &path)

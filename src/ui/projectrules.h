@@ -16,7 +16,7 @@ QString fallbackProjectName();
 // The recent project list after an operation on projects: current (an
 // absolute path; none when empty) first, then the earlier entries in order,
 // each path once, without files that do not exist (the current one
-// included), cut to MaxRecentProjects entries.
+// included) and without folders, cut to MaxRecentProjects entries.
 QStringList updatedRecentProjects(const QStringList &recent, const QString &current);
 
 // The default project's file name as the preferences give it, when it is a
@@ -24,6 +24,10 @@ QStringList updatedRecentProjects(const QStringList &recent, const QString &curr
 // holding "/" or "..") gives fallbackProjectName(). An empty name stays
 // empty.
 QString defaultProjectFileName(const QString &name);
+
+// Whether the default project field may hold `name`: a bare file name, not
+// empty, without "/", neither "." nor "..".
+bool isDefaultProjectName(const QString &name);
 
 // The name chosen in the Save As dialog, with ".xml" added when it has no
 // suffix.
