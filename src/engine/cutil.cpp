@@ -901,9 +901,16 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         if (entry.parentName())
             index.insert(NameKey{entry.parentName(), entry.nameBytes()}, i);
     }
-    // An entry whose directory was not met before it (a root, a list made
-    // by hand) is looked for by its relative path, in a map made the first
-    // time one is.
+    // The roots are each other's twins.
+    qsizetype whereRootAt = -1;
+    for (qsizetype k = 0; k < where->size() && whereRootAt < 0; ++k) {
+        if (!where->at(k).parentName() && where->at(k).absoluteFilePath() == whereRoot)
+            whereRootAt = k;
+    }
+    const auto isWhatRoot = [&](const EngineEntry &entry) { return entry.absoluteFilePath() == whatRoot; };
+    // Any other entry whose directory was not met before it (a list made by
+    // hand) is looked for by its relative path, in a map made the first time
+    // one is.
     QHash<QString, qsizetype> byPath;
     bool byPathMade = false;
     // Where entries paired with a What entry (or left alone for it), by
@@ -921,6 +928,8 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
             found = index.value(NameKey{parentTwin.value(), entry.nameBytes()}, -1);
         } else if (parent && lonelyDirectories.contains(parent)) {
             return -1;
+        } else if (!parent && isWhatRoot(entry)) {
+            found = whereRootAt;
         } else {
             if (!byPathMade) {
                 byPath.reserve(where->size());

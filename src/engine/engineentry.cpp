@@ -240,7 +240,7 @@ void EngineEntry::lookAt(int directoryFd, const char *name)
         return;
     m_ino = st.st_ino;
     m_ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    m_ownKind = st.st_mode & S_IFMT;
+    m_ownKind = quint16(st.st_mode & S_IFMT);
     if (S_ISLNK(st.st_mode)) {
         m_flags |= Link;
         if (::fstatat(directoryFd, name, &st, 0) != 0)
@@ -249,7 +249,7 @@ void EngineEntry::lookAt(int directoryFd, const char *name)
     m_flags |= Exists;
     m_size = st.st_size;
     m_mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    m_mode = st.st_mode;
+    m_mode = quint16(st.st_mode);
 }
 
 FsSeen EngineEntry::seen() const

@@ -115,8 +115,8 @@ private:
     qint64 m_mtimeNs = 0;  // of the target
     quint64 m_ino = 0;     // of the entry itself
     qint64 m_ctimeNs = 0;  // of the entry itself
-    quint32 m_mode = 0;    // of the target
-    quint32 m_ownKind = 0; // S_IFMT bits of the entry itself
+    quint16 m_mode = 0;    // of the target (st_mode fits in 16 bits)
+    quint16 m_ownKind = 0; // S_IFMT bits of the entry itself
     quint8 m_flags = 0;
 };
 
