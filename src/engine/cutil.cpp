@@ -2,11 +2,13 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,12 +80,13 @@ struct NameKey
     {
         return directory == other.directory && name == other.name;
     }
+    bool operator<(const NameKey &other) const
+    {
+        if (directory != other.directory)
+            return std::less<const EngineEntry::Name *>()(directory, other.directory);
+        return name.compare(other.name) < 0;
+    }
 };
-
-size_t qHash(const NameKey &key, size_t seed = 0)
-{
-    return qHashMulti(seed, quintptr(key.directory), key.name);
-}
 
 // The folder holding path, as EngineEntry::absolutePath() names it, without
 // making a string of it.
@@ -892,15 +895,26 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         const QString path = entry.absoluteFilePath();
         return path == root ? QString() : path.mid(prefix);
     };
-    QHash<NameKey, qsizetype> index;
-    index.reserve(where->size());
-    for (qsizetype i = 0; i < where->size(); ++i) {
-        if (isStopped())
-            return;
+    // The positions of the entries found by listing, sorted by their
+    // directory's name and their own: a word per entry, looked up by halves.
+    const auto keyAt = [where](qsizetype i) {
         const EngineEntry &entry = where->at(i);
-        if (entry.parentName())
-            index.insert(NameKey{entry.parentName(), entry.nameBytes()}, i);
+        return NameKey{entry.parentName(), entry.nameBytes()};
+    };
+    std::vector<qsizetype> index;
+    index.reserve(size_t(where->size()));
+    for (qsizetype i = 0; i < where->size(); ++i) {
+        if (where->at(i).parentName())
+            index.push_back(i);
     }
+    if (isStopped())
+        return;
+    std::sort(index.begin(), index.end(), [&](qsizetype a, qsizetype b) { return keyAt(a) < keyAt(b); });
+    const auto indexed = [&](const NameKey &key) -> qsizetype {
+        const auto it = std::lower_bound(index.cbegin(), index.cend(), key,
+                                         [&](qsizetype a, const NameKey &k) { return keyAt(a) < k; });
+        return it != index.cend() && keyAt(*it) == key ? *it : -1;
+    };
     // The roots are each other's twins.
     qsizetype whereRootAt = -1;
     for (qsizetype k = 0; k < where->size() && whereRootAt < 0; ++k) {
@@ -925,7 +939,7 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         const EngineEntry::Name *parent = entry.parentName();
         const auto parentTwin = parent ? twinDirectories.constFind(parent) : twinDirectories.constEnd();
         if (parentTwin != twinDirectories.constEnd()) {
-            found = index.value(NameKey{parentTwin.value(), entry.nameBytes()}, -1);
+            found = indexed(NameKey{parentTwin.value(), entry.nameBytes()});
         } else if (parent && lonelyDirectories.contains(parent)) {
             return -1;
         } else if (!parent && isWhatRoot(entry)) {
