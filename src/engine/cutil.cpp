@@ -557,7 +557,7 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
             if (!directories.isEmpty() && folderOf(path) == QStringView(directories.constLast()))
                 continue;
             if (isRealDirectory(entry) ? !m_madeDirs.contains(mapPath(path, whatDir, whereDir))
-                                       : !m_copiedFiles.contains(path))
+                                       : !m_copiedFiles.contains(entry))
                 continue;
             directories.append(entry.absolutePath());
         }

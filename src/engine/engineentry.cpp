@@ -318,3 +318,23 @@ QFile::Permissions EngineEntry::permissions() const
     }
     return result;
 }
+
+void EntrySet::insert(const EngineEntry &entry)
+{
+    if (!entry.m_name || m_names.contains(entry.m_name))
+        return;
+    entry.m_name->ref.ref();
+    m_names.insert(entry.m_name);
+}
+
+bool EntrySet::contains(const EngineEntry &entry) const
+{
+    return entry.m_name && m_names.contains(entry.m_name);
+}
+
+void EntrySet::clear()
+{
+    for (EngineEntry::Name *name : std::as_const(m_names))
+        release(name);
+    m_names.clear();
+}

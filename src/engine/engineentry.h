@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QString>
 
 #include "fstree.h"
@@ -99,6 +100,7 @@ public:
     }
 
 private:
+    friend class EntrySet;
     void look();
     void lookAt(int directoryFd, const char *name);
 
@@ -121,5 +123,28 @@ private:
 };
 
 Q_DECLARE_TYPEINFO(EngineEntry, Q_RELOCATABLE_TYPE);
+
+// Entries by identity: an entry and every copy of it are one, an entry made
+// apart with the same path is another. It keeps the names it holds, so that
+// no later entry can take the place of one gone; a word or two per entry
+// where a set of paths takes a path each.
+class EntrySet
+{
+public:
+    EntrySet() = default;
+    EntrySet(const EntrySet &) = delete;
+    EntrySet &operator=(const EntrySet &) = delete;
+    ~EntrySet() { clear(); }
+
+    // An entry made by the default constructor is never held.
+    void insert(const EngineEntry &entry);
+    bool contains(const EngineEntry &entry) const;
+    qsizetype size() const { return m_names.size(); }
+    void reserve(qsizetype size) { m_names.reserve(size); }
+    void clear();
+
+private:
+    QSet<EngineEntry::Name *> m_names; // one reference each
+};
 
 #endif
