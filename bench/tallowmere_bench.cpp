@@ -435,7 +435,7 @@ int run(const QStringList &args)
         entries = engine->m_whatList->size() + engine->m_whereList->size();
         for (const QList<EngineEntry> *list : {engine->m_toWhereList, engine->m_toWhatList}) {
             for (const EngineEntry &entry : *list) {
-                if (engine->m_copiedFiles.contains(entry.absoluteFilePath()))
+                if (engine->m_copiedFiles.contains(entry))
                     copiedBytes += entry.size();
             }
         }

@@ -49,6 +49,9 @@ private slots:
     void answersAsQFileInfo_data();
     void answersAsQFileInfo();
     void rootOfFileSystem();
+    void pathsMadeFromNames_data();
+    void pathsMadeFromNames();
+    void copiedEntriesByIdentity();
 };
 
 void TestEngineEntry::answersAsQFileInfo_data()
@@ -141,6 +144,114 @@ void TestEngineEntry::rootOfFileSystem()
         QCOMPARE(child.absolutePath(), QStringLiteral("/"));
         QCOMPARE(child.isDir(), QFileInfo(child.absoluteFilePath()).isDir());
     }
+}
+
+void TestEngineEntry::pathsMadeFromNames_data()
+{
+    // Each path is made below a root, one directory at a time, as a walk
+    // finds it: every level is the name as the file system gives it.
+    QTest::addColumn<QByteArray>("below");
+    QTest::newRow("one level") << QByteArray("f.txt");
+    QTest::newRow("three levels") << QByteArray("a/b c/f.txt");
+    QTest::newRow("non-ASCII levels") << QByteArray("caf\xc3\xa9/\xe7\x9b\xae\xe5\xbd\x95/\xe2\x82\xac");
+    QTest::newRow("names that are not UTF-8") << QByteArray("bad\xff/\xfe\xfdname/x\x80");
+    QTest::newRow("deep") << QByteArray("1/2/3/4/5/6/7/8/9/10/11/12/13/14/15/16/17/18/19/20/21/22/23/24/25/26/27/28/29/30/"
+                                        "31/32/33/34/35/36/37/38/39/40/41/42/43/44/45/46/47/48/49/50/51/52/53/54/55/56/"
+                                        "57/58/59/60/61/62/63/64/65/66/67/68/69/70/last");
+}
+
+void TestEngineEntry::pathsMadeFromNames()
+{
+    QFETCH(QByteArray, below);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray rootBytes = QFile::encodeName(dir.path());
+    const QList<QByteArray> levels = below.split('/');
+    QByteArray onDisk = rootBytes;
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        onDisk += '/' + levels.at(i);
+        if (i + 1 < levels.size())
+            QVERIFY(::mkdir(onDisk.constData(), 0755) == 0);
+        else
+            QVERIFY(::close(::open(onDisk.constData(), O_CREAT | O_WRONLY, 0644)) == 0);
+    }
+
+    // The walk's chain: each entry made from its directory's entry, the
+    // directories dropped once their child is made.
+    EngineEntry entry(dir.path());
+    EngineEntry parent;
+    QByteArray at = rootBytes;
+    for (const QByteArray &name : levels) {
+        const int fd = ::open(at.constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(fd >= 0);
+        parent = entry;
+        entry = EngineEntry::inDirectory(fd, entry, name);
+        ::close(fd);
+        at += '/' + name;
+    }
+    const EngineEntry copy = entry;
+    entry = EngineEntry();
+    // By path, the way the engine names it in its lines.
+    const QString directoryPath = FsName::decode(at.left(at.lastIndexOf('/')));
+    const EngineEntry byPath(FsName::decode(at));
+    QVERIFY(byPath.exists());
+    QVERIFY(copy.exists());
+    QVERIFY(copy.isFile());
+    QCOMPARE(copy.absoluteFilePath(), byPath.absoluteFilePath());
+    QCOMPARE(copy.absolutePath(), directoryPath);
+    QCOMPARE(copy.absolutePath(), parent.absoluteFilePath());
+    QCOMPARE(copy.fileName(), byPath.fileName());
+    QCOMPARE(copy.nameBytes(), QByteArrayView(levels.last()));
+    QCOMPARE(copy.parentName(), parent.name());
+    QCOMPARE(copy.inode(), byPath.inode());
+    QCOMPARE(FsName::encode(copy.absoluteFilePath()), at);
+    // The entry made from its directory's path says the same.
+    const int fd = ::open(at.left(at.lastIndexOf('/')).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    const EngineEntry byDirectoryPath = EngineEntry::inDirectory(fd, directoryPath, levels.last());
+    ::close(fd);
+    QCOMPARE(byDirectoryPath.absoluteFilePath(), copy.absoluteFilePath());
+    QCOMPARE(byDirectoryPath.absolutePath(), copy.absolutePath());
+}
+
+void TestEngineEntry::copiedEntriesByIdentity()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("f")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    EngineEntry listed = EngineEntry::inDirectory(fd, EngineEntry(dir.path()), "f");
+    const EngineEntry sameName = EngineEntry::inDirectory(fd, EngineEntry(dir.path()), "f");
+    ::close(fd);
+    EntrySet set;
+    QVERIFY(!set.contains(listed));
+    set.insert(listed);
+    set.insert(listed);
+    QCOMPARE(set.size(), qsizetype(1));
+    QList<EngineEntry> copies{listed};
+    QVERIFY(set.contains(copies.first()));
+    // Another entry of the same path is another entry.
+    QVERIFY(!set.contains(sameName));
+    QVERIFY(!set.contains(EngineEntry()));
+    QCOMPARE(copies.first().absoluteFilePath(), dir.filePath(QStringLiteral("f")));
+    // The set keeps what it holds: once every copy of the entry is gone, no
+    // entry made later stands for it.
+    listed = EngineEntry();
+    QList<EngineEntry> later;
+    {
+        const QList<EngineEntry> dropped = std::move(copies);
+    }
+    const int again = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(again >= 0);
+    const EngineEntry root(dir.path());
+    for (int i = 0; i < 200; ++i)
+        later.append(EngineEntry::inDirectory(again, root, "f"));
+    ::close(again);
+    for (const EngineEntry &entry : std::as_const(later))
+        QVERIFY(!set.contains(entry));
 }
 
 QTEST_GUILESS_MAIN(TestEngineEntry)

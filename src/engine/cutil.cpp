@@ -2,11 +2,13 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,6 +70,23 @@ bool atOrBelowAny(const QString &key, const QSet<QString> &paths)
     }
     return false;
 }
+
+// An entry of a tree by its directory and its own name.
+struct NameKey
+{
+    const EngineEntry::Name *directory;
+    QByteArrayView name;
+    bool operator==(const NameKey &other) const
+    {
+        return directory == other.directory && name == other.name;
+    }
+    bool operator<(const NameKey &other) const
+    {
+        if (directory != other.directory)
+            return std::less<const EngineEntry::Name *>()(directory, other.directory);
+        return name.compare(other.name) < 0;
+    }
+};
 
 // The folder holding path, as EngineEntry::absolutePath() names it, without
 // making a string of it.
@@ -534,11 +553,11 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
             // Nor did what was not copied (a pair of two kinds, a failed
             // copy, what the options leave out). An entry of the folder
             // named last would only name it again: it needs no look.
-            const QString &path = entry.absoluteFilePath();
+            const QString path = entry.absoluteFilePath();
             if (!directories.isEmpty() && folderOf(path) == QStringView(directories.constLast()))
                 continue;
             if (isRealDirectory(entry) ? !m_madeDirs.contains(mapPath(path, whatDir, whereDir))
-                                       : !m_copiedFiles.contains(path))
+                                       : !m_copiedFiles.contains(entry))
                 continue;
             directories.append(entry.absolutePath());
         }
@@ -712,7 +731,7 @@ bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
         // search gives at best names without anything known about them, and
         // one we may not read looks empty: neither must pass for what it
         // holds.
-        const QString &path = entry.absoluteFilePath();
+        const QString path = entry.absoluteFilePath();
         QByteArray rel;
         FsTree *tree = treeOf(path, &rel);
         if (!tree || !tree->canSearch(rel)) {
@@ -773,7 +792,7 @@ bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
                     m_hiddenFound[tree].append(hidden);
                 continue;
             }
-            EngineEntry child = EngineEntry::inDirectory(dirFd, path, name);
+            EngineEntry child = EngineEntry::inDirectory(dirFd, entry, name);
             // The run's own log is no entry of either tree.
             if (m_logIdentity.valid && child.inode() == quint64(m_logIdentity.ino)) {
                 struct stat st;
@@ -827,13 +846,7 @@ bool CUtil::isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> 
         return false;
     if (patterns.isEmpty())
         return true;
-    QString name;
-    if (entry.isDir()) {
-        const QString path = entry.absoluteFilePath();
-        name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    } else {
-        name = entry.fileName();
-    }
+    const QString name = entry.fileName();
     for (const QRegExp &rx : patterns) {
         if (stopped())
             return false;
@@ -870,18 +883,91 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         addTotal(entry.size());
     };
 
-    // Relative path -> position in where. The keys look into the paths that
-    // where holds, which stays as it is while the index lives.
+    // Where's entries by their directory and their name: the twin of a What
+    // entry is the entry of that name in its directory's twin. The keys look
+    // into the names that where holds, which stay as they are while the
+    // index lives.
     const qsizetype wherePrefix = prefixOf(whereRoot).size();
-    QMap<QStringView, qsizetype> index;
-    for (qsizetype i = 0; i < where->size(); ++i) {
-        if (isStopped())
-            return;
-        const QString &path = where->at(i).absoluteFilePath();
-        index.insert(path == whereRoot ? QStringView() : QStringView(path).mid(wherePrefix), i);
-    }
-
     const qsizetype whatPrefix = prefixOf(whatRoot).size();
+    // The path of a tree's entry relative to its root, as relativePath()
+    // gives it.
+    const auto keyOf = [](const EngineEntry &entry, const QString &root, qsizetype prefix) {
+        const QString path = entry.absoluteFilePath();
+        return path == root ? QString() : path.mid(prefix);
+    };
+    // The positions of the entries found by listing, sorted by their
+    // directory's name and their own: a word per entry, looked up by halves.
+    const auto keyAt = [where](qsizetype i) {
+        const EngineEntry &entry = where->at(i);
+        return NameKey{entry.parentName(), entry.nameBytes()};
+    };
+    std::vector<qsizetype> index;
+    index.reserve(size_t(where->size()));
+    for (qsizetype i = 0; i < where->size(); ++i) {
+        if (where->at(i).parentName())
+            index.push_back(i);
+    }
+    if (isStopped())
+        return;
+    std::sort(index.begin(), index.end(), [&](qsizetype a, qsizetype b) { return keyAt(a) < keyAt(b); });
+    const auto indexed = [&](const NameKey &key) -> qsizetype {
+        const auto it = std::lower_bound(index.cbegin(), index.cend(), key,
+                                         [&](qsizetype a, const NameKey &k) { return keyAt(a) < k; });
+        return it != index.cend() && keyAt(*it) == key ? *it : -1;
+    };
+    // The roots are each other's twins.
+    qsizetype whereRootAt = -1;
+    for (qsizetype k = 0; k < where->size() && whereRootAt < 0; ++k) {
+        if (!where->at(k).parentName() && where->at(k).absoluteFilePath() == whereRoot)
+            whereRootAt = k;
+    }
+    const auto isWhatRoot = [&](const EngineEntry &entry) { return entry.absoluteFilePath() == whatRoot; };
+    // Any other entry whose directory was not met before it (a list made by
+    // hand) is looked for by its relative path, in a map made the first time
+    // one is.
+    QHash<QString, qsizetype> byPath;
+    bool byPathMade = false;
+    // Where entries paired with a What entry (or left alone for it), by
+    // position; the Where twin of every What directory paired, and the What
+    // directories without one, by name.
+    QList<bool> taken(where->size(), false);
+    QHash<const EngineEntry::Name *, const EngineEntry::Name *> twinDirectories;
+    QSet<const EngineEntry::Name *> lonelyDirectories;
+    // The position of the Where twin of a What entry, or -1.
+    const auto twinOf = [&](const EngineEntry &entry) -> qsizetype {
+        qsizetype found = -1;
+        const EngineEntry::Name *parent = entry.parentName();
+        const auto parentTwin = parent ? twinDirectories.constFind(parent) : twinDirectories.constEnd();
+        if (parentTwin != twinDirectories.constEnd()) {
+            found = indexed(NameKey{parentTwin.value(), entry.nameBytes()});
+        } else if (parent && lonelyDirectories.contains(parent)) {
+            return -1;
+        } else if (!parent && isWhatRoot(entry)) {
+            found = whereRootAt;
+        } else {
+            if (!byPathMade) {
+                byPath.reserve(where->size());
+                for (qsizetype k = 0; k < where->size(); ++k)
+                    byPath.insert(keyOf(where->at(k), whereRoot, wherePrefix), k);
+                byPathMade = true;
+            }
+            found = byPath.value(keyOf(entry, whatRoot, whatPrefix), -1);
+        }
+        return found < 0 || taken.at(found) ? -1 : found;
+    };
+    // Records the pairing (or its absence) that the entries below a What
+    // directory look for.
+    const auto take = [&](const EngineEntry &entry, qsizetype twin) {
+        if (twin >= 0)
+            taken[twin] = true;
+        if (!entry.isDir() || !entry.name())
+            return;
+        if (twin >= 0)
+            twinDirectories.insert(entry.name(), where->at(twin).name());
+        else
+            lonelyDirectories.insert(entry.name());
+    };
+
     const bool byDate = m_job->m_checkBox_UpdateOnModifiedDate;
     const bool bySize = (t == Mirror && m_job->m_checkBox_UpdateOnFileSize);
     const bool byPermissions = (t == Mirror && m_job->m_checkBox_UpdatePermissions);
@@ -890,33 +976,40 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         if (isStopped())
             return;
         const EngineEntry &entry = what->at(i);
-        const QString &path = entry.absoluteFilePath();
-        const QStringView key = path == whatRoot ? QStringView() : QStringView(path).mid(whatPrefix);
-        if (!whereUnknown.isEmpty() && atOrBelowAny(key.toString(), whereUnknown)) {
-            index.remove(key);
+        // The path only where a line or a look needs it.
+        QString pathText;
+        const auto path = [&]() -> const QString & {
+            if (pathText.isNull())
+                pathText = entry.absoluteFilePath();
+            return pathText;
+        };
+        const qsizetype twinAt = twinOf(entry);
+        if (!whereUnknown.isEmpty() && atOrBelowAny(keyOf(entry, whatRoot, whatPrefix), whereUnknown)) {
+            take(entry, twinAt);
             continue;
         }
         // Named like Where's archives: the copy step names it and refuses.
-        if (!m_whatArchives.isEmpty() && m_whatArchives.contains(path)) {
-            index.remove(key);
+        if (!m_whatArchives.isEmpty() && m_whatArchives.contains(path())) {
+            take(entry, twinAt);
             append(toWhere, entry);
             continue;
         }
-        auto it = index.find(key);
-        if (it == index.end()) {
+        if (twinAt < 0) {
+            take(entry, twinAt);
             append(toWhere, entry);
             continue;
         }
-        const EngineEntry &twin = where->at(it.value());
-        index.erase(it);
+        const EngineEntry &twin = where->at(twinAt);
+        take(entry, twinAt);
+        const bool isRoot = i == 0 || (!entry.parentName() && path() == whatRoot);
 
         // A directory against anything else: neither side can stand for
         // the other. The copy step names the pair; nothing is replaced,
         // fixed or removed for it.
-        if (!key.isEmpty() && kindsDiffer(entry, twin)) {
-            m_kindMismatches.insert(path);
+        if (!isRoot && kindsDiffer(entry, twin)) {
+            m_kindMismatches.insert(path());
             if (isRealDirectory(twin))
-                whereMismatchedDirs.append(key.toString());
+                whereMismatchedDirs.append(keyOf(entry, whatRoot, whatPrefix));
             append(toWhere, entry);
             continue;
         }
@@ -924,8 +1017,8 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         // One file reached from both trees (a file bound onto its twin):
         // copying it onto itself or removing it would lose it.
         if (!entry.isDir() && entry.inode() != 0 && entry.inode() == twin.inode()
-            && isSameFile(path, twin.absoluteFilePath())) {
-            m_sameFiles.insert(path);
+            && isSameFile(path(), twin.absoluteFilePath())) {
+            m_sameFiles.insert(path());
             continue;
         }
 
@@ -936,7 +1029,7 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
             if (dates == 0) {
                 append(toWhere, entry);
                 toWhere->last().setPaired(true);
-                m_replacing.insert(path, twin.seen());
+                m_replacing.insert(path(), twin.seen());
                 continue;
             }
             if (dates == 2) {
@@ -949,7 +1042,7 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         if (bySize && !compareSizes(entry, twin)) {
             append(toWhere, entry);
             toWhere->last().setPaired(true);
-            m_replacing.insert(path, twin.seen());
+            m_replacing.insert(path(), twin.seen());
             continue;
         }
         if (byPermissions && !comparePermissions(entry, twin))
@@ -958,26 +1051,32 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
 
     if (isStopped())
         return;
+    // The Where entries left, in the order of their relative paths.
+    QMap<QString, qsizetype> left;
+    for (qsizetype i = 0; i < where->size(); ++i) {
+        if (!taken.at(i))
+            left.insert(keyOf(where->at(i), whereRoot, wherePrefix), i);
+    }
     // Where entries whose What twins lie in a directory that could not be
     // read are no leftovers: they are left alone.
     for (const QString &p : std::as_const(whatUnknown)) {
-        index.remove(p);
+        left.remove(p);
         const QString below = p + QLatin1Char('/');
-        auto it = index.lowerBound(below);
-        while (it != index.end() && it.key().startsWith(below))
-            it = index.erase(it);
+        auto it = left.lowerBound(below);
+        while (it != left.end() && it.key().startsWith(below))
+            it = left.erase(it);
     }
     // Nor is what lies in a Where directory whose What twin is a file: a
     // Mirror job does not delete it.
     if (t == Mirror) {
         for (const QString &p : std::as_const(whereMismatchedDirs)) {
             const QString below = p + QLatin1Char('/');
-            auto it = index.lowerBound(below);
-            while (it != index.end() && it.key().startsWith(below))
-                it = index.erase(it);
+            auto it = left.lowerBound(below);
+            while (it != left.end() && it.key().startsWith(below))
+                it = left.erase(it);
         }
     }
-    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+    for (auto it = left.cbegin(); it != left.cend(); ++it) {
         if (isStopped())
             return;
         if (t == Mirror)

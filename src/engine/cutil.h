@@ -224,8 +224,9 @@ public:
     bool m_copiesDurable = true;
     // Source paths whose copy failed in this job (file operations).
     QSet<QString> m_failedCopies;
-    // Source paths copied in this job (a test run's copies included).
-    QSet<QString> m_copiedFiles;
+    // The entries copied in this job (a test run's copies included), which
+    // the lists they were copied from and the explored trees share.
+    EntrySet m_copiedFiles;
     // The sources of a real run's copies as they were when read: a Move
     // removes a copied file only while it is still the file that was read.
     QHash<QString, FsStamp> m_copiedSources;

@@ -452,6 +452,7 @@ public:
         if (m_aborted.load())
             return true; // a line could not be written: this copy never starts
         Pending p;
+        p.entry = entry;
         p.path = path;
         p.destination = destination;
         p.size = entry.size();
@@ -500,6 +501,7 @@ private:
     struct Pending
     {
         std::unique_ptr<CopySlot> slot;
+        EngineEntry entry;
         QString path;
         QString destination;
         qint64 size = 0;
@@ -585,7 +587,7 @@ private:
             break;
         case FsCopy::Result::Done:
             m_util->m_logFile->addLine(CUtil::tr("Copying : "), p.destination);
-            m_util->m_copiedFiles.insert(p.path);
+            m_util->m_copiedFiles.insert(p.entry);
             if (m_move)
                 m_util->m_copiedSources.insert(p.path, p.slot->seen);
             m_util->addDone(p.size);
@@ -925,7 +927,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             m_failedCopies.insert(path);
             continue;
         }
-        m_copiedFiles.insert(path);
+        m_copiedFiles.insert(entry);
         // Only a Move job removes what it copied.
         if (!isTestRun() && type() == Move)
             m_copiedSources.insert(path, seen);
@@ -1012,7 +1014,7 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             // Nothing is removed unless the copies reached the disk.
             if (m_failedCopies.contains(path) || !m_copiesDurable)
                 continue;
-            if (m_copiedFiles.contains(path)) {
+            if (m_copiedFiles.contains(entry)) {
                 twinOf[i] = m_whereList->size();
             } else {
                 const auto twin = whereByPath.constFind(relativePath(path, m_whatToBackup));
@@ -1330,7 +1332,7 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
             for (const QString &removed : std::as_const(m_removed))
                 count(removed);
             for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
-                if (entry.isPaired() && m_copiedFiles.contains(entry.absoluteFilePath()))
+                if (entry.isPaired() && m_copiedFiles.contains(entry))
                     count(mapPath(entry.absoluteFilePath(), m_whatToBackup, m_whereToBackup));
             }
         }

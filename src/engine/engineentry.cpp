@@ -2,34 +2,228 @@
 
 #include "fstree.h"
 
+#include <QAtomicInt>
+#include <QVarLengthArray>
+
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <utility>
 #include <sys/stat.h>
 
+// A name of the shared store: an entry's own name (its bytes follow the
+// record) with a counted link to its directory's name, or, without that
+// link, a path given as text. Every name holds one reference to its parent,
+// so a directory's name lives as long as anything below it does.
+struct EngineEntry::Name
+{
+    QAtomicInt ref;
+    quint32 size = 0; // of the bytes that follow, for a name with a parent
+    Name *parent = nullptr;
+
+    const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
+};
+
+namespace {
+
+struct PathName : EngineEntry::Name
+{
+    QString path;
+};
+
+EngineEntry::Name *pathName(const QString &path)
+{
+    auto *name = new PathName;
+    name->ref.storeRelaxed(1);
+    name->path = path;
+    return name;
+}
+
+EngineEntry::Name *childName(EngineEntry::Name *parent, const QByteArray &bytes)
+{
+    void *memory = std::malloc(sizeof(EngineEntry::Name) + size_t(bytes.size()) + 1);
+    if (!memory)
+        throw std::bad_alloc();
+    auto *name = new (memory) EngineEntry::Name;
+    name->ref.storeRelaxed(1);
+    name->size = quint32(bytes.size());
+    name->parent = parent;
+    parent->ref.ref();
+    char *text = reinterpret_cast<char *>(name + 1);
+    std::memcpy(text, bytes.constData(), size_t(bytes.size()));
+    text[bytes.size()] = '\0';
+    return name;
+}
+
+// Drops one reference, and with the last one the name and, in turn, the
+// references it held up the chain (without recursion: trees are deep).
+void release(EngineEntry::Name *name)
+{
+    while (name && !name->ref.deref()) {
+        EngineEntry::Name *parent = name->parent;
+        if (!parent) {
+            delete static_cast<PathName *>(name);
+        } else {
+            name->~Name();
+            std::free(name);
+        }
+        name = parent;
+    }
+}
+
+const QString &textOf(const EngineEntry::Name *name)
+{
+    return static_cast<const PathName *>(name)->path;
+}
+
+// The path that a name stands for: the path at the top of its chain, then
+// every name below, each after a "/" (but the first after a root "/").
+QString pathOf(const EngineEntry::Name *name)
+{
+    QVarLengthArray<const EngineEntry::Name *, 64> chain;
+    while (name->parent) {
+        chain.append(name);
+        name = name->parent;
+    }
+    const QString &top = textOf(name);
+    if (chain.isEmpty())
+        return top;
+    qsizetype length = top.size();
+    for (const EngineEntry::Name *n : chain)
+        length += 1 + qsizetype(n->size);
+    QString path;
+    path.reserve(length);
+    path += top;
+    bool slash = top != QLatin1String("/");
+    for (qsizetype i = chain.size() - 1; i >= 0; --i) {
+        const EngineEntry::Name *n = chain.at(i);
+        if (slash)
+            path += QLatin1Char('/');
+        slash = true;
+        const char *bytes = n->bytes();
+        bool ascii = true;
+        for (quint32 k = 0; k < n->size && ascii; ++k)
+            ascii = static_cast<unsigned char>(bytes[k]) < 0x80;
+        if (ascii)
+            path += QLatin1String(bytes, qsizetype(n->size));
+        else
+            path += FsName::decode(bytes, qsizetype(n->size));
+    }
+    return path;
+}
+
+} // namespace
+
+EngineEntry::EngineEntry(const EngineEntry &other)
+    : m_size(other.m_size)
+    , m_mtimeNs(other.m_mtimeNs)
+    , m_ino(other.m_ino)
+    , m_ctimeNs(other.m_ctimeNs)
+    , m_mode(other.m_mode)
+    , m_ownKind(other.m_ownKind)
+    , m_flags(other.m_flags)
+{
+    m_name = other.m_name;
+    if (m_name)
+        m_name->ref.ref();
+}
+
+EngineEntry::EngineEntry(EngineEntry &&other) noexcept
+    : m_size(other.m_size)
+    , m_mtimeNs(other.m_mtimeNs)
+    , m_ino(other.m_ino)
+    , m_ctimeNs(other.m_ctimeNs)
+    , m_mode(other.m_mode)
+    , m_ownKind(other.m_ownKind)
+    , m_flags(other.m_flags)
+{
+    m_name = std::exchange(other.m_name, nullptr);
+}
+
+EngineEntry &EngineEntry::operator=(const EngineEntry &other)
+{
+    if (this != &other) {
+        EngineEntry copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+EngineEntry &EngineEntry::operator=(EngineEntry &&other) noexcept
+{
+    if (this != &other) {
+        release(m_name);
+        m_name = std::exchange(other.m_name, nullptr);
+        m_size = other.m_size;
+        m_mtimeNs = other.m_mtimeNs;
+        m_ino = other.m_ino;
+        m_ctimeNs = other.m_ctimeNs;
+        m_mode = other.m_mode;
+        m_ownKind = other.m_ownKind;
+        m_flags = other.m_flags;
+    }
+    return *this;
+}
+
+EngineEntry::~EngineEntry()
+{
+    release(m_name);
+}
+
 EngineEntry::EngineEntry(const QFileInfo &info)
-    : m_path(info.absoluteFilePath())
+    : m_name(pathName(info.absoluteFilePath()))
 {
     look();
 }
 
 EngineEntry::EngineEntry(const QString &absolutePath)
-    : m_path(absolutePath)
+    : m_name(pathName(absolutePath))
 {
     look();
 }
 
 EngineEntry EngineEntry::inDirectory(int directoryFd, const QString &directoryPath, const QByteArray &name)
 {
+    Name *directory = pathName(directoryPath);
     EngineEntry entry;
-    const QString decoded = FsName::decode(name);
-    entry.m_path = directoryPath == QLatin1String("/") ? QLatin1Char('/') + decoded
-                                                        : directoryPath + QLatin1Char('/') + decoded;
-    entry.lookAt(directoryFd, name.constData());
+    entry.m_name = childName(directory, name);
+    release(directory);
+    entry.lookAt(directoryFd, entry.m_name->bytes());
     return entry;
+}
+
+EngineEntry EngineEntry::inDirectory(int directoryFd, const EngineEntry &parent, const QByteArray &name)
+{
+    EngineEntry entry;
+    Name *directory = parent.m_name ? parent.m_name : pathName(QString());
+    entry.m_name = childName(directory, name);
+    if (!parent.m_name)
+        release(directory);
+    entry.lookAt(directoryFd, entry.m_name->bytes());
+    return entry;
+}
+
+QString EngineEntry::absoluteFilePath() const
+{
+    return m_name ? pathOf(m_name) : QString();
+}
+
+QByteArrayView EngineEntry::nameBytes() const
+{
+    if (!m_name || !m_name->parent)
+        return QByteArrayView();
+    return QByteArrayView(m_name->bytes(), qsizetype(m_name->size));
+}
+
+const EngineEntry::Name *EngineEntry::parentName() const
+{
+    return m_name ? m_name->parent : nullptr;
 }
 
 void EngineEntry::look()
 {
-    lookAt(AT_FDCWD, FsName::encode(m_path).constData());
+    lookAt(AT_FDCWD, FsName::encode(absoluteFilePath()).constData());
 }
 
 void EngineEntry::lookAt(int directoryFd, const char *name)
@@ -46,7 +240,7 @@ void EngineEntry::lookAt(int directoryFd, const char *name)
         return;
     m_ino = st.st_ino;
     m_ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    m_ownKind = st.st_mode & S_IFMT;
+    m_ownKind = quint16(st.st_mode & S_IFMT);
     if (S_ISLNK(st.st_mode)) {
         m_flags |= Link;
         if (::fstatat(directoryFd, name, &st, 0) != 0)
@@ -55,7 +249,7 @@ void EngineEntry::lookAt(int directoryFd, const char *name)
     m_flags |= Exists;
     m_size = st.st_size;
     m_mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    m_mode = st.st_mode;
+    m_mode = quint16(st.st_mode);
 }
 
 FsSeen EngineEntry::seen() const
@@ -78,13 +272,19 @@ FsSeen EngineEntry::seen() const
 
 QString EngineEntry::absolutePath() const
 {
-    const qsizetype slash = m_path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : m_path.left(slash);
+    if (m_name && m_name->parent)
+        return pathOf(m_name->parent);
+    const QString path = absoluteFilePath();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 QString EngineEntry::fileName() const
 {
-    return m_path.mid(m_path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (m_name && m_name->parent)
+        return FsName::decode(m_name->bytes(), qsizetype(m_name->size));
+    const QString path = absoluteFilePath();
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool EngineEntry::isDir() const
@@ -117,4 +317,24 @@ QFile::Permissions EngineEntry::permissions() const
             result |= b.permission;
     }
     return result;
+}
+
+void EntrySet::insert(const EngineEntry &entry)
+{
+    if (!entry.m_name || m_names.contains(entry.m_name))
+        return;
+    entry.m_name->ref.ref();
+    m_names.insert(entry.m_name);
+}
+
+bool EntrySet::contains(const EngineEntry &entry) const
+{
+    return entry.m_name && m_names.contains(entry.m_name);
+}
+
+void EntrySet::clear()
+{
+    for (EngineEntry::Name *name : std::as_const(m_names))
+        release(name);
+    m_names.clear();
 }

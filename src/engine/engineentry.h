@@ -4,13 +4,23 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QString>
 
 #include "fstree.h"
 
-// One entry of an explored tree: its absolute path and what one look at the
-// disk told about it, kept in a few words instead of a QFileInfo (a tree of a
-// hundred thousand entries stays in memory for a whole job).
+// One entry of an explored tree: its name and what one look at the disk told
+// about it, kept in a few words instead of a QFileInfo (a tree of a million
+// entries stays in memory for a whole job).
+//
+// Names. An entry found by listing its directory keeps its own name, as the
+// bytes the file system gave, and a link to its directory's name; an entry
+// made from a path (a root) keeps that path. The names are shared: the
+// directory's name lives as long as any entry below it, in whatever list
+// that entry was copied to, and is never changed once made (so entries may
+// be handed from thread to thread). A path is made from the names only when
+// asked for (absoluteFilePath and the like): the engine asks for it where a
+// log line or a system call needs it.
 //
 // The accessors answer as QFileInfo's of the same names answer for the same
 // entry at the moment it was looked at: a link is reported by isSymLink(),
@@ -22,7 +32,15 @@
 class EngineEntry
 {
 public:
+    // One shared name (engineentry.cpp).
+    struct Name;
+
     EngineEntry() = default;
+    EngineEntry(const EngineEntry &other);
+    EngineEntry(EngineEntry &&other) noexcept;
+    EngineEntry &operator=(const EngineEntry &other);
+    EngineEntry &operator=(EngineEntry &&other) noexcept;
+    ~EngineEntry();
     // Looks at the disk now. Implicit, so that a QFileInfo (a root, a list
     // built by hand) can stand where an entry is expected.
     EngineEntry(const QFileInfo &info);
@@ -31,12 +49,26 @@ public:
     // is directoryPath: one lstat, and one stat more for a link. The name is
     // kept as FsName::decode gives it, so that its bytes come back exactly.
     static EngineEntry inDirectory(int directoryFd, const QString &directoryPath, const QByteArray &name);
+    // The same for an entry of the directory parent, open as directoryFd:
+    // the entry keeps its name and a link to parent's, and no path is made.
+    static EngineEntry inDirectory(int directoryFd, const EngineEntry &parent, const QByteArray &name);
 
-    const QString &absoluteFilePath() const { return m_path; }
+    // The path, made from the names each time it is asked for.
+    QString absoluteFilePath() const;
     // The parent directory's absolute path ("/" for an entry of "/").
     QString absolutePath() const;
     // Everything after the last "/".
     QString fileName() const;
+    // The name as the file system gave it, for an entry found by listing its
+    // directory; empty for an entry made from a path.
+    QByteArrayView nameBytes() const;
+    // Identifies the entry's name: an entry and its copies share it, and
+    // the entries found in one directory share their parentName(). Null for
+    // an entry made by the default constructor.
+    const Name *name() const { return m_name; }
+    // The name of the directory the entry was found in; null for an entry
+    // made from a path.
+    const Name *parentName() const;
 
     bool exists() const { return m_flags & Exists; }
     bool isSymLink() const { return m_flags & Link; }
@@ -68,11 +100,12 @@ public:
     }
 
 private:
+    friend class EntrySet;
     void look();
     void lookAt(int directoryFd, const char *name);
 
     enum Flag : quint8 { Exists = 1, Link = 2, Paired = 4 };
-    QString m_path;
+    Name *m_name = nullptr; // one reference held
     // Milliseconds since the epoch, as QFileInfo gives them (rounded down).
     qint64 mtimeMs() const
     {
@@ -84,11 +117,34 @@ private:
     qint64 m_mtimeNs = 0;  // of the target
     quint64 m_ino = 0;     // of the entry itself
     qint64 m_ctimeNs = 0;  // of the entry itself
-    quint32 m_mode = 0;    // of the target
-    quint32 m_ownKind = 0; // S_IFMT bits of the entry itself
+    quint16 m_mode = 0;    // of the target (st_mode fits in 16 bits)
+    quint16 m_ownKind = 0; // S_IFMT bits of the entry itself
     quint8 m_flags = 0;
 };
 
 Q_DECLARE_TYPEINFO(EngineEntry, Q_RELOCATABLE_TYPE);
+
+// Entries by identity: an entry and every copy of it are one, an entry made
+// apart with the same path is another. It keeps the names it holds, so that
+// no later entry can take the place of one gone; a word or two per entry
+// where a set of paths takes a path each.
+class EntrySet
+{
+public:
+    EntrySet() = default;
+    EntrySet(const EntrySet &) = delete;
+    EntrySet &operator=(const EntrySet &) = delete;
+    ~EntrySet() { clear(); }
+
+    // An entry made by the default constructor is never held.
+    void insert(const EngineEntry &entry);
+    bool contains(const EngineEntry &entry) const;
+    qsizetype size() const { return m_names.size(); }
+    void reserve(qsizetype size) { m_names.reserve(size); }
+    void clear();
+
+private:
+    QSet<EngineEntry::Name *> m_names; // one reference each
+};
 
 #endif
