@@ -125,6 +125,8 @@ private slots:
     void linkSwappedIn();
     void stopInsideLargeFile_data();
     void stopInsideLargeFile();
+    void stopBeforeName_data();
+    void stopBeforeName();
     void killedRunLeavesNoUserData_data();
     void killedRunLeavesNoUserData();
     void undecodableNames_data();
@@ -381,6 +383,46 @@ void TestHeldRoots::stopInsideLargeFile()
     QCOMPARE(withPrefix(lines, "Error"), QStringList());
     QCOMPARE(withPrefix(lines, "Deleting : "), QStringList());
     QVERIFY(exists(job.what + "/big"));
+}
+
+void TestHeldRoots::stopBeforeName_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("unnamed copy, new file") << true << false;
+    QTest::newRow("unnamed copy, replacement") << true << true;
+    QTest::newRow("hidden-name copy, new file") << false << false;
+    QTest::newRow("hidden-name copy, replacement") << false << true;
+}
+
+// A stop that comes while a small file's bytes are written (no stop test
+// falls inside them) is seen just before the copy would take its name: the
+// copy is dropped, and the destination stays as it was.
+void TestHeldRoots::stopBeforeName()
+{
+    QFETCH(bool, unnamed);
+    QFETCH(bool, replace);
+    FsCopy::setUnnamedFilesAllowed(unnamed);
+    QTemporaryDir from;
+    QTemporaryDir to;
+    QVERIFY(from.isValid() && to.isValid());
+    writeFile(from.path() + "/f", "new bytes", T0);
+    if (replace)
+        writeFile(to.path() + "/f", "old", T0 - 10);
+    FsTree fromTree;
+    FsTree toTree;
+    QVERIFY(fromTree.open(from.path()) && toTree.open(to.path()));
+    int asked = 0;
+    const FsCopy::Result result = FsCopy::copyFile(fromTree, "f", toTree, "f", replace, [&asked] {
+        ++asked;
+        return true;
+    });
+    QCOMPARE(int(result), int(FsCopy::Result::Stopped));
+    QVERIFY(asked > 0);
+    QCOMPARE(exists(to.path() + "/f"), replace);
+    if (replace)
+        QCOMPARE(contentOf(to.path() + "/f"), QByteArray("old"));
+    QCOMPARE(hiddenCopies(to.path()), QStringList());
 }
 
 void TestHeldRoots::killedRunLeavesNoUserData_data()

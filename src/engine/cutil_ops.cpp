@@ -427,7 +427,7 @@ public:
 
     // move: the job removes what it copied, so the copies' sources are noted.
     ParallelCopies(CUtil *util, int workers, bool move)
-        : m_util(util), m_move(move), m_limit(size_t(2 * workers)),
+        : m_util(util), m_move(move),
           m_queue(workers, &util->m_canceled, &m_aborted) {}
     ~ParallelCopies() { finishAll(true); }
 
@@ -447,7 +447,7 @@ public:
     bool add(const EngineEntry &entry, const QString &path, const QString &destination, bool replace, int mode,
              const FsSeen *expected)
     {
-        if (m_pending.size() >= m_limit)
+        if (m_pending.size() >= size_t(CopyQueue::window))
             finishFront();
         if (m_aborted.load())
             return true; // a line could not be written: this copy never starts
@@ -599,7 +599,6 @@ private:
 
     CUtil *m_util;
     bool m_move;
-    size_t m_limit;
     std::atomic<bool> m_aborted{false};
     bool m_short = false;
     Directory m_from;

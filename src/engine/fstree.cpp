@@ -1043,6 +1043,9 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
             result = Result::Failed;
         out = keep;
     }
+    // A stop asked for while the copy was made: it never takes its name.
+    if (result == Result::Done && stopped && stopped())
+        result = Result::Stopped;
     if (result == Result::Done && unnamed) {
         if (!replace) {
             // The link refuses a taken name by itself.

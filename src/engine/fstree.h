@@ -274,7 +274,8 @@ namespace FsCopy {
 enum class Result { Done, Failed, Stopped };
 
 // Copies the regular file at fromRel (a link followed) to toRel, in chunks,
-// asking stopped() between them. Only the source's data is copied: its
+// asking stopped() between them and once more just before the copy takes
+// its name. Only the source's data is copied: its
 // holes stay holes in the copy (a sparse file takes no more room than it
 // did). The copy is written as an unnamed file
 // (O_TMPFILE) in the destination directory, or under a hidden name where
