@@ -754,7 +754,8 @@ void TestHeldRoots::folderMovedAway()
                 QVERIFY(::symlink(native(decoy).constData(), native(a).constData()) == 0);
             else if (replacement == "folder")
                 QVERIFY(::mkdir(native(a).constData(), 0755) == 0);
-            movedWith = count;
+            // Counted once it is away: the copy threads go on meanwhile.
+            movedWith = QDir(moved).entryList(QDir::Files | QDir::Hidden).size();
         });
     });
     QVERIFY(movedWith >= 0);
