@@ -575,8 +575,8 @@ void TestFileOps::parallelCopiesKeepTheLog()
 }
 
 // A log line that cannot be written stops the copies: besides the file of
-// that line, only those already handed to a copy thread (two per thread at
-// most) may still be made, and no later one.
+// that line, only those already named by a copy thread (at most the copies
+// handed over at once) may still be made, and no later one.
 // The copies made by the job's own thread, and on four copy threads.
 static void addWorkerRows()
 {
@@ -595,7 +595,7 @@ void TestFileOps::logFailureStopsCopies()
     QFETCH(int, workers);
     CopyQueue::setWorkerCount(workers);
     Job job(QStringLiteral("Mirror"));
-    const int files = 200;
+    const int files = 3 * CopyQueue::window;
     for (int i = 0; i < files; ++i)
         writeFile(job.what + QString("/d/f%1.txt").arg(i, 3, 10, QChar('0')), "data", T0);
     int copyLines = 0;
@@ -608,7 +608,7 @@ void TestFileOps::logFailureStopsCopies()
     QCOMPARE(withPrefix(lines, "Copying : ").size(), 9);
     const int copied = QDir(job.where + "/d").entryList(QDir::Files).size();
     QVERIFY(copied >= 10);
-    QVERIFY(copied <= (workers > 1 ? 9 + 2 * workers : 10));
+    QVERIFY(copied <= (workers > 1 ? 9 + CopyQueue::window : 10));
     QCOMPARE(hiddenCopies(job.where), QStringList());
 }
 
@@ -649,7 +649,10 @@ void TestFileOps::stopInMiddleOfCopy()
     QVERIFY(copied <= copiedAtStop + (workers > 1 ? workers : 0));
     QVERIFY(copied < files);
     QCOMPARE(withPrefix(lines, "Copying : ").size(), copied);
-    QCOMPARE(withPrefix(lines, "Fixing permissions : ").size(), copied);
+    QCOMPARE(withPrefix(lines, "Fixing permissions : ").filter(QRegularExpression("\\.txt$")).size(), copied);
+    // The folder, listed anywhere among the files, is made only when it
+    // came before the stop, and then with its lines.
+    QCOMPARE(withPrefix(lines, "Creating : ").size(), QFileInfo::exists(job.where + "/z") ? 1 : 0);
     QCOMPARE(withPrefix(lines, "Deleting : "), QStringList());
     QCOMPARE(QDir(job.what).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), files + 1);
     QCOMPARE(hiddenCopies(job.where), QStringList());
@@ -865,8 +868,11 @@ void TestFileOps::killedRunLeavesReadOnlyDirectory()
     const QString ro = (intoWhat ? job.what : job.where) + "/ro";
     QDir().mkpath(ro);
     QDir().mkpath(from + "/ro");
-    for (int i = 0; i < 20; ++i)
-        writeFile(from + QString("/ro/f%1").arg(i, 2, 10, QChar('0')), "f", T0);
+    // More files than the copy threads take at once: the kill comes
+    // between two of them.
+    const int files = 2 * CopyQueue::window + 20;
+    for (int i = 0; i < files; ++i)
+        writeFile(from + QString("/ro/f%1").arg(i, 3, 10, QChar('0')), "f", T0);
     setTime(from + "/ro", T0);
     setTime(ro, T0);
     QVERIFY(::chmod(native(ro).constData(), 0555) == 0);
@@ -904,7 +910,7 @@ void TestFileOps::killedRunLeavesReadOnlyDirectory()
     QVERIFY(WIFSIGNALED(status));
     QCOMPARE(modeOf(ro), 0555);
     const int copied = QDir(ro).entryList(QDir::Files).size();
-    QVERIFY(copied > 0 && copied < 20);
+    QVERIFY(copied > 0 && copied < files);
 }
 
 void TestFileOps::emptyListsDoNothing()

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 #include <dirent.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -125,6 +126,10 @@ private slots:
     void linkSwappedIn();
     void stopInsideLargeFile_data();
     void stopInsideLargeFile();
+    void stopBeforeName_data();
+    void stopBeforeName();
+    void archiveMovesFile_data();
+    void archiveMovesFile();
     void killedRunLeavesNoUserData_data();
     void killedRunLeavesNoUserData();
     void undecodableNames_data();
@@ -381,6 +386,112 @@ void TestHeldRoots::stopInsideLargeFile()
     QCOMPARE(withPrefix(lines, "Error"), QStringList());
     QCOMPARE(withPrefix(lines, "Deleting : "), QStringList());
     QVERIFY(exists(job.what + "/big"));
+}
+
+void TestHeldRoots::stopBeforeName_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("unnamed copy, new file") << true << false;
+    QTest::newRow("unnamed copy, replacement") << true << true;
+    QTest::newRow("hidden-name copy, new file") << false << false;
+    QTest::newRow("hidden-name copy, replacement") << false << true;
+}
+
+// A stop that comes while a small file's bytes are written (no stop test
+// falls inside them) is seen just before the copy would take its name: the
+// copy is dropped, and the destination stays as it was.
+void TestHeldRoots::stopBeforeName()
+{
+    QFETCH(bool, unnamed);
+    QFETCH(bool, replace);
+    FsCopy::setUnnamedFilesAllowed(unnamed);
+    QTemporaryDir from;
+    QTemporaryDir to;
+    QVERIFY(from.isValid() && to.isValid());
+    writeFile(from.path() + "/f", "new bytes", T0);
+    if (replace)
+        writeFile(to.path() + "/f", "old", T0 - 10);
+    FsTree fromTree;
+    FsTree toTree;
+    QVERIFY(fromTree.open(from.path()) && toTree.open(to.path()));
+    int asked = 0;
+    const FsCopy::Result result = FsCopy::copyFile(fromTree, "f", toTree, "f", replace, [&asked] {
+        ++asked;
+        return true;
+    });
+    QCOMPARE(int(result), int(FsCopy::Result::Stopped));
+    QVERIFY(asked > 0);
+    QCOMPARE(exists(to.path() + "/f"), replace);
+    if (replace)
+        QCOMPARE(contentOf(to.path() + "/f"), QByteArray("old"));
+    QCOMPARE(hiddenCopies(to.path()), QStringList());
+}
+
+void TestHeldRoots::archiveMovesFile_data()
+{
+    QTest::addColumn<QString>("kind"); // what stands at the archived name
+    QTest::addColumn<bool>("moved");   // the archive is the file itself
+    QTest::newRow("a file") << "file" << true;
+    QTest::newRow("a file with a second name") << "hard link" << false;
+    QTest::newRow("a link to a file") << "link" << false;
+    QTest::newRow("a file on a volume mounted inside Where") << "volume" << false;
+}
+
+// A Mirror job that archives moves a Where-only file into its archive
+// folder where it can: the same file, under the same lines as a copy and a
+// removal. A file it cannot move is copied and removed: a link (its archive
+// holds what it leads to), a file with another name (its archive must not
+// change with it), one on another file system than the archive.
+void TestHeldRoots::archiveMovesFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, moved);
+    Job job(QStringLiteral("Mirror"));
+    job.snapshot.m_checkBox_Archive = true;
+    const QString dir = job.where + "/d";
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(QDir().mkpath(job.what + "/d")); // kept: a mount point cannot go
+    std::unique_ptr<Mount> volume;
+    if (kind == "volume") {
+        volume.reset(new Mount("none", dir, "tmpfs", 0));
+        if (!volume->mounted)
+            QSKIP("mounting a volume needs root");
+    }
+    const QString target = job.where + "/target";
+    QString name = dir + "/f";
+    if (kind == "link") {
+        writeFile(target, "bytes", T0);
+        QVERIFY(::symlink("../target", native(name).constData()) == 0);
+    } else {
+        writeFile(name, "bytes", T0);
+    }
+    if (kind == "hard link")
+        QVERIFY(::link(native(name).constData(), native(job.outside + "/other").constData()) == 0);
+    if (kind == "link") // kept in What, so that only the link is archived
+        writeFile(job.what + "/target", "bytes", T0);
+    struct stat before;
+    QVERIFY(::lstat(native(name).constData(), &before) == 0);
+
+    const QStringList lines = job.run();
+    const QStringList archives = QDir(job.where + "/_._Archives").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(archives.size(), 1);
+    const QString archive = job.where + "/_._Archives/" + archives.first();
+    const QString archived = archive + "/d/f";
+    QCOMPARE(withPrefix(lines, "Copying : "), QStringList() << "Copying : " + archived);
+    QCOMPARE(withPrefix(lines, "Archiving : "), QStringList() << "Archiving : " + name);
+    QVERIFY(lines.contains("Deleting : " + name));
+    QCOMPARE(withPrefix(lines, "Error"), QStringList());
+    QVERIFY(!exists(name));
+    struct stat after;
+    QVERIFY(::lstat(native(archived).constData(), &after) == 0);
+    QVERIFY(S_ISREG(after.st_mode));
+    QCOMPARE(contentOf(archived), QByteArray("bytes"));
+    QCOMPARE(qint64(after.st_mtim.tv_sec), T0);
+    QCOMPARE(after.st_dev == before.st_dev && after.st_ino == before.st_ino, moved);
+    if (kind == "hard link")
+        QCOMPARE(contentOf(job.outside + "/other"), QByteArray("bytes"));
+    QCOMPARE(hiddenCopies(job.where), QStringList());
 }
 
 void TestHeldRoots::killedRunLeavesNoUserData_data()
@@ -712,7 +823,8 @@ void TestHeldRoots::folderMovedAway()
                 QVERIFY(::symlink(native(decoy).constData(), native(a).constData()) == 0);
             else if (replacement == "folder")
                 QVERIFY(::mkdir(native(a).constData(), 0755) == 0);
-            movedWith = count;
+            // Counted once it is away: the copy threads go on meanwhile.
+            movedWith = QDir(moved).entryList(QDir::Files | QDir::Hidden).size();
         });
     });
     QVERIFY(movedWith >= 0);

@@ -6,9 +6,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 #include <unistd.h>
 
 HeldDirectory::HeldDirectory(int fd)
@@ -45,18 +42,6 @@ bool HeldDirectory::stillInPlace() const
 namespace {
 
 std::atomic<int> requestedWorkers{0};
-
-// A copy of a small file takes tens of microseconds: a thread that would
-// wait for the next one first looks again for about that long, since going
-// to sleep and being woken costs more than the wait.
-constexpr int spinRounds = 4000;
-
-inline void spinPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#endif
-}
 
 } // namespace
 
@@ -101,53 +86,36 @@ CopyQueue::~CopyQueue()
 
 void CopyQueue::submit(CopySlot *slot)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_back(slot);
-    m_queued.store(int(m_queue.size()), std::memory_order_release);
-    if (m_sleeping > 0)
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(slot);
+        wake = m_sleeping > 0;
+    }
+    if (wake)
         m_wake.notify_one();
 }
 
 void CopyQueue::wait(CopySlot *slot)
 {
-    for (int i = 0; i < spinRounds; ++i) {
-        if (slot->state.load(std::memory_order_acquire) != CopySlot::Queued)
-            return;
-        spinPause();
-    }
+    if (slot->state.load(std::memory_order_acquire) != CopySlot::Queued)
+        return;
     // Said before the slot is looked at again, and both in one total order
     // with the worker's own store and look (below): either the worker sees
-    // that the job's thread waits, or the job's thread sees the slot done.
+    // that the job's thread waits for this slot, or the job's thread sees
+    // the slot done.
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_jobWaiting.store(true, std::memory_order_seq_cst);
+    m_waitingFor.store(slot, std::memory_order_seq_cst);
     m_ready.wait(lock, [slot] { return slot->state.load(std::memory_order_seq_cst) != CopySlot::Queued; });
-    m_jobWaiting.store(false, std::memory_order_relaxed);
+    m_waitingFor.store(nullptr, std::memory_order_relaxed);
 }
 
 void CopyQueue::work()
 {
     const auto stopped = [this] { return m_canceled->load(std::memory_order_relaxed) || m_aborted->load(); };
-    const auto take = [this] {
-        CopySlot *slot = m_queue.front();
-        m_queue.pop_front();
-        m_queued.store(int(m_queue.size()), std::memory_order_release);
-        return slot;
-    };
     for (;;) {
-        // While looking, a thread that finds the lock taken or the slot gone
-        // to another looks again instead of sleeping: several threads see a
-        // slot at once, and only one gets it.
         CopySlot *slot = nullptr;
-        for (int i = 0; i < spinRounds && !slot; ++i) {
-            if (m_queued.load(std::memory_order_acquire) > 0) {
-                std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
-                if (lock.owns_lock() && !m_queue.empty())
-                    slot = take();
-            }
-            if (!slot)
-                spinPause();
-        }
-        if (!slot) {
+        {
             std::unique_lock<std::mutex> lock(m_mutex);
             // The slots handed over are all finished before the end.
             while (!m_ending && m_queue.empty()) {
@@ -157,7 +125,8 @@ void CopyQueue::work()
             }
             if (m_queue.empty())
                 return;
-            slot = take();
+            slot = m_queue.front();
+            m_queue.pop_front();
         }
         CopySlot::State state = CopySlot::Skipped;
         FsCopy::Result result = FsCopy::Result::Stopped;
@@ -172,10 +141,11 @@ void CopyQueue::work()
             state = CopySlot::Done;
         }
         slot->result = result;
-        // The lock only when the job's thread sleeps: taking it after every
-        // file made the workers and the job's thread queue for it.
+        // The lock only when the job's thread sleeps until this very slot
+        // is back: the others it takes back without waiting. (Only the
+        // address is compared: the slot may be gone once its state is set.)
         slot->state.store(state, std::memory_order_seq_cst);
-        if (m_jobWaiting.load(std::memory_order_seq_cst)) {
+        if (m_waitingFor.load(std::memory_order_seq_cst) == slot) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_ready.notify_one();
         }

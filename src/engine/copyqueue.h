@@ -9,8 +9,9 @@
 // descriptor, the two names, how to copy) and hands it over; a worker makes
 // the file's system calls and puts the result in the slot. The job's thread
 // then takes the slots back in the order it handed them over, so its lines
-// come in list order. A worker tests the stop flags before every file: a
-// stop takes effect within the files already started.
+// come in list order. Threads with nothing to do sleep on a condition
+// variable. A worker tests the stop flags before every file and again just
+// before a copy takes its name: a stop drops every copy not yet named.
 
 #include "fstree.h"
 
@@ -78,12 +79,19 @@ class CopyQueue
 public:
     // Starts workers threads (as many as the system lets it make: see
     // threadCount()); canceled and aborted are the stop flags they test
-    // before every file and between the chunks of one.
+    // before every file, between the chunks of one and just before a copy
+    // takes its name.
     CopyQueue(int workers, const std::atomic<bool> *canceled, const std::atomic<bool> *aborted);
     // Waits for the slots handed over, then for the workers.
     ~CopyQueue();
     CopyQueue(const CopyQueue &) = delete;
     CopyQueue &operator=(const CopyQueue &) = delete;
+
+    // The most slots a job hands over before it takes the oldest back:
+    // enough that a worker finds the next file waiting while the job's
+    // thread writes lines, makes directories or sleeps until the oldest
+    // copy is back. So many copies may be named ahead of their lines.
+    static constexpr int window = 64;
 
     // The threads that could be made; with none, nothing may be submitted.
     int threadCount() const { return int(m_threads.size()); }
@@ -108,9 +116,8 @@ private:
     std::condition_variable m_wake;  // workers: a slot or the end
     std::condition_variable m_ready; // the job's thread: a slot finished
     std::deque<CopySlot *> m_queue;
-    std::atomic<int> m_queued{0}; // m_queue's size, for a look without the lock
-    int m_sleeping = 0;           // workers waiting for a slot
-    std::atomic<bool> m_jobWaiting{false}; // the job's thread waits for a slot
+    int m_sleeping = 0; // workers waiting for a slot
+    std::atomic<CopySlot *> m_waitingFor{nullptr}; // the slot the job's thread sleeps on
     bool m_ending = false;
     std::vector<std::thread> m_threads;
 };

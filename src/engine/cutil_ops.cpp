@@ -317,6 +317,27 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
     return ok;
 }
 
+// Archives the Where file at path by moving it to archiveCopy, in one step
+// within Where, with the line its copy would have; a real run only. False,
+// with nothing changed and no line, when it cannot be moved: a link (its
+// archive holds what it leads to), a file with other names (its archive
+// must not change with them), one on another file system than its archive
+// (a volume mounted inside Where) or any failed move. The caller then
+// copies it and removes it.
+bool moveIntoArchive(CUtil *util, const QString &path, const QString &archiveCopy)
+{
+    if (util->isTestRun() || util->logFailed())
+        return false;
+    QByteArray fromRel;
+    QByteArray toRel;
+    FsTree *tree = util->treeOf(path, &fromRel);
+    if (!tree || tree != util->treeOf(archiveCopy, &toRel) || fromRel.isEmpty() || toRel.isEmpty()
+        || !tree->moveFile(fromRel, toRel))
+        return false;
+    util->m_logFile->addLine(CUtil::tr("Copying : "), archiveCopy);
+    return true;
+}
+
 // A directory that the program's user owns but may not write into (its
 // mode was copied from a read-only source directory by an earlier run, or
 // the user made it so), opened for one change made in it and given its
@@ -427,7 +448,7 @@ public:
 
     // move: the job removes what it copied, so the copies' sources are noted.
     ParallelCopies(CUtil *util, int workers, bool move)
-        : m_util(util), m_move(move), m_limit(size_t(2 * workers)),
+        : m_util(util), m_move(move),
           m_queue(workers, &util->m_canceled, &m_aborted) {}
     ~ParallelCopies() { finishAll(true); }
 
@@ -447,7 +468,7 @@ public:
     bool add(const EngineEntry &entry, const QString &path, const QString &destination, bool replace, int mode,
              const FsSeen *expected)
     {
-        if (m_pending.size() >= m_limit)
+        if (m_pending.size() >= size_t(CopyQueue::window))
             finishFront();
         if (m_aborted.load())
             return true; // a line could not be written: this copy never starts
@@ -601,7 +622,6 @@ private:
 
     CUtil *m_util;
     bool m_move;
-    size_t m_limit;
     std::atomic<bool> m_aborted{false};
     bool m_short = false;
     Directory m_from;
@@ -1193,10 +1213,14 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
                 m_logFile->addLine(tr("Error while copying : "), archiveCopy);
             if (!free)
                 m_logFile->addLine(tr("Error while creating : "), m_archivePath);
+            // Moved into the archive where it can be, else copied there and
+            // removed; the lines are the same.
+            bool moved = false;
             const bool archived =
                 copyable && free
                 && makePath(QDir(m_whereToBackup), m_archivesDirName + QLatin1Char('/') + m_archiveName)
-                && makeArchiveDirs(parentOf(path)) && copyFile(path, archiveCopy);
+                && makeArchiveDirs(parentOf(path))
+                && ((moved = moveIntoArchive(this, path, archiveCopy)) || copyFile(path, archiveCopy));
             if (!archived) {
                 if (isCanceled())
                     return; // the archive copy was stopped: nothing changed
@@ -1206,6 +1230,16 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
                 continue;
             }
             m_logFile->addLine(tr("Archiving : "), path);
+            if (moved) {
+                // Gone from its place already: the line of its removal.
+                if (logFailed())
+                    return;
+                m_logFile->addLine(tr("Deleting : "), path);
+                if (type() == Mirror)
+                    m_removed.insert(path);
+                addDone(entry.size());
+                continue;
+            }
         }
         if (removeFile(path))
             addDone(entry.size());

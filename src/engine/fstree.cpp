@@ -534,6 +534,30 @@ bool FsTree::removeDir(const QByteArray &rel)
     return ::unlinkat(fd, name.constData(), AT_REMOVEDIR) == 0;
 }
 
+bool FsTree::moveFile(const QByteArray &fromRel, const QByteArray &toRel)
+{
+    QByteArray toName;
+    const int toDir = parentInPlace(toRel, &toName);
+    // Its own descriptor: the next call on the tree may close the cached one.
+    const int target = toDir < 0 ? -1 : ::fcntl(toDir, F_DUPFD_CLOEXEC, 0);
+    if (target < 0)
+        return false;
+    QByteArray fromName;
+    const int fromDir = parentInPlace(fromRel, &fromName);
+    struct stat st;
+    bool moved = false;
+    if (fromDir >= 0 && ::fstatat(fromDir, fromName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISREG(st.st_mode) && st.st_nlink == 1)
+            moved = ::renameat2(fromDir, fromName.constData(), target, toName.constData(), RENAME_NOREPLACE) == 0;
+        else
+            errno = EINVAL;
+    }
+    const int error = errno;
+    ::close(target);
+    errno = error;
+    return moved;
+}
+
 bool FsTree::removeFile(const QByteArray &rel, FsNameDropped *dropped)
 {
     QByteArray name;
@@ -1043,6 +1067,9 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
             result = Result::Failed;
         out = keep;
     }
+    // A stop asked for while the copy was made: it never takes its name.
+    if (result == Result::Done && stopped && stopped())
+        result = Result::Stopped;
     if (result == Result::Done && unnamed) {
         if (!replace) {
             // The link refuses a taken name by itself.

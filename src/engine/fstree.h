@@ -191,6 +191,13 @@ public:
     // dropped, when given, says whether the file kept other names, and how
     // the removal moved its change time.
     bool removeFile(const QByteArray &rel, FsNameDropped *dropped = nullptr);
+    // Moves the regular file at fromRel to toRel, both below the root, in
+    // one step (never over a taken name), while both directories stand at
+    // their names. Only a regular file with one name is moved (never a
+    // link, nor a file that has other names, which may lie anywhere);
+    // false, with nothing changed, for anything else or when the move
+    // fails (errno EXDEV: the two lie on different file systems).
+    bool moveFile(const QByteArray &fromRel, const QByteArray &toRel);
     // Never through a link: a link at rel makes these fail. Nor on a file
     // that has more than one name (a hard link): another name may lie
     // outside the tree; these fail with EMLINK.
@@ -274,7 +281,8 @@ namespace FsCopy {
 enum class Result { Done, Failed, Stopped };
 
 // Copies the regular file at fromRel (a link followed) to toRel, in chunks,
-// asking stopped() between them. Only the source's data is copied: its
+// asking stopped() between them and once more just before the copy takes
+// its name. Only the source's data is copied: its
 // holes stay holes in the copy (a sparse file takes no more room than it
 // did). The copy is written as an unnamed file
 // (O_TMPFILE) in the destination directory, or under a hidden name where
