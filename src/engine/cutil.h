@@ -154,8 +154,7 @@ public:
     void removeEntries(QList<EngineEntry> *list);
     // A Move job's removal of a What file whose bytes are in Where; see
     // cutil_ops.cpp.
-    void removeMovedFile(const QString &path, const FsStamp &expected, qint64 size,
-                         QHash<QPair<quint64, quint64>, struct timespec> *ownChanges);
+    void removeMovedFile(const QString &path, const FsStamp &expected, qint64 size);
     // removeDir for a listed directory; a link to one, or one that could not
     // be listed, is never removed.
     void removeDirectoryEntry(const EngineEntry &entry);
@@ -267,8 +266,10 @@ public:
     // names, by inode and the change time before: a file whose other name
     // went is still the file exploring saw.
     QHash<QPair<quint64, qint64>, struct timespec> m_ownChangeTimes;
-    // expected, with the change times this job's own removals gave it.
-    FsSeen withOwnChanges(const FsSeen &expected) const;
+    void noteOwnChange(quint64 ino, const struct timespec &before, const struct timespec &after);
+    // The change time of file ino, seen as ctime, once this job's own
+    // removals of its other names are counted.
+    struct timespec withOwnChanges(quint64 ino, struct timespec ctime) const;
     // The run log's own file, left out of both walks.
     FsIdentity m_logIdentity;
 

@@ -740,10 +740,8 @@ bool CUtil::removePrimitive(const QString &path, const QString &parent, bool dir
             OpenedForChange open(this, parent);
             ok = open.opened() && remove();
         }
-        if (ok && dropped.valid) {
-            m_ownChangeTimes.insert(qMakePair(quint64(dropped.ino), nanoseconds(dropped.before)),
-                                    dropped.after);
-        }
+        if (ok && dropped.valid)
+            noteOwnChange(quint64(dropped.ino), dropped.before, dropped.after);
         if (ok && type() == Mirror)
             m_removed.insert(path);
     }
@@ -751,18 +749,22 @@ bool CUtil::removePrimitive(const QString &path, const QString &parent, bool dir
     return ok;
 }
 
-FsSeen CUtil::withOwnChanges(const FsSeen &expected) const
+void CUtil::noteOwnChange(quint64 ino, const struct timespec &before, const struct timespec &after)
 {
-    FsSeen own = expected;
+    m_ownChangeTimes.insert(qMakePair(ino, nanoseconds(before)), after);
+}
+
+struct timespec CUtil::withOwnChanges(quint64 ino, struct timespec ctime) const
+{
     // One step for every name the job removed from it, from the change
-    // time exploring saw.
+    // time it was seen with.
     for (int steps = 0; steps < 64 && !m_ownChangeTimes.isEmpty(); ++steps) {
-        const auto next = m_ownChangeTimes.constFind(qMakePair(quint64(own.ino), nanoseconds(own.ctime)));
+        const auto next = m_ownChangeTimes.constFind(qMakePair(ino, nanoseconds(ctime)));
         if (next == m_ownChangeTimes.constEnd())
             break;
-        own.ctime = next.value();
+        ctime = next.value();
     }
-    return own;
+    return ctime;
 }
 
 bool CUtil::removeDir(QDir directory, QString name)
@@ -907,8 +909,10 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         const bool replace = entry.isPaired();
         const auto replacing = replace ? m_replacing.constFind(path) : m_replacing.constEnd();
         FsSeen ownExpected;
-        if (replacing != m_replacing.constEnd())
-            ownExpected = withOwnChanges(replacing.value());
+        if (replacing != m_replacing.constEnd()) {
+            ownExpected = replacing.value();
+            ownExpected.ctime = withOwnChanges(quint64(ownExpected.ino), ownExpected.ctime);
+        }
         const FsSeen *expected = replacing == m_replacing.constEnd() ? nullptr : &ownExpected;
         // A real run's copy tests these itself: it needs its directory,
         // copies only a regular file or a link to one, and a new file never
@@ -1053,9 +1057,6 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
     }
 
     const QString kept = tr("Due to the previous error, the following file has not been deleted : ");
-    // The change times that removing one name of a file with several names
-    // (hard links) gave it: the job's own change, not the user's.
-    QHash<QPair<quint64, quint64>, struct timespec> ownChanges;
     for (qsizetype i = list->size() - 1; i >= 0; --i) {
         if (isStopped())
             return;
@@ -1086,12 +1087,11 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
                 m_logFile->addLine(kept, path);
                 continue;
             }
+            // Removing another name of it (a hard link) was the job's own
+            // change, not the user's.
             FsStamp expected = seen.value();
-            const auto own = ownChanges.constFind(QPair<quint64, quint64>(quint64(expected.dev),
-                                                                          quint64(expected.ino)));
-            if (own != ownChanges.constEnd())
-                expected.ctime = own.value();
-            removeMovedFile(path, expected, entry.size(), &ownChanges);
+            expected.ctime = withOwnChanges(quint64(expected.ino), expected.ctime);
+            removeMovedFile(path, expected, entry.size());
             continue;
         }
         if (move && twinOf.at(i) < m_whereList->size()) {
@@ -1106,7 +1106,7 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             }
             // Nor written to while it was compared, nor since.
             if (!isTestRun()) {
-                removeMovedFile(path, seen, entry.size(), &ownChanges);
+                removeMovedFile(path, seen, entry.size());
                 continue;
             }
         }
@@ -1119,8 +1119,7 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
 // bytes that went to Where: it must still be the file expected (as it was
 // read), and a write that comes between that look and the removal puts it
 // back under its name.
-void CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64 size,
-                            QHash<QPair<quint64, quint64>, struct timespec> *ownChanges)
+void CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64 size)
 {
     const QString kept = tr("Due to the previous error, the following file has not been deleted : ");
     if (logFailed())
@@ -1167,11 +1166,9 @@ void CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64
         m_logFile->addLine(back ? kept : tr("Error while deleting : "), path);
         return;
     }
-    if (after.st_nlink > 0) {
-        // Its other names see the change time this removal gave it.
-        ownChanges->insert(QPair<quint64, quint64>(quint64(after.st_dev), quint64(after.st_ino)),
-                           after.st_ctim);
-    }
+    // Its other names see the change time this removal gave it.
+    if (after.st_nlink > 0)
+        noteOwnChange(quint64(after.st_ino), before.st_ctim, after.st_ctim);
     ::close(fd);
     m_logFile->addLine(tr("Deleting : "), path);
     addDone(size);
