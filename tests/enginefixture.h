@@ -13,8 +13,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "cjobstatic.h"
@@ -195,6 +199,40 @@ struct Job
         return newLines();
     }
 };
+
+// Runs the job in a child process, which the parent kills (SIGKILL) at the
+// first stop test where `when` holds (asked in the child, of its engine).
+// Whether the child got there and died of the signal.
+inline bool killJobWhen(Job &job, const std::function<bool(CUtil &)> &when)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::close(ready[0]);
+        CUtil util(&job.snapshot, &job.log);
+        util.setStopTestHook([&](int) {
+            if (when(util)) {
+                (void)::write(ready[1], "k", 1);
+                for (;;)
+                    ::pause();
+            }
+        });
+        util.execute();
+        ::_exit(3);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool signalled = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return signalled && WIFSIGNALED(status);
+}
 
 } // namespace EngineFixture
 

@@ -881,33 +881,10 @@ void TestFileOps::killedRunLeavesReadOnlyDirectory()
         ~Reopen() { ::chmod(native(dir).constData(), 0755); }
     } reopen{ro};
 
-    int ready[2];
-    QVERIFY(::pipe(ready) == 0);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        ::close(ready[0]);
-        CUtil util(&job.snapshot, &job.log);
-        util.setStopTestHook([&](int) {
-            // Once the first file is in, before the next.
-            if (util.getCurrentStep() == "Copying" && !QDir(ro).entryList(QDir::Files).isEmpty()) {
-                (void)::write(ready[1], "k", 1);
-                for (;;)
-                    ::pause();
-            }
-        });
-        util.execute();
-        ::_exit(3);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    const bool signalled = ::read(ready[0], &c, 1) == 1;
-    ::close(ready[0]);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    QVERIFY(signalled);
-    QVERIFY(WIFSIGNALED(status));
+    // Once the first file is in, before the next.
+    QVERIFY(killJobWhen(job, [&](CUtil &util) {
+        return util.getCurrentStep() == "Copying" && !QDir(ro).entryList(QDir::Files).isEmpty();
+    }));
     QCOMPARE(modeOf(ro), 0555);
     const int copied = QDir(ro).entryList(QDir::Files).size();
     QVERIFY(copied > 0 && copied < files);

@@ -515,35 +515,10 @@ void TestHeldRoots::killedRunLeavesNoUserData()
     Job job(QStringLiteral("Mirror"));
     makeSparseFile(job.what + "/big", qint64(256) << 20);
 
-    int ready[2];
-    QVERIFY(::pipe(ready) == 0);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        ::close(ready[0]);
-        CUtil util(&job.snapshot, &job.log);
-        int inCopy = 0;
-        util.setStopTestHook([&](int) {
-            // Before the phase, before the entry, then between chunks.
-            if (util.getCurrentStep() == "Copying" && ++inCopy == 3) {
-                // Inside the large file: let the parent kill this process.
-                (void)::write(ready[1], "k", 1);
-                for (;;)
-                    ::pause();
-            }
-        });
-        util.execute();
-        ::_exit(3);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    const bool signalled = ::read(ready[0], &c, 1) == 1;
-    ::close(ready[0]);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    QVERIFY(signalled);
-    QVERIFY(WIFSIGNALED(status));
+    int inCopy = 0;
+    // Before the phase, before the entry, then between chunks: the third
+    // stop test of the copy step falls inside the large file.
+    QVERIFY(killJobWhen(job, [&](CUtil &util) { return util.getCurrentStep() == "Copying" && ++inCopy == 3; }));
     QVERIFY(!exists(job.where + "/big"));
     QCOMPARE(hiddenCopies(job.where).isEmpty(), unnamed);
 
