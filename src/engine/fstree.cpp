@@ -922,6 +922,20 @@ QByteArray hiddenName()
     return name;
 }
 
+// A new file, for writing, under a fresh hidden name in dir (hidden
+// receives it); -1 when none could be made.
+int createHiddenFile(int dir, QByteArray *hidden)
+{
+    int out = -1;
+    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+        *hidden = hiddenName();
+        out = ::openat(dir, hidden->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    return out;
+}
+
 bool procFdAvailable()
 {
     static const bool available = ::access("/proc/self/fd", X_OK) == 0;
@@ -1026,12 +1040,7 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
     }
     QByteArray hidden;
     if (!unnamed) {
-        for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
-            hidden = hiddenName();
-            out = ::openat(dir, hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (out < 0 && errno != EEXIST)
-                break;
-        }
+        out = createHiddenFile(dir, &hidden);
         if (out < 0) {
             const int error = errno; // the caller may try again for EMFILE
             ::close(in);
@@ -1117,12 +1126,8 @@ bool putBack(int fd, int dir, const char *name)
     // Its last name is gone: a new file takes its bytes and its name.
     int out = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     QByteArray hidden;
-    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
-        hidden = hiddenName();
-        out = ::openat(dir, hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0 && errno != EEXIST)
-            break;
-    }
+    if (out < 0)
+        out = createHiddenFile(dir, &hidden);
     if (out < 0)
         return false;
     const int in = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(),
