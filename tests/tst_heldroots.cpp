@@ -436,6 +436,7 @@ void TestHeldRoots::archiveMovesFile_data()
     QTest::newRow("a file with a second name") << "hard link" << false;
     QTest::newRow("a link to a file") << "link" << false;
     QTest::newRow("a file on a volume mounted inside Where") << "volume" << false;
+    QTest::newRow("a deep file, four folders held") << "deep" << true;
 }
 
 // A Mirror job that archives moves a Where-only file into its archive
@@ -459,7 +460,12 @@ void TestHeldRoots::archiveMovesFile()
             QSKIP("mounting a volume needs root");
     }
     const QString target = job.where + "/target";
-    QString name = dir + "/f";
+    // Deeper than the folders a tree holds open under a low descriptor
+    // limit: finding the file's folder closes the archive folder's.
+    const QString below = kind == "deep" ? "/a/b/c/e/g/h/i/j" : "";
+    QVERIFY(QDir().mkpath(dir + below));
+    QVERIFY(QDir().mkpath(job.what + "/d" + below));
+    QString name = dir + below + "/f";
     if (kind == "link") {
         writeFile(target, "bytes", T0);
         QVERIFY(::symlink("../target", native(name).constData()) == 0);
@@ -473,11 +479,19 @@ void TestHeldRoots::archiveMovesFile()
     struct stat before;
     QVERIFY(::lstat(native(name).constData(), &before) == 0);
 
+    struct rlimit saved;
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &saved) == 0);
+    if (kind == "deep") {
+        struct rlimit low = saved;
+        low.rlim_cur = 136; // four folders held per tree
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &low) == 0);
+    }
     const QStringList lines = job.run();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
     const QStringList archives = QDir(job.where + "/_._Archives").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(archives.size(), 1);
     const QString archive = job.where + "/_._Archives/" + archives.first();
-    const QString archived = archive + "/d/f";
+    const QString archived = archive + "/d" + below + "/f";
     QCOMPARE(withPrefix(lines, "Copying : "), QStringList() << "Copying : " + archived);
     QCOMPARE(withPrefix(lines, "Archiving : "), QStringList() << "Archiving : " + name);
     QVERIFY(lines.contains("Deleting : " + name));

@@ -14,6 +14,7 @@ class TestLogFile : public QObject
 private slots:
     void cleanup() { EngineClock::setSource({}); }
     void lineForm();
+    void linesKeptBack();
     void nothingBeforeOpen();
     void headerLines();
     void timeStamp_data();
@@ -56,6 +57,42 @@ void TestLogFile::lineForm()
     log.closeFile(); // a second close does nothing
     log.addLine("lost");
     QCOMPARE(contents(path), QByteArray("Copying : /a/b.txt\n12345\n\n"));
+}
+
+// A line kept back goes out, in its place, with the next line written, or
+// when the file is closed or another is opened; a refused one fails the log
+// at once.
+void TestLogFile::linesKeptBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("held.log");
+    CLogFile log;
+    QVERIFY(log.openFile(path, Append));
+    log.addLine("Deleting : ", "/a");
+    log.addLineLater("Creating : ", "/arch");
+    log.addLineLater("Copying : ", "/arch/b\nforged");
+    QCOMPARE(contents(path), QByteArray("Deleting : /a\n"));
+    log.addLine("Deleting : ", "/b");
+    QCOMPARE(contents(path),
+             QByteArray("Deleting : /a\nCreating : /arch\nCopying : /arch/b\\nforged\nDeleting : /b\n"));
+    log.addLineLater("Creating : ", "/arch");
+    log.closeFile();
+    QVERIFY(!log.hasFailed());
+    QVERIFY(contents(path).endsWith("Deleting : /b\nCreating : /arch\n"));
+
+    const QString second = dir.filePath("second.log");
+    QVERIFY(log.openFile(second, Append));
+    log.addLineLater("Creating : ", "/c");
+    QVERIFY(log.openFile(dir.filePath("third.log"), Append));
+    QCOMPARE(contents(second), QByteArray("Creating : /c\n"));
+
+    log.setWriteFailureHook([](const QString &line) { return line.startsWith("Copying : "); });
+    log.addLineLater("Creating : ", "/d");
+    log.addLineLater("Copying : ", "/d/e");
+    QVERIFY(log.hasFailed());
+    log.addLine("Deleting : ", "/e");
+    log.closeFile();
+    QCOMPARE(contents(dir.filePath("third.log")), QByteArray());
 }
 
 void TestLogFile::nothingBeforeOpen()

@@ -15,6 +15,7 @@ CLogFile::CLogFile()
 CLogFile::~CLogFile()
 {
     if (m_file) {
+        writeHeld();
         m_file->flush();
         m_file->close();
         delete m_file;
@@ -25,11 +26,13 @@ bool CLogFile::openFile(const QString &name, QIODevice::OpenMode mode)
 {
     m_fileName = name;
     if (m_file) {
+        writeHeld();
         m_file->close();
         delete m_file;
     }
     m_file = new QFile(name);
     m_failed.store(false);
+    m_held.clear();
     if (!(mode & QIODevice::WriteOnly))
         return m_file->open(mode);
     // Unbuffered: a line that does not reach the system is known at once.
@@ -46,6 +49,7 @@ void CLogFile::closeFile()
     if (!m_file || !m_file->isOpen())
         return;
     const bool writing = m_file->openMode() & QIODevice::WriteOnly;
+    writeHeld();
     if (writing && !m_file->flush())
         m_failed.store(true);
     m_file->unsetError();
@@ -70,13 +74,11 @@ static QString dataPart(const QString &s)
     return onlyLineFeeds(s) ? s : CLogFile::escaped(s);
 }
 
-void CLogFile::addLine(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
-                       const QString &s5)
+bool CLogFile::encodeLine(QByteArray *out, const QString &s1, const QString &s2, const QString &s3,
+                          const QString &s4, const QString &s5)
 {
-    if (!m_file || !m_file->isOpen() || m_failed.load())
-        return;
-    // One encoding and one write per line, in the system locale's encoding
-    // as a text stream would write it; a line reaches the file at once.
+    // One encoding per line, in the system locale's encoding as a text
+    // stream would write it.
     QString line;
     line.reserve(s1.size() + s2.size() + s3.size() + s4.size() + s5.size() + 1);
     line += s1;
@@ -87,14 +89,44 @@ void CLogFile::addLine(const QString &s1, const QString &s2, const QString &s3, 
     line += QLatin1Char('\n');
     if (m_writeFailureHook && m_writeFailureHook(line)) {
         m_failed.store(true);
-        return;
+        m_held.clear();
+        return false;
     }
     QStringEncoder encoder(QStringConverter::System);
-    const QByteArray bytes = encoder.encode(line);
+    out->append(encoder.encode(line));
+    return true;
+}
+
+void CLogFile::addLine(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
+                       const QString &s5)
+{
+    if (!m_file || !m_file->isOpen() || m_failed.load())
+        return;
+    // The lines kept back, then this one, in one write that reaches the
+    // file at once.
+    QByteArray bytes = std::move(m_held);
+    m_held.clear();
+    if (!encodeLine(&bytes, s1, s2, s3, s4, s5))
+        return;
     // A full disk, a lost volume: from here on the log records nothing, and
     // whoever runs the job must stop changing the disk.
     if (m_file->write(bytes) != bytes.size() || !m_file->flush())
         m_failed.store(true);
+}
+
+void CLogFile::writeHeld()
+{
+    if (!m_held.isEmpty() && m_file && m_file->isOpen() && (m_file->openMode() & QIODevice::WriteOnly)
+        && !m_failed.load() && m_file->write(m_held) != m_held.size())
+        m_failed.store(true);
+    m_held.clear();
+}
+
+void CLogFile::addLineLater(const QString &s1, const QString &s2)
+{
+    if (!m_file || !m_file->isOpen() || m_failed.load())
+        return;
+    encodeLine(&m_held, s1, s2, QString(), QString(), QString());
 }
 
 QString CLogFile::timeStampText(const QDateTime &moment)

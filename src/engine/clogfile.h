@@ -38,6 +38,11 @@ public:
     // Nothing is written while no file is open, nor after a write failed.
     void addLine(const QString &s1, const QString &s2 = QString(), const QString &s3 = QString(),
                  const QString &s4 = QString(), const QString &s5 = QString());
+    // The same line kept back, to go out in one write with the next line
+    // (or when the file closes): for a line that records no change of its
+    // own, so that a run writing many lines per file makes one call for
+    // them. A failing write is then known with that next line.
+    void addLineLater(const QString &s1, const QString &s2 = QString());
     // Writes the time-stamp line for the current local date and time.
     void addTimeStamp();
     // The time-stamp line for the given moment.
@@ -74,7 +79,14 @@ public:
     QFile *m_file;
 
 private:
+    // Encodes one line; false (and the file failed) when the tests' hook
+    // refuses it.
+    bool encodeLine(QByteArray *out, const QString &s1, const QString &s2, const QString &s3,
+                    const QString &s4, const QString &s5);
+    // Writes the lines kept back, if any.
+    void writeHeld();
     std::atomic<bool> m_failed{false};
+    QByteArray m_held; // lines kept back by addLineLater
     std::function<bool(const QString &)> m_writeFailureHook;
 };
 

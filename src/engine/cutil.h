@@ -134,6 +134,7 @@ public:
     // List operations; each tests isStopped() before every entry.
     void removeOrArchive(QList<EngineEntry> *list);
     bool makeArchiveDirs(QString parentPath);
+    bool makeArchiveFolder();
     // Before the first file is archived: takes the job's archive folder
     // name, or, when a folder or anything else has that name already (an
     // earlier job in the same second), the first free one of name + "_2",
@@ -246,6 +247,12 @@ public:
     QVector<ArchiveDirectory> m_archiveDirs;
     bool m_archiveClaimed = false;
     bool m_archiveFree = true;
+    // What the deletion phase found standing already: the archive folder
+    // (the path its line names), and the last archive directory a file
+    // went into (files come directory by directory). Forgotten when a real
+    // move fails, so that the next file looks again.
+    QString m_archiveFolderReady;
+    QString m_archiveParentReady;
     // What paths whose Where twin is of another kind (a directory against
     // anything else): never copied over, fixed or removed; the copy step
     // names each with one error line.

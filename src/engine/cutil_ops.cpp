@@ -334,7 +334,8 @@ bool moveIntoArchive(CUtil *util, const QString &path, const QString &archiveCop
     if (!tree || tree != util->treeOf(archiveCopy, &toRel) || fromRel.isEmpty() || toRel.isEmpty()
         || !tree->moveFile(fromRel, toRel))
         return false;
-    util->m_logFile->addLine(CUtil::tr("Copying : "), archiveCopy);
+    // Goes out with the lines that follow it (removeOrArchive).
+    util->m_logFile->addLineLater(CUtil::tr("Copying : "), archiveCopy);
     return true;
 }
 
@@ -1202,8 +1203,10 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
             continue;
         if (m_job->m_checkBox_Archive) {
             // Only a regular file (or a link to one) can be copied: for
-            // anything else no archive folder is made, in a test run too.
-            const bool copyable = isRegularFile(this, path);
+            // anything else no archive folder is made, in a test run too. A
+            // file explored as a regular file is not looked at again here:
+            // the move or the copy looks at it before it touches it.
+            const bool copyable = (entry.isFile() && !entry.isSymLink()) || isRegularFile(this, path);
             const bool free = !copyable || claimArchiveFolder();
             const QString archiveCopy = m_archivePath + relativePath(path, m_whereToBackup);
             if (!copyable)
@@ -1214,10 +1217,12 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
             // removed; the lines are the same.
             bool moved = false;
             const bool archived =
-                copyable && free
-                && makePath(QDir(m_whereToBackup), m_archivesDirName + QLatin1Char('/') + m_archiveName)
-                && makeArchiveDirs(parentOf(path))
+                copyable && free && makeArchiveFolder() && makeArchiveDirs(parentOf(path))
                 && ((moved = moveIntoArchive(this, path, archiveCopy)) || copyFile(path, archiveCopy));
+            if (!moved && !isTestRun()) {
+                m_archiveFolderReady.clear();
+                m_archiveParentReady.clear();
+            }
             if (!archived) {
                 if (isCanceled())
                     return; // the archive copy was stopped: nothing changed
@@ -1226,7 +1231,7 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
                     path);
                 continue;
             }
-            m_logFile->addLine(tr("Archiving : "), path);
+            m_logFile->addLineLater(tr("Archiving : "), path);
             if (moved) {
                 // Gone from its place already: the line of its removal.
                 if (logFailed())
@@ -1247,6 +1252,8 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
 // Where and parentPath. Every level must be a real directory.
 bool CUtil::makeArchiveDirs(QString parentPath)
 {
+    if (parentPath == m_archiveParentReady)
+        return true;
     const QStringList names =
         relativePath(parentPath, m_whereToBackup).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString base = m_archivePath;
@@ -1256,6 +1263,26 @@ bool CUtil::makeArchiveDirs(QString parentPath)
             return false;
         base = candidate;
     }
+    m_archiveParentReady = parentPath;
+    return true;
+}
+
+// The archive folder's path made, with its line, before every file archived;
+// the folder is looked at until it has been found standing once.
+bool CUtil::makeArchiveFolder()
+{
+    if (m_archiveFolderReady.isEmpty()) {
+        const QDir where(m_whereToBackup);
+        const QString relative = m_archivesDirName + QLatin1Char('/') + m_archiveName;
+        if (!makePath(where, relative))
+            return false;
+        m_archiveFolderReady = joined(where.absolutePath(), relative);
+        return true;
+    }
+    if (logFailed())
+        return false;
+    // Nothing made: the line goes out with the next one.
+    m_logFile->addLineLater(tr("Creating : "), m_archiveFolderReady);
     return true;
 }
 

@@ -12,19 +12,6 @@
 #include <utility>
 #include <sys/stat.h>
 
-// A name of the shared store: an entry's own name (its bytes follow the
-// record) with a counted link to its directory's name, or, without that
-// link, a path given as text. Every name holds one reference to its parent,
-// so a directory's name lives as long as anything below it does.
-struct EngineEntry::Name
-{
-    QAtomicInt ref;
-    quint32 size = 0; // of the bytes that follow, for a name with a parent
-    Name *parent = nullptr;
-
-    const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
-};
-
 namespace {
 
 struct PathName : EngineEntry::Name
@@ -207,18 +194,6 @@ EngineEntry EngineEntry::inDirectory(int directoryFd, const EngineEntry &parent,
 QString EngineEntry::absoluteFilePath() const
 {
     return m_name ? pathOf(m_name) : QString();
-}
-
-QByteArrayView EngineEntry::nameBytes() const
-{
-    if (!m_name || !m_name->parent)
-        return QByteArrayView();
-    return QByteArrayView(m_name->bytes(), qsizetype(m_name->size));
-}
-
-const EngineEntry::Name *EngineEntry::parentName() const
-{
-    return m_name ? m_name->parent : nullptr;
 }
 
 void EngineEntry::look()

@@ -1,6 +1,8 @@
 #ifndef ENGINEENTRY_H
 #define ENGINEENTRY_H
 
+#include <QAtomicInt>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -32,8 +34,19 @@
 class EngineEntry
 {
 public:
-    // One shared name (engineentry.cpp).
-    struct Name;
+    // A name of the shared store: an entry's own name (its bytes follow the
+    // record) with a counted link to its directory's name, or, without that
+    // link, a path given as text (engineentry.cpp). Every name holds one
+    // reference to its parent, so a directory's name lives as long as
+    // anything below it does.
+    struct Name
+    {
+        QAtomicInt ref;
+        quint32 size = 0; // of the bytes that follow, for a name with a parent
+        Name *parent = nullptr;
+
+        const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
+    };
 
     EngineEntry() = default;
     EngineEntry(const EngineEntry &other);
@@ -61,14 +74,19 @@ public:
     QString fileName() const;
     // The name as the file system gave it, for an entry found by listing its
     // directory; empty for an entry made from a path.
-    QByteArrayView nameBytes() const;
+    QByteArrayView nameBytes() const
+    {
+        if (!m_name || !m_name->parent)
+            return QByteArrayView();
+        return QByteArrayView(m_name->bytes(), qsizetype(m_name->size));
+    }
     // Identifies the entry's name: an entry and its copies share it, and
     // the entries found in one directory share their parentName(). Null for
     // an entry made by the default constructor.
     const Name *name() const { return m_name; }
     // The name of the directory the entry was found in; null for an entry
     // made from a path.
-    const Name *parentName() const;
+    const Name *parentName() const { return m_name ? m_name->parent : nullptr; }
 
     bool exists() const { return m_flags & Exists; }
     bool isSymLink() const { return m_flags & Link; }

@@ -380,6 +380,7 @@ void FsTree::evictOne()
             oldest = it;
     }
     if (oldest != m_cache.end()) {
+        ++m_closings;
         ::close(oldest->fd);
         m_cache.erase(oldest);
     }
@@ -395,6 +396,7 @@ bool FsTree::relieve()
         newest = qMax(newest, c.used);
     for (auto it = m_cache.begin(); it != m_cache.end();) {
         if (it->used < newest) {
+            ++m_closings;
             ::close(it->fd);
             it = m_cache.erase(it);
         } else {
@@ -416,6 +418,7 @@ void FsTree::forget(const QByteArray &rel)
     const QByteArray below = rel + '/';
     for (auto it = m_cache.begin(); it != m_cache.end();) {
         if (it.key() == rel || it.key().startsWith(below)) {
+            ++m_closings;
             ::close(it->fd);
             it = m_cache.erase(it);
         } else {
@@ -428,6 +431,7 @@ void FsTree::clearCache()
 {
     for (const Cached &c : std::as_const(m_cache))
         ::close(c.fd);
+    m_closings += quint64(m_cache.size());
     m_cache.clear();
 }
 
@@ -537,23 +541,30 @@ bool FsTree::removeDir(const QByteArray &rel)
 bool FsTree::moveFile(const QByteArray &fromRel, const QByteArray &toRel)
 {
     QByteArray toName;
-    const int toDir = parentInPlace(toRel, &toName);
-    // Its own descriptor: the next call on the tree may close the cached one.
-    const int target = toDir < 0 ? -1 : ::fcntl(toDir, F_DUPFD_CLOEXEC, 0);
-    if (target < 0)
-        return false;
     QByteArray fromName;
-    const int fromDir = parentInPlace(fromRel, &fromName);
+    const quint64 closings = m_closings;
+    int toDir = parentInPlace(toRel, &toName);
+    int fromDir = toDir < 0 ? -1 : parentInPlace(fromRel, &fromName);
+    int held = -1;
+    if (fromDir >= 0 && m_closings != closings) {
+        // Finding the source's folder closed held folders, maybe the
+        // target's: the target's again, on a descriptor of its own.
+        toDir = parentInPlace(toRel, &toName);
+        held = toDir < 0 ? -1 : ::fcntl(toDir, F_DUPFD_CLOEXEC, 0);
+        toDir = held;
+        fromDir = held < 0 ? -1 : parentInPlace(fromRel, &fromName);
+    }
     struct stat st;
     bool moved = false;
     if (fromDir >= 0 && ::fstatat(fromDir, fromName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISREG(st.st_mode) && st.st_nlink == 1)
-            moved = ::renameat2(fromDir, fromName.constData(), target, toName.constData(), RENAME_NOREPLACE) == 0;
+            moved = ::renameat2(fromDir, fromName.constData(), toDir, toName.constData(), RENAME_NOREPLACE) == 0;
         else
             errno = EINVAL;
     }
     const int error = errno;
-    ::close(target);
+    if (held >= 0)
+        ::close(held);
     errno = error;
     return moved;
 }

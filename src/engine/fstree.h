@@ -273,6 +273,7 @@ private:
     FsIdentity m_identity;
     QHash<QByteArray, Cached> m_cache;
     quint64 m_tick = 0;
+    quint64 m_closings = 0; // held folders closed so far, counted for moveFile
     std::atomic<quint64> m_epoch{1};
 };
 
