@@ -972,6 +972,10 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
     const bool bySize = (t == Mirror && m_job->m_checkBox_UpdateOnFileSize);
     const bool byPermissions = (t == Mirror && m_job->m_checkBox_UpdatePermissions);
     QStringList whereMismatchedDirs;
+    // A Move job removes a What file only when its twin holds its bytes.
+    m_whatTwins.clear();
+    if (t == Move && what == m_whatList && where == m_whereList)
+        m_whatTwins.fill(-1, what->size());
     for (qsizetype i = 0; i < what->size(); ++i) {
         if (isStopped())
             return;
@@ -984,6 +988,8 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
             return pathText;
         };
         const qsizetype twinAt = twinOf(entry);
+        if (!m_whatTwins.isEmpty())
+            m_whatTwins[i] = twinAt;
         if (!whereUnknown.isEmpty() && atOrBelowAny(keyOf(entry, whatRoot, whatPrefix), whereUnknown)) {
             take(entry, twinAt);
             continue;

@@ -229,7 +229,11 @@ public:
     EntrySet m_copiedFiles;
     // The sources of a real run's copies as they were when read: a Move
     // removes a copied file only while it is still the file that was read.
-    QHash<QString, FsStamp> m_copiedSources;
+    // Keyed by the entries' names, which m_copiedFiles holds.
+    QHash<const EngineEntry::Name *, FsStamp> m_copiedSources;
+    // A Move job's comparison: the position in m_whereList of every What
+    // entry's twin (-1 for none), in the order of m_whatList.
+    QList<qsizetype> m_whatTwins;
     // The directories made and the entries removed in this job (in a test
     // run: those it says it makes and removes, so that every later line
     // names what the real run would do after those changes; the engine's

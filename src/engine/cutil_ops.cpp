@@ -611,7 +611,7 @@ private:
             m_util->m_logFile->addLine(CUtil::tr("Copying : "), p.destination);
             m_util->m_copiedFiles.insert(p.entry);
             if (m_move)
-                m_util->m_copiedSources.insert(p.path, p.slot->seen);
+                m_util->m_copiedSources.insert(p.entry.name(), p.slot->seen);
             m_util->addDone(p.size);
             m_util->m_logFile->addLine(CUtil::tr("Fixing permissions : "), p.destination);
             break;
@@ -955,7 +955,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         m_copiedFiles.insert(entry);
         // Only a Move job removes what it copied.
         if (!isTestRun() && type() == Move)
-            m_copiedSources.insert(path, seen);
+            m_copiedSources.insert(entry.name(), seen);
         addDone(entry.size());
         m_logFile->addLine(tr("Fixing permissions : "), destination);
     }
@@ -999,8 +999,11 @@ void CUtil::removeDirectoryEntry(const EngineEntry &entry)
 // Drops the explored root, which therefore stays, and removes the rest.
 void CUtil::removeAll(QList<EngineEntry> *list)
 {
-    if (!list->isEmpty())
+    if (!list->isEmpty()) {
         list->removeFirst();
+        if (list == m_whatList && !m_whatTwins.isEmpty())
+            m_whatTwins.removeFirst();
+    }
     if (isStopped())
         return;
     setCurrentStep(tr("deleting"));
@@ -1025,10 +1028,9 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
         // job (a test run's copy counts), or when it paired with a Where file
         // (not a link) of the same size and, within the tolerance, the same
         // date, and the two hold the same bytes. Any other file stays.
-        QHash<QString, qsizetype> whereByPath;
-        whereByPath.reserve(m_whereList->size());
-        for (qsizetype i = 0; i < m_whereList->size(); ++i)
-            whereByPath.insert(relativePath(m_whereList->at(i).absoluteFilePath(), m_whereToBackup), i);
+        // The twins are the comparison's, in the list's order; a list
+        // that is not the compared one has none.
+        const bool twinsKnown = list == m_whatList && m_whatTwins.size() == list->size();
         twinOf.fill(-1, list->size());
         qint64 total = 0;
         for (qsizetype i = 0; i < list->size(); ++i) {
@@ -1042,14 +1044,14 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             if (m_copiedFiles.contains(entry)) {
                 twinOf[i] = m_whereList->size();
             } else {
-                const auto twin = whereByPath.constFind(relativePath(path, m_whatToBackup));
-                if (twin == whereByPath.constEnd())
+                const qsizetype twin = twinsKnown ? m_whatTwins.at(i) : -1;
+                if (twin < 0 || twin >= m_whereList->size())
                     continue;
-                const EngineEntry &w = m_whereList->at(twin.value());
+                const EngineEntry &w = m_whereList->at(twin);
                 if (w.isSymLink() || !w.isFile() || w.size() != entry.size()
                     || compareDates(entry, w) != 1)
                     continue;
-                twinOf[i] = twin.value();
+                twinOf[i] = twin;
             }
             total += entry.size();
         }
@@ -1083,7 +1085,7 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             // Copied in this job: it goes only while it is still the file
             // whose bytes were copied (not written to since, nor replaced).
             // A link goes as it is: removing it removes no bytes.
-            const auto seen = m_copiedSources.constFind(path);
+            const auto seen = m_copiedSources.constFind(entry.name());
             if (seen == m_copiedSources.constEnd()) {
                 m_logFile->addLine(kept, path);
                 continue;
