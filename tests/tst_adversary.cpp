@@ -6,6 +6,7 @@
 
 #include "engineclock.h"
 #include "enginefixture.h"
+#include "lookpool.h"
 
 using namespace EngineFixture;
 
@@ -85,6 +86,7 @@ class TestAdversary : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup() { LookPool::setForTests(-1, 0); }
 
     void testRunNamesWhatRealRunDoes_data();
     void testRunNamesWhatRealRunDoes();
@@ -291,10 +293,15 @@ void TestAdversary::testRunNamesWhatRealRunDoesOnRandomTrees()
     const auto whatBefore = treeState(job.what);
     const auto whereBefore = treeState(job.where);
 
+    // One of the two runs shares the looks at every directory's entries
+    // with helper threads, the other looks at them alone: neither what is
+    // found nor its order may depend on that.
+    LookPool::setForTests(seed % 2 ? 3 : 0, 1);
     const QStringList tested = job.run();
     QCOMPARE(treeState(job.what), whatBefore);
     QCOMPARE(treeState(job.where), whereBefore);
 
+    LookPool::setForTests(seed % 2 ? 0 : 3, 1);
     job.snapshot.m_checkState = 2;
     const QStringList done = job.run();
     QVERIFY2(tested == done, qPrintable(firstLogDifference(tested, done) + "\nWhat:\n" + what.join('\n')

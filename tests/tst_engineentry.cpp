@@ -11,6 +11,12 @@
 #include <unistd.h>
 
 #include "engineentry.h"
+#include "lookpool.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +58,8 @@ private slots:
     void pathsMadeFromNames_data();
     void pathsMadeFromNames();
     void copiedEntriesByIdentity();
+    void lookPoolRunsEveryCallOnce_data();
+    void lookPoolRunsEveryCallOnce();
 };
 
 void TestEngineEntry::answersAsQFileInfo_data()
@@ -252,6 +260,53 @@ void TestEngineEntry::copiedEntriesByIdentity()
     ::close(again);
     for (const EngineEntry &entry : std::as_const(later))
         QVERIFY(!set.contains(entry));
+}
+
+void TestEngineEntry::lookPoolRunsEveryCallOnce_data()
+{
+    QTest::addColumn<int>("helpers");
+    QTest::addColumn<int>("callers"); // walks sharing the pool
+    QTest::addColumn<int>("perHelper");
+    QTest::newRow("no helper") << 0 << 1 << 1;
+    QTest::newRow("three helpers, one walk") << 3 << 1 << 1;
+    QTest::newRow("three helpers, two walks") << 3 << 2 << 1;
+    QTest::newRow("one helper, two walks, one per sixteen calls") << 1 << 2 << 16;
+}
+
+// However many helpers and walks share the pool, every call of a batch runs
+// once, and has returned (what it wrote is seen) when forEach returns.
+void TestEngineEntry::lookPoolRunsEveryCallOnce()
+{
+    QFETCH(int, helpers);
+    QFETCH(int, callers);
+    QFETCH(int, perHelper);
+    LookPool pool(helpers);
+    QCOMPARE(pool.threadCount(), helpers);
+    std::atomic<int> failures{0};
+    const auto walk = [&](int seed) {
+        for (int batch = 0; batch < 300; ++batch) {
+            const qsizetype count = (batch * 37 + seed * 11) % 97;
+            std::vector<int> runs(size_t(count), 0);
+            std::unique_ptr<std::atomic<int>[]> started(new std::atomic<int>[size_t(count) + 1]());
+            pool.forEach(count, [&](qsizetype i) {
+                started[i].fetch_add(1);
+                if (i % 5 == 0)
+                    std::this_thread::yield();
+                ++runs[size_t(i)];
+            }, perHelper);
+            for (qsizetype i = 0; i < count; ++i) {
+                if (runs[size_t(i)] != 1 || started[i].load() != 1)
+                    failures.fetch_add(1);
+            }
+        }
+    };
+    std::vector<std::thread> walks;
+    for (int c = 1; c < callers; ++c)
+        walks.emplace_back(walk, c);
+    walk(0);
+    for (std::thread &t : walks)
+        t.join();
+    QCOMPARE(failures.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestEngineEntry)

@@ -578,9 +578,45 @@ QVector<QRegExp> CUtil::compiled(const QStringList &patterns) const
     return result;
 }
 
+// The look pool for the walks made while it lives, unless one is there.
+class LookPoolScope
+{
+public:
+    explicit LookPoolScope(CUtil *util)
+    {
+        if (util->m_lookPool)
+            return;
+        m_util = util;
+        util->m_lookPool = std::make_unique<LookPool>(LookPool::helperCount());
+    }
+    ~LookPoolScope()
+    {
+        if (m_util)
+            m_util->m_lookPool.reset();
+    }
+    LookPoolScope(const LookPoolScope &) = delete;
+    LookPoolScope &operator=(const LookPoolScope &) = delete;
+
+private:
+    CUtil *m_util = nullptr;
+};
+
+void CUtil::lookAll(QList<EngineEntry> *entries, int dirFd)
+{
+    if (!m_lookPool) {
+        for (EngineEntry &entry : *entries)
+            entry.lookIn(dirFd);
+        return;
+    }
+    EngineEntry *data = entries->data();
+    m_lookPool->forEach(entries->size(), [data, dirFd](qsizetype i) { data[i].lookIn(dirFd); },
+                        LookPool::callsPerHelper());
+}
+
 void CUtil::explore(QList<EngineEntry> *out, QList<EngineEntry> entries, QStringList dirPatterns,
                     QStringList filePatterns)
 {
+    const LookPoolScope pool(this);
     // The job's own lists come compiled already.
     const QVector<QRegExp> dirs =
         dirPatterns == m_dirPatternTexts ? m_dirPatterns : compiled(dirPatterns);
@@ -602,6 +638,7 @@ void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
 {
     if (isStoppedAtBoundary())
         return;
+    const LookPoolScope pool(this);
     setCurrentStep(tr("exploring what Dir"));
 
     // Where is walked meanwhile, with patterns of its own (a compiled
@@ -782,6 +819,10 @@ bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
         // archives.
         const bool whatTop = rel.isEmpty() && !walk.helper && tree == &m_whatTree && type() != Clean;
         const QByteArray archivesName = whatTop ? FsName::encode(m_archivesDirName) : QByteArray();
+        // Named in the listed order, then looked at, one lstat each, on the
+        // pool's threads too when there are many.
+        QList<EngineEntry> named;
+        named.reserve(names.size());
         for (const QByteArray &name : std::as_const(names)) {
             if (FsName::isLeftover(dirFd, name.constData())) {
                 // A copy a stopped run left behind: never user data.
@@ -792,7 +833,12 @@ bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
                     m_hiddenFound[tree].append(hidden);
                 continue;
             }
-            EngineEntry child = EngineEntry::inDirectory(dirFd, entry, name);
+            named.append(EngineEntry::namedIn(entry, name));
+        }
+        names.clear();
+        lookAll(&named, dirFd);
+        for (EngineEntry &child : named) {
+            const QByteArrayView name = child.nameBytes();
             // The run's own log is no entry of either tree.
             if (m_logIdentity.valid && child.inode() == quint64(m_logIdentity.ino)) {
                 struct stat st;

@@ -18,6 +18,7 @@
 
 #include "engineentry.h"
 #include "fstree.h"
+#include "lookpool.h"
 #include "wildcard.h"
 
 class CJobStatic;
@@ -323,6 +324,13 @@ private:
         QHash<quint64, QByteArray> volumes;           // helper: as m_whereVolumes
     };
     bool exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot);
+    // Looks at the entries named in the open directory dirFd, on the look
+    // pool's threads too when there are many.
+    void lookAll(QList<EngineEntry> *entries, int dirFd);
+    // The helpers that share the looks of a walk, while the trees are
+    // explored (made and ended by LookPoolScope, cutil.cpp).
+    std::unique_ptr<LookPool> m_lookPool;
+    friend class LookPoolScope;
     bool walkStopped(Walk &walk);
     void noteUnlistable(Walk &walk, const QString &path);
     bool isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> &patterns,

@@ -182,13 +182,25 @@ EngineEntry EngineEntry::inDirectory(int directoryFd, const QString &directoryPa
 
 EngineEntry EngineEntry::inDirectory(int directoryFd, const EngineEntry &parent, const QByteArray &name)
 {
+    EngineEntry entry = namedIn(parent, name);
+    entry.lookIn(directoryFd);
+    return entry;
+}
+
+EngineEntry EngineEntry::namedIn(const EngineEntry &parent, const QByteArray &name)
+{
     EngineEntry entry;
     Name *directory = parent.m_name ? parent.m_name : pathName(QString());
     entry.m_name = childName(directory, name);
     if (!parent.m_name)
         release(directory);
-    entry.lookAt(directoryFd, entry.m_name->bytes());
     return entry;
+}
+
+void EngineEntry::lookIn(int directoryFd)
+{
+    if (m_name && m_name->parent)
+        lookAt(directoryFd, m_name->bytes());
 }
 
 QString EngineEntry::absoluteFilePath() const

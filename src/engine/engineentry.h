@@ -65,6 +65,11 @@ public:
     // The same for an entry of the directory parent, open as directoryFd:
     // the entry keeps its name and a link to parent's, and no path is made.
     static EngineEntry inDirectory(int directoryFd, const EngineEntry &parent, const QByteArray &name);
+    // The same in two steps: the entry named, then looked at in the open
+    // directory (the second may run on another thread, the entry touched by
+    // no other meanwhile).
+    static EngineEntry namedIn(const EngineEntry &parent, const QByteArray &name);
+    void lookIn(int directoryFd);
 
     // The path, made from the names each time it is asked for.
     QString absoluteFilePath() const;
