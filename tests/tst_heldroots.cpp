@@ -130,6 +130,7 @@ private slots:
     void stopBeforeName();
     void archiveMovesFile_data();
     void archiveMovesFile();
+    void archiveFolderTakenAway();
     void killedRunLeavesNoUserData_data();
     void killedRunLeavesNoUserData();
     void undecodableNames_data();
@@ -508,6 +509,56 @@ void TestHeldRoots::archiveMovesFile()
     QCOMPARE(hiddenCopies(job.where), QStringList());
 }
 
+// The archive folder moved out of Where while files are archived: nothing
+// more goes into it, and no file is lost: each is archived inside Where or
+// stays in its place with its line.
+void TestHeldRoots::archiveFolderTakenAway()
+{
+    Job job(QStringLiteral("Mirror"));
+    job.snapshot.m_checkBox_Archive = true;
+    QStringList names;
+    for (int i = 0; i < 6; ++i) {
+        names << QString("d/f%1").arg(i);
+        writeFile(job.where + "/" + names.last(), "bytes", T0);
+    }
+    QVERIFY(QDir().mkpath(job.what + "/d"));
+    const QString away = job.outside + "/away";
+    bool moved = false;
+    int movedWith = -1; // files archived when it was moved
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            const QStringList archives =
+                QDir(job.where + "/_._Archives").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            if (moved || util.getCurrentStep() != "Deleting" || archives.isEmpty()
+                || QDir(job.where + "/_._Archives/" + archives.first() + "/d").isEmpty())
+                return;
+            moved = QDir().rename(job.where + "/_._Archives/" + archives.first(), away);
+            movedWith = QDir(away + "/d").entryList(QDir::Files).size();
+        });
+    });
+    QVERIFY(moved);
+    // Every file is in its place, in the folder taken away (archived
+    // before), or in an archive folder of Where.
+    const QStringList archives = QDir(job.where + "/_._Archives").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    int found = 0;
+    for (const QString &name : std::as_const(names)) {
+        const QString file = name.mid(2);
+        int places = int(exists(job.where + "/" + name)) + int(exists(away + "/d/" + file));
+        for (const QString &archive : archives)
+            places += int(exists(job.where + "/_._Archives/" + archive + "/d/" + file));
+        QVERIFY2(places == 1, qPrintable(name + "\n" + lines.join('\n')));
+        ++found;
+        if (exists(job.where + "/" + name)) {
+            QVERIFY2(lines.contains("Due to the previous error, the following file has not been deleted : "
+                                    + job.where + "/" + name),
+                     qPrintable(lines.join('\n')));
+        }
+    }
+    QCOMPARE(found, names.size());
+    QVERIFY(movedWith > 0 && movedWith < names.size());
+    QCOMPARE(QDir(away + "/d").entryList(QDir::Files).size(), movedWith);
+}
+
 void TestHeldRoots::killedRunLeavesNoUserData_data()
 {
     QTest::addColumn<bool>("unnamed");
@@ -752,11 +803,15 @@ void TestHeldRoots::folderMovedAway_data()
     QTest::addColumn<int>("workers");
     QTest::addColumn<QString>("replacement"); // what is put at the folder's name
     QTest::addColumn<bool>("large");          // moved in the middle of a large file
-    QTest::newRow("a link in its place, one thread") << 1 << "link" << false;
-    QTest::newRow("a link in its place, copy threads") << 4 << "link" << false;
-    QTest::newRow("nothing in its place, copy threads") << 4 << "nothing" << false;
-    QTest::newRow("another folder in its place") << 4 << "folder" << false;
-    QTest::newRow("moved in the middle of a large file") << 1 << "link" << true;
+    QTest::addColumn<bool>("above");          // the folder above the files' is moved
+    QTest::newRow("a link in its place, one thread") << 1 << "link" << false << false;
+    QTest::newRow("a link in its place, copy threads") << 4 << "link" << false << false;
+    QTest::newRow("nothing in its place, copy threads") << 4 << "nothing" << false << false;
+    QTest::newRow("another folder in its place") << 4 << "folder" << false << false;
+    QTest::newRow("moved in the middle of a large file") << 1 << "link" << true << false;
+    QTest::newRow("the folder above moved, one thread") << 1 << "nothing" << false << true;
+    QTest::newRow("the folder above moved, a link in its place") << 4 << "link" << false << true;
+    QTest::newRow("the folder above moved in the middle of a large file") << 1 << "nothing" << true << true;
 }
 
 // A Where folder moved out of Where while files are copied into it takes no
@@ -768,6 +823,7 @@ void TestHeldRoots::folderMovedAway()
     QFETCH(int, workers);
     QFETCH(QString, replacement);
     QFETCH(bool, large);
+    QFETCH(bool, above);
     // The clock stands still: no look at the roots within a phase.
     EngineClock::setSteadySource([] { return qint64(1000); });
     CopyQueue::setWorkerCount(workers);
@@ -780,9 +836,11 @@ void TestHeldRoots::folderMovedAway()
     } restore;
     Job job(QStringLiteral("Mirror"));
     const int files = large ? 3 : 300;
-    QVERIFY(QDir().mkpath(job.what + "/a"));
+    // The files' folder, below the one moved when above is set.
+    const QString sub = above ? "/a/b" : "/a";
+    QVERIFY(QDir().mkpath(job.what + sub));
     for (int i = 0; i < files; ++i) {
-        const QString path = job.what + QString("/a/f%1").arg(i, 3, 10, QChar('0'));
+        const QString path = job.what + sub + QString("/f%1").arg(i, 3, 10, QChar('0'));
         if (large)
             makeSparseFile(path, qint64(256) << 20);
         else
@@ -791,9 +849,14 @@ void TestHeldRoots::folderMovedAway()
     const QString a = job.where + "/a";
     const QString moved = job.outside + "/moved";
     const QString decoy = job.outside + "/decoy";
-    QVERIFY(QDir().mkpath(a));
-    QVERIFY(QDir().mkpath(decoy));
+    // Where the copies are: the files' folder, wherever it went.
+    const QString filesAt = above ? job.where + sub : a;
+    const QString filesMoved = above ? moved + "/b" : moved;
+    QVERIFY(QDir().mkpath(job.where + sub));
+    QVERIFY(QDir().mkpath(decoy + sub.mid(2)));
+    setTime(job.what + sub, T0);
     setTime(job.what + "/a", T0);
+    setTime(job.where + sub, T0);
     setTime(a, T0);
 
     int movedWith = -1; // files in the folder when it was moved
@@ -803,7 +866,7 @@ void TestHeldRoots::folderMovedAway()
             if (movedWith >= 0 || util.getCurrentStep() != "Copying")
                 return;
             ++inCopy;
-            const int count = QDir(a).entryList(QDir::Files).size();
+            const int count = QDir(filesAt).entryList(QDir::Files).size();
             // Large: inside the first file (phase, entry, between extents).
             if (large ? inCopy < 3 : count < 20)
                 return;
@@ -813,24 +876,24 @@ void TestHeldRoots::folderMovedAway()
             else if (replacement == "folder")
                 QVERIFY(::mkdir(native(a).constData(), 0755) == 0);
             // Counted once it is away: the copy threads go on meanwhile.
-            movedWith = QDir(moved).entryList(QDir::Files | QDir::Hidden).size();
+            movedWith = QDir(filesMoved).entryList(QDir::Files | QDir::Hidden).size();
         });
     });
     QVERIFY(movedWith >= 0);
     int copied = 0;
     int failed = 0;
     for (const QString &l : lines) {
-        if (l.startsWith("Copying : " + a + "/f"))
+        if (l.startsWith("Copying : " + filesAt + "/f"))
             ++copied;
-        else if (l.startsWith("Error while copying : " + a + "/f"))
+        else if (l.startsWith("Error while copying : " + filesAt + "/f"))
             ++failed;
     }
-    const int inMoved = QDir(moved).entryList(QDir::Files | QDir::Hidden).size();
+    const int inMoved = QDir(filesMoved).entryList(QDir::Files | QDir::Hidden).size();
     QVERIFY2(inMoved <= movedWith + (workers > 1 ? workers : 0),
              qPrintable(QString("%1 files in the moved folder, %2 when it was moved").arg(inMoved).arg(movedWith)));
     QCOMPARE(copied, inMoved);
     QCOMPARE(copied + failed, files);
-    QCOMPARE(QDir(decoy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(decoy + sub.mid(2)).entryList(QDir::Files | QDir::Hidden), QStringList());
     if (replacement == "folder")
         QCOMPARE(QDir(a).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

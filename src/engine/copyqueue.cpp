@@ -17,26 +17,21 @@ HeldDirectory::~HeldDirectory()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    if (m_parentFd >= 0)
-        ::close(m_parentFd);
+    if (m_rootFd >= 0)
+        ::close(m_rootFd);
 }
 
-bool HeldDirectory::watch(int parentFd, const QByteArray &name, const FsIdentity &identity)
+bool HeldDirectory::watch(int rootFd, const QByteArray &rel, const FsIdentity &identity)
 {
-    m_parentFd = parentFd < 0 ? -1 : ::fcntl(parentFd, F_DUPFD_CLOEXEC, 0);
-    m_name = name;
+    m_rootFd = rootFd < 0 ? -1 : ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
+    m_rel = rel;
     m_identity = identity;
-    return m_parentFd >= 0;
+    return m_rootFd >= 0;
 }
 
 bool HeldDirectory::stillInPlace() const
 {
-    if (m_parentFd < 0)
-        return true;
-    struct stat st;
-    if (::fstatat(m_parentFd, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && FsIdentity::of(st) == m_identity;
+    return m_rootFd < 0 || FsTree::leadsTo(m_rootFd, m_rel, m_identity);
 }
 
 namespace {

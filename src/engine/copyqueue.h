@@ -37,10 +37,10 @@ public:
     HeldDirectory &operator=(const HeldDirectory &) = delete;
     int fd() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
-    // From now on stillInPlace() asks whether name of the directory
-    // parentFd (duplicated) still leads to a directory of this identity.
-    // False when the duplicate failed.
-    bool watch(int parentFd, const QByteArray &name, const FsIdentity &identity);
+    // From now on stillInPlace() asks whether rel still leads from the
+    // tree's root rootFd (duplicated), through directories only, to a
+    // directory of this identity. False when the duplicate failed.
+    bool watch(int rootFd, const QByteArray &rel, const FsIdentity &identity);
     // Whether the directory still stands where it was when watched (true
     // when it is not watched: a root, which the stop tests look at). Any
     // thread.
@@ -48,8 +48,8 @@ public:
 
 private:
     int m_fd = -1;
-    int m_parentFd = -1;
-    QByteArray m_name;
+    int m_rootFd = -1;
+    QByteArray m_rel;
     FsIdentity m_identity;
 };
 

@@ -562,14 +562,10 @@ private:
             if (!held->valid())
                 return nullptr;
             // Each copy into it asks, before it takes its name, whether the
-            // directory still stands at its name (the destination; the
-            // source side only reads).
-            if (destination && !parent.isEmpty()) {
-                QByteArray dirName;
-                const int above = tree->parentFd(parent, &dirName);
-                if (!held->watch(above, dirName, identity))
-                    return nullptr;
-            }
+            // directory still stands at its name, and every one above it at
+            // theirs (the destination; the source side only reads).
+            if (destination && !parent.isEmpty() && !held->watch(tree->rootFd(), parent, identity))
+                return nullptr;
             last.tree = tree;
             last.rel = parent;
             last.identity = identity;

@@ -499,16 +499,37 @@ bool FsTree::stillAt(const QByteArray &rel)
         return m_rootFd >= 0; // the root is the stop tests' to look at
     if (dirFd(rel) < 0)
         return false;
-    const FsIdentity held = identityOf(rel);
-    QByteArray name;
-    const int fd = parentFd(rel, &name);
-    struct stat st;
-    if (fd < 0 || ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    if (S_ISDIR(st.st_mode) && FsIdentity::of(st) == held)
+    // The whole path from the root, not only the last name: a directory
+    // above it moved out of the tree takes this one along.
+    if (leadsTo(m_rootFd, rel, identityOf(rel)))
+        return true;
+    if (outOfDescriptors(errno) && relieveAll() && dirFd(rel) >= 0
+        && leadsTo(m_rootFd, rel, identityOf(rel)))
         return true;
     errno = ENOENT;
     return false;
+}
+
+bool FsTree::leadsTo(int fromFd, const QByteArray &rel, const FsIdentity &identity)
+{
+    const int fd = openBelow(fromFd, rel);
+    if (fd >= 0) {
+        struct stat st;
+        const bool same = ::fstat(fd, &st) == 0 && FsIdentity::of(st) == identity;
+        ::close(fd);
+        return same;
+    }
+    if (!outOfDescriptors(errno))
+        return false;
+    // Every level by its path from fromFd, none of them a link.
+    for (qsizetype end = rel.indexOf('/');; end = rel.indexOf('/', end + 1)) {
+        const QByteArray prefix = end < 0 ? rel : rel.left(end);
+        struct stat st;
+        if (::fstatat(fromFd, prefix.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        if (end < 0)
+            return FsIdentity::of(st) == identity;
+    }
 }
 
 // The descriptor of the directory holding rel, only while that directory

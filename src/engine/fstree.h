@@ -176,9 +176,15 @@ public:
     int parentOfNonLink(const QByteArray &rel, QByteArray *name, struct stat *st = nullptr);
 
     // Whether the directory at rel, as dirFd() holds it, still stands at
-    // its name (the root: whether it is held). A directory moved away, or
-    // replaced, takes no more changes.
+    // its name, and every directory above it at theirs (the root: whether
+    // it is held). A directory moved away, or replaced, takes no more
+    // changes, nor does anything below it.
     bool stillAt(const QByteArray &rel);
+    // Whether rel leads from the directory fromFd, through directories
+    // only (no link at any level), to the directory of identity: one
+    // lookup of the whole path where the system has it, else, and when
+    // descriptors run out, one look at every level. Any thread.
+    static bool leadsTo(int fromFd, const QByteArray &rel, const FsIdentity &identity);
     // parentFd(), only while that directory still stands at its name.
     int parentInPlace(const QByteArray &rel, QByteArray *name);
 
@@ -257,7 +263,7 @@ private:
         quint64 used = 0;
         quint64 checked = 0;
     };
-    int openBelow(int fromFd, const QByteArray &path);
+    static int openBelow(int fromFd, const QByteArray &path);
     bool stillValid(const QByteArray &rel, Cached &cached, quint64 epoch);
     void insert(const QByteArray &rel, int fd, const FsIdentity &identity, quint64 epoch);
     void evictOne();
