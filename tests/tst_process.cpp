@@ -9,6 +9,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "cprocess.h"
 #include "customevents.h"
 #include "enginefixture.h"
@@ -119,6 +122,8 @@ private slots:
     void emptyProjectDoesNothing();
     void logFailureStopsTheRun_data();
     void logFailureStopsTheRun();
+    void jobThatThrows_data();
+    void jobThatThrows();
 };
 
 // Checked, partially checked and unchecked jobs, as the log frames them.
@@ -381,6 +386,56 @@ void TestProcess::logFailureStopsTheRun()
     QVERIFY(!exists(where1 + "/f.txt"));
     QVERIFY(!exists(run.tmp.path() + "/where2/f.txt"));
     QVERIFY(exists(run.tmp.path() + "/what1/f.txt"));
+}
+
+
+// A job that throws (memory exhausted on a huge tree) ends with an error
+// line and its end line; the helper thread that walks Where is waited for,
+// the next job runs, and the run ends with its end line and end event.
+void TestProcess::jobThatThrows_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("badAlloc");
+    QTest::newRow("memory exhausted while both trees are walked") << "exploring what Dir" << true;
+    QTest::newRow("an exception while copying") << "Copying" << false;
+}
+
+void TestProcess::jobThatThrows()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, badAlloc);
+    Run run;
+    run.addJob(2);
+    run.addJob(2);
+    // Enough in Where that its walk is still going when What's throws.
+    for (int i = 0; i < 200; ++i)
+        writeFile(run.tmp.path() + QString("/where1/w%1").arg(i), "w", 1600000000);
+    CProcess process(run.holder.m_snapshots, &run.log, &run.receiver);
+    process.setTestHook([&](int n, CUtil *engine) {
+        if (n == 1 && engine)
+            engine->setStopTestHook([engine, step, badAlloc](int) {
+                if (engine->getCurrentStep() != step)
+                    return;
+                if (badAlloc)
+                    throw std::bad_alloc();
+                throw std::runtime_error("boom");
+            });
+    });
+    QVERIFY(run.start(process));
+    process.wait();
+
+    const QStringList lines = run.lines();
+    const QString failed = "Error : the job failed and was not completed : ";
+    const qsizetype at = lines.indexOf(QRegularExpression("^" + QRegularExpression::escape(failed) + ".+"));
+    QVERIFY2(at > 0, qPrintable(lines.join('\n')));
+    if (!badAlloc)
+        QCOMPARE(lines.at(at), failed + "boom");
+    QCOMPARE(lines.mid(at + 1, 3), QStringList() << "<time stamp>" << "End of Job #1" << "");
+    QVERIFY(lines.contains("Begin of Job #2"));
+    QVERIFY(exists(run.tmp.path() + "/where2/f.txt"));
+    QCOMPARE(lines.mid(lines.size() - 3), QStringList() << "<time stamp>" << "End of Backup project" << "");
+    QCOMPARE(run.receiver.events.count(BackupEndEvent), 1);
+    QVERIFY(!run.receiver.logOpenAtEnd);
 }
 
 QTEST_MAIN(TestProcess)

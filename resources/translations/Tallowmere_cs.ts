@@ -103,6 +103,10 @@
         <source>Error : the backup could not start.</source>
         <translation>Chyba : zálohování se nepodařilo spustit.</translation>
     </message>
+    <message>
+        <source>Error : the job failed and was not completed : </source>
+        <translation>Chyba : úloha selhala a nebyla dokončena : </translation>
+    </message>
 </context>
 <context>
     <name>CUtil</name>

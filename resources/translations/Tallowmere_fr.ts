@@ -103,6 +103,10 @@
         <source>Error : the backup could not start.</source>
         <translation>Erreur : la sauvegarde n&apos;a pas pu démarrer.</translation>
     </message>
+    <message>
+        <source>Error : the job failed and was not completed : </source>
+        <translation>Erreur : la tâche a échoué et n&apos;a pas été terminée : </translation>
+    </message>
 </context>
 <context>
     <name>CUtil</name>

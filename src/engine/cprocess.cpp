@@ -11,6 +11,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <exception>
 
 CProcess::CProcess(QVector<CJobStatic *> *snapshots, CLogFile *log, QObject *parent)
     : QThread(parent),
@@ -81,9 +82,21 @@ void CProcess::run()
         delete previous;
 
         QMetaObject::invokeMethod(this, [this] { startTick(); }, Qt::QueuedConnection);
-        if (m_testHook)
-            m_testHook(n, engine);
-        engine->execute();
+        // Whatever the job throws (memory exhausted on a huge tree, a
+        // thread the system could not make) ends that job with its line;
+        // the run goes on with the next job and always ends with its end
+        // lines and its end event.
+        try {
+            if (m_testHook)
+                m_testHook(n, engine);
+            engine->execute();
+        } catch (const std::exception &e) {
+            m_logFile->addLine(tr("Error : the job failed and was not completed : "),
+                               QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            m_logFile->addLine(tr("Error : the job failed and was not completed : "),
+                               QStringLiteral("?"));
+        }
         // The engine stops as for a cancel when the log fails.
         const bool canceled = m_stopRequested.load() || engine->isCanceled() || m_logFile->hasFailed();
 

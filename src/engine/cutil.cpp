@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -660,12 +661,19 @@ void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
     m_whereOnHelper = true;
     m_whatTree.setPartner(nullptr);
     m_whereTree.setPartner(nullptr);
+    // What the helper's walk threw (memory exhausted), thrown again on the
+    // job's thread once the helper has ended.
+    std::exception_ptr whereFailure;
     const auto walkWhere = [&] {
-        const QVector<QRegExp> dirs = compiled(whereDirPatterns);
-        const QVector<QRegExp> files = compiled(whereFilePatterns);
-        where.dirPatterns = &dirs;
-        where.filePatterns = &files;
-        exploreEntry(where, whereRoot, true);
+        try {
+            const QVector<QRegExp> dirs = compiled(whereDirPatterns);
+            const QVector<QRegExp> files = compiled(whereFilePatterns);
+            where.dirPatterns = &dirs;
+            where.filePatterns = &files;
+            exploreEntry(where, whereRoot, true);
+        } catch (...) {
+            whereFailure = std::current_exception();
+        }
     };
     // When the system makes no thread (a process limit), Where is walked
     // the same way after What, on the job's thread.
@@ -674,6 +682,20 @@ void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
         helper = std::thread(walkWhere);
     } catch (const std::system_error &) {
     }
+    // However the walk of What ends (a throw included), the helper is told
+    // to stop and is waited for: it uses this object and the lists above.
+    struct JoinHelper
+    {
+        std::thread &thread;
+        std::atomic<bool> &abandoned;
+        ~JoinHelper()
+        {
+            if (thread.joinable()) {
+                abandoned.store(true);
+                thread.join();
+            }
+        }
+    } joinHelper{helper, abandoned};
 
     explore(m_whatList, QList<EngineEntry>() << EngineEntry(whatDir), m_dirPatternTexts, m_filePatternTexts);
     const bool stopped = isStoppedAtBoundary();
@@ -683,6 +705,12 @@ void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
         helper.join();
     else if (!stopped)
         walkWhere();
+    if (whereFailure) {
+        m_whereOnHelper = false;
+        m_whatTree.setPartner(&m_whereTree);
+        m_whereTree.setPartner(&m_whatTree);
+        std::rethrow_exception(whereFailure);
+    }
     m_whereOnHelper = false;
     m_whatTree.setPartner(&m_whereTree);
     m_whereTree.setPartner(&m_whatTree);
