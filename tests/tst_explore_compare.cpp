@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cjobstatic.h"
@@ -30,6 +32,8 @@ private slots:
     void compareTable();
     void wholeSeconds_data();
     void wholeSeconds();
+    void farDates_data();
+    void farDates();
     void caseOnlyNamesAndOrder();
     void synchroOrder();
     void kindMismatchPairs();
@@ -405,6 +409,89 @@ void TestExploreCompare::compareTable()
     const qint64 queued = list == "toWhat" ? QFileInfo(where + "/d/f.txt").size()
                           : list.isEmpty() ? 0 : 10;
     QCOMPARE(total, queued);
+}
+
+// Dates a file system holds far from now: before 1970 and after 2262 (where
+// one count of nanoseconds since 1970 wraps), up to ext4's 2446. Each pair
+// is ordered as its dates are, and a real run copies the newer file.
+void TestExploreCompare::farDates_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<qint64>("whatSecs");
+    QTest::addColumn<qint64>("whereSecs");
+    QTest::addColumn<QString>("newer"); // "what", "where" or "" for the same date
+    const qint64 y1902 = -2145916800; // 1902-01-01
+    const qint64 y1969 = -31536000;   // 1969-01-01
+    const qint64 y2020 = 1577836800;
+    const qint64 y2300 = 10413792000;
+    const qint64 y2400 = 13569465600;
+    const struct
+    {
+        const char *name;
+        qint64 what;
+        qint64 where;
+        const char *newer;
+    } rows[] = {
+        {"What 2300, Where 2020", y2300, y2020, "what"},
+        {"What 2020, Where 2300", y2020, y2300, "where"},
+        {"What 2400, Where 2300", y2400, y2300, "what"},
+        {"What 2300, Where 2400", y2300, y2400, "where"},
+        {"both 2400", y2400, y2400, ""},
+        {"What 1902, Where 2020", y1902, y2020, "where"},
+        {"What 2020, Where 1902", y2020, y1902, "what"},
+        {"What 1902, Where 2400", y1902, y2400, "where"},
+        {"What 2400, Where 1902", y2400, y1902, "what"},
+        {"What 1969, Where 1902", y1969, y1902, "what"},
+    };
+    for (const QString type : {"Mirror", "Synchro"}) {
+        for (const auto &r : rows)
+            QTest::addRow("%s: %s", qPrintable(type), r.name) << type << r.what << r.where << QString(r.newer);
+    }
+}
+
+void TestExploreCompare::farDates()
+{
+    QFETCH(QString, type);
+    QFETCH(qint64, whatSecs);
+    QFETCH(qint64, whereSecs);
+    QFETCH(QString, newer);
+    QTemporaryDir tmp;
+    const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
+    writeFile(what + "/k", "keep");
+    writeFile(what + "/f", "from What.");
+    writeFile(where + "/f", "from Where");
+    auto setSecs = [](const QString &path, qint64 secs) {
+        struct timespec times[2] = {{time_t(secs), 0}, {time_t(secs), 0}};
+        struct stat st;
+        const QByteArray p = QFile::encodeName(path);
+        return ::utimensat(AT_FDCWD, p.constData(), times, 0) == 0 && ::stat(p.constData(), &st) == 0
+               && qint64(st.st_mtim.tv_sec) == secs;
+    };
+    if (!setSecs(what + "/f", whatSecs) || !setSecs(where + "/f", whereSecs))
+        QSKIP("the file system here does not hold these dates");
+
+    Engine e(type, what, where);
+    e.job.m_checkState = 2;
+    e.job.m_spinBox_DeltaSecond = 0;
+    e.make()->execute();
+    const QStringList lines = e.lines();
+    // Mirror copies What's newer file; Synchro the newer one either way.
+    const QByteArray expectedWhere = newer == "what" ? "from What." : "from Where";
+    const QByteArray expectedWhat = newer == "where" && type == "Synchro" ? "from Where" : "from What.";
+    auto content = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    };
+    QCOMPARE(content(where + "/f"), expectedWhere);
+    QCOMPARE(content(what + "/f"), expectedWhat);
+    QCOMPARE(lines.contains("Copying : " + where + "/f"), newer == "what");
+    QCOMPARE(lines.contains("Copying : " + what + "/f"), newer == "where" && type == "Synchro");
+    // The copy keeps its date, so a second run has nothing to do.
+    Engine again(type, what, where);
+    again.job.m_checkState = 2;
+    again.job.m_spinBox_DeltaSecond = 0;
+    again.make()->execute();
+    QCOMPARE(again.count("Copying : "), 0);
 }
 
 void TestExploreCompare::wholeSeconds_data()

@@ -277,7 +277,18 @@ public:
     // The change times this job's own removals gave files that kept other
     // names, by inode and the change time before: a file whose other name
     // went is still the file exploring saw.
-    QHash<QPair<quint64, qint64>, struct timespec> m_ownChangeTimes;
+    struct OwnChangeKey
+    {
+        quint64 ino;
+        qint64 sec;
+        quint32 nsec;
+        bool operator==(const OwnChangeKey &o) const { return ino == o.ino && sec == o.sec && nsec == o.nsec; }
+    };
+    friend size_t qHash(const OwnChangeKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.ino, key.sec, key.nsec);
+    }
+    QHash<OwnChangeKey, struct timespec> m_ownChangeTimes;
     void noteOwnChange(quint64 ino, const struct timespec &before, const struct timespec &after);
     // The change time of file ino, seen as ctime, once this job's own
     // removals of its other names are counted.

@@ -164,11 +164,6 @@ bool ownedInTestRun(CUtil *util, const QString &path)
     return ::geteuid() == 0 || !tree || !tree->stat(rel, &st, false) || st.st_uid == ::geteuid();
 }
 
-// A time as nanoseconds since the epoch.
-qint64 nanoseconds(const struct timespec &t)
-{
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 // Whether the directory at path holds nothing but what a test run has said
 // it removes (the engine's hidden files among them, where the job removes
@@ -748,7 +743,7 @@ bool CUtil::removePrimitive(const QString &path, const QString &parent, bool dir
 
 void CUtil::noteOwnChange(quint64 ino, const struct timespec &before, const struct timespec &after)
 {
-    m_ownChangeTimes.insert(qMakePair(ino, nanoseconds(before)), after);
+    m_ownChangeTimes.insert(OwnChangeKey{ino, qint64(before.tv_sec), quint32(before.tv_nsec)}, after);
 }
 
 struct timespec CUtil::withOwnChanges(quint64 ino, struct timespec ctime) const
@@ -756,7 +751,7 @@ struct timespec CUtil::withOwnChanges(quint64 ino, struct timespec ctime) const
     // One step for every name the job removed from it, from the change
     // time it was seen with.
     for (int steps = 0; steps < 64 && !m_ownChangeTimes.isEmpty(); ++steps) {
-        const auto next = m_ownChangeTimes.constFind(qMakePair(ino, nanoseconds(ctime)));
+        const auto next = m_ownChangeTimes.constFind(OwnChangeKey{ino, qint64(ctime.tv_sec), quint32(ctime.tv_nsec)});
         if (next == m_ownChangeTimes.constEnd())
             break;
         ctime = next.value();

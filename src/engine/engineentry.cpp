@@ -104,9 +104,11 @@ QString pathOf(const EngineEntry::Name *name)
 
 EngineEntry::EngineEntry(const EngineEntry &other)
     : m_size(other.m_size)
-    , m_mtimeNs(other.m_mtimeNs)
+    , m_mtimeSec(other.m_mtimeSec)
     , m_ino(other.m_ino)
-    , m_ctimeNs(other.m_ctimeNs)
+    , m_ctimeSec(other.m_ctimeSec)
+    , m_mtimeNsec(other.m_mtimeNsec)
+    , m_ctimeNsec(other.m_ctimeNsec)
     , m_mode(other.m_mode)
     , m_ownKind(other.m_ownKind)
     , m_flags(other.m_flags)
@@ -118,9 +120,11 @@ EngineEntry::EngineEntry(const EngineEntry &other)
 
 EngineEntry::EngineEntry(EngineEntry &&other) noexcept
     : m_size(other.m_size)
-    , m_mtimeNs(other.m_mtimeNs)
+    , m_mtimeSec(other.m_mtimeSec)
     , m_ino(other.m_ino)
-    , m_ctimeNs(other.m_ctimeNs)
+    , m_ctimeSec(other.m_ctimeSec)
+    , m_mtimeNsec(other.m_mtimeNsec)
+    , m_ctimeNsec(other.m_ctimeNsec)
     , m_mode(other.m_mode)
     , m_ownKind(other.m_ownKind)
     , m_flags(other.m_flags)
@@ -143,9 +147,11 @@ EngineEntry &EngineEntry::operator=(EngineEntry &&other) noexcept
         release(m_name);
         m_name = std::exchange(other.m_name, nullptr);
         m_size = other.m_size;
-        m_mtimeNs = other.m_mtimeNs;
+        m_mtimeSec = other.m_mtimeSec;
         m_ino = other.m_ino;
-        m_ctimeNs = other.m_ctimeNs;
+        m_ctimeSec = other.m_ctimeSec;
+        m_mtimeNsec = other.m_mtimeNsec;
+        m_ctimeNsec = other.m_ctimeNsec;
         m_mode = other.m_mode;
         m_ownKind = other.m_ownKind;
         m_flags = other.m_flags;
@@ -217,16 +223,19 @@ void EngineEntry::lookAt(int directoryFd, const char *name)
 {
     m_flags = 0;
     m_size = 0;
-    m_mtimeNs = 0;
+    m_mtimeSec = 0;
+    m_mtimeNsec = 0;
     m_ino = 0;
-    m_ctimeNs = 0;
+    m_ctimeSec = 0;
+    m_ctimeNsec = 0;
     m_mode = 0;
     m_ownKind = 0;
     struct stat st;
     if (::fstatat(directoryFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return;
     m_ino = st.st_ino;
-    m_ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    m_ctimeSec = qint64(st.st_ctim.tv_sec);
+    m_ctimeNsec = quint32(st.st_ctim.tv_nsec);
     m_ownKind = quint16(st.st_mode & S_IFMT);
     if (S_ISLNK(st.st_mode)) {
         m_flags |= Link;
@@ -235,7 +244,8 @@ void EngineEntry::lookAt(int directoryFd, const char *name)
     }
     m_flags |= Exists;
     m_size = st.st_size;
-    m_mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    m_mtimeSec = qint64(st.st_mtim.tv_sec);
+    m_mtimeNsec = quint32(st.st_mtim.tv_nsec);
     m_mode = quint16(st.st_mode);
 }
 
@@ -244,16 +254,12 @@ FsSeen EngineEntry::seen() const
     FsSeen seen;
     seen.kind = mode_t(m_ownKind);
     seen.ino = ino_t(m_ino);
-    seen.ctime = {time_t(m_ctimeNs / 1000000000), long(m_ctimeNs % 1000000000)};
-    if (m_ctimeNs < 0 && seen.ctime.tv_nsec != 0) {
-        seen.ctime.tv_sec -= 1;
-        seen.ctime.tv_nsec += 1000000000;
-    }
+    seen.ctime = {time_t(m_ctimeSec), long(m_ctimeNsec)};
     // A link's size and time are its target's here: its inode and change
     // time tell whether it is still the same link.
     seen.contentKnown = S_ISREG(m_ownKind);
     seen.size = off_t(m_size);
-    seen.mtimeNs = m_mtimeNs;
+    seen.mtime = {time_t(m_mtimeSec), long(m_mtimeNsec)};
     return seen;
 }
 
@@ -286,7 +292,7 @@ bool EngineEntry::isFile() const
 
 QDateTime EngineEntry::lastModified() const
 {
-    return exists() ? QDateTime::fromMSecsSinceEpoch(mtimeMs()) : QDateTime();
+    return exists() ? QDateTime::fromMSecsSinceEpoch(m_mtimeSec * 1000 + m_mtimeNsec / 1000000) : QDateTime();
 }
 
 QFile::Permissions EngineEntry::permissions() const

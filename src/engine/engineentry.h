@@ -99,12 +99,15 @@ public:
     bool isFile() const;
     qint64 size() const { return exists() ? m_size : 0; }
     QDateTime lastModified() const;
-    // lastModified().toSecsSinceEpoch(), without making the QDateTime.
-    qint64 lastModifiedSecs() const { return exists() ? mtimeMs() / 1000 : 0; }
+    // The whole seconds of the modification time (rounded down, before
+    // 1970 too), without making the QDateTime.
+    qint64 lastModifiedSecs() const { return exists() ? m_mtimeSec : 0; }
     // Whether lastModified() of both is the same (both invalid included).
     bool sameModificationTime(const EngineEntry &other) const
     {
-        return exists() == other.exists() && (!exists() || mtimeMs() == other.mtimeMs());
+        return exists() == other.exists()
+               && (!exists()
+                   || (m_mtimeSec == other.m_mtimeSec && m_mtimeNsec / 1000000 == other.m_mtimeNsec / 1000000));
     }
     // The inode of the entry itself (a link's own, not its target's); 0 when
     // it could not be looked at.
@@ -129,17 +132,15 @@ private:
 
     enum Flag : quint8 { Exists = 1, Link = 2, Paired = 4 };
     Name *m_name = nullptr; // one reference held
-    // Milliseconds since the epoch, as QFileInfo gives them (rounded down).
-    qint64 mtimeMs() const
-    {
-        const qint64 ms = m_mtimeNs / 1000000;
-        return ms * 1000000 > m_mtimeNs ? ms - 1 : ms;
-    }
-
+    // Times are kept as the system gives them, seconds and nanoseconds
+    // apart: any date a file system holds (before 1970, after 2262) keeps
+    // its order, where one count of nanoseconds would wrap.
     qint64 m_size = 0;
-    qint64 m_mtimeNs = 0;  // of the target
-    quint64 m_ino = 0;     // of the entry itself
-    qint64 m_ctimeNs = 0;  // of the entry itself
+    qint64 m_mtimeSec = 0;  // of the target
+    quint64 m_ino = 0;      // of the entry itself
+    qint64 m_ctimeSec = 0;  // of the entry itself
+    quint32 m_mtimeNsec = 0;
+    quint32 m_ctimeNsec = 0;
     quint16 m_mode = 0;    // of the target (st_mode fits in 16 bits)
     quint16 m_ownKind = 0; // S_IFMT bits of the entry itself
     quint8 m_flags = 0;

@@ -103,9 +103,9 @@ struct FsSeen
     mode_t kind = 0; // S_IFMT bits
     ino_t ino = 0;
     struct timespec ctime = {0, 0};
-    bool contentKnown = false; // size and mtimeNs hold (a regular file)
+    bool contentKnown = false; // size and mtime hold (a regular file)
     off_t size = 0;
-    qint64 mtimeNs = 0;
+    struct timespec mtime = {0, 0};
     // Whether st (a look that did not follow a link) is that entry as it
     // was: same kind, inode and change time, and for a file the same size
     // and modification time to the nanosecond.
@@ -116,7 +116,7 @@ struct FsSeen
             return false;
         return !contentKnown
                || (st.st_size == size
-                   && qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == mtimeNs);
+                   && st.st_mtim.tv_sec == mtime.tv_sec && st.st_mtim.tv_nsec == mtime.tv_nsec);
     }
 };
 
