@@ -94,6 +94,8 @@ private slots:
     void testRunNamesWhatRealRunDoesOnRandomTrees();
     void moveKeepsFileChangedAfterItsCopy();
     void moveKeepsFileChangedDuringItsComparison();
+    void nameChangedAfterItsCopyStays_data();
+    void nameChangedAfterItsCopyStays();
     void secondRunChangesNothing_data();
     void secondRunChangesNothing();
     void pathsLongerThanTheSystemTakes();
@@ -360,6 +362,66 @@ void TestAdversary::moveKeepsFileChangedDuringItsComparison()
     QCOMPARE(contentOf(job.what + "/f").left(2), QByteArray("ba"));
     QVERIFY(lines.contains(
         "Due to the previous error, the following file has not been deleted : " + job.what + "/f"));
+}
+
+// A name whose copy was made (a Move's copy, an archive's copy) and that is
+// then given other bytes by the user (an editor saves over a link, a write
+// to a file of two names) is not removed: the removal looks at it again
+// and keeps it with its line.
+void TestAdversary::nameChangedAfterItsCopyStays_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("what");
+    QTest::addColumn<QStringList>("where");
+    QTest::addColumn<QString>("name");  // the root and the name changed
+    QTest::addColumn<QString>("when");  // exists once the copy is made
+    QTest::addColumn<bool>("overLink"); // the name was a link, a file is saved there
+    QTest::newRow("move, a file saved over a link")
+        << "Move" << QStringList{"l doc ../outside/doc"} << QStringList() << "what/doc" << "where/doc" << true;
+    QTest::newRow("archive by copy, a file saved over a link")
+        << "Mirror" << QStringList{"f k k 0"} << QStringList{"l doc ../outside/doc"} << "where/doc" << "where/_._Archives"
+        << true;
+    QTest::newRow("archive by copy, a file of two names written to")
+        << "Mirror" << QStringList{"f g  0"} << QStringList{"f g  0", "h doc g"} << "where/doc"
+        << "where/_._Archives" << false;
+}
+
+void TestAdversary::nameChangedAfterItsCopyStays()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, what);
+    QFETCH(QStringList, where);
+    QFETCH(QString, name);
+    QFETCH(QString, when);
+    QFETCH(bool, overLink);
+    Job job(type);
+    job.snapshot.m_checkBox_Archive = true;
+    // Empty: no stop test comes between reading the bytes and the name.
+    writeFile(job.outside + "/doc", "", T0);
+    build(job.what, what);
+    build(job.where, where);
+    const QString root = job.tmp.path() + "/";
+    const QString changed = root + name;
+    bool saved = false;
+    const QStringList lines = job.run([&](CUtil &util) {
+        util.setStopTestHook([&](int) {
+            if (saved || !exists(root + when))
+                return;
+            if (overLink) {
+                // As editors save: a new file renamed over the name.
+                writeFile(changed + ".tmp", "EDIT", T0 + 5);
+                QVERIFY(::rename(native(changed + ".tmp").constData(), native(changed).constData()) == 0);
+            } else {
+                writeFile(changed, "EDIT", T0);
+            }
+            saved = true;
+        });
+    });
+    QVERIFY(saved);
+    QVERIFY2(exists(changed), qPrintable(lines.join('\n')));
+    QCOMPARE(contentOf(changed), QByteArray("EDIT"));
+    QVERIFY(lines.contains("Due to the previous error, the following file has not been deleted : " + changed));
+    QVERIFY(!lines.contains("Deleting : " + changed));
 }
 
 void TestAdversary::secondRunChangesNothing_data()

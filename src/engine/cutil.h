@@ -156,7 +156,11 @@ public:
     void removeEntries(QList<EngineEntry> *list);
     // A Move job's removal of a What file whose bytes are in Where; see
     // cutil_ops.cpp.
-    void removeMovedFile(const QString &path, const FsStamp &expected, qint64 size);
+    bool removeMovedFile(const QString &path, const FsStamp &expected, qint64 size);
+    // Removes the link at path only while it is still the link explored
+    // (its inode and change time, looked at without following it); a name
+    // that now holds something else stays, with its line.
+    bool removeLinkAsSeen(const QString &path, const FsSeen &expected, qint64 size);
     // removeDir for a listed directory; a link to one, or one that could not
     // be listed, is never removed.
     void removeDirectoryEntry(const EngineEntry &entry);

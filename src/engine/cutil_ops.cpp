@@ -164,7 +164,6 @@ bool ownedInTestRun(CUtil *util, const QString &path)
     return ::geteuid() == 0 || !tree || !tree->stat(rel, &st, false) || st.st_uid == ::geteuid();
 }
 
-
 // Whether the directory at path holds nothing but what a test run has said
 // it removes (the engine's hidden files among them, where the job removes
 // them: in a tree it copies into).
@@ -1075,7 +1074,6 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
         if (move && twinOf.at(i) == m_whereList->size() && !isTestRun() && !entry.isSymLink()) {
             // Copied in this job: it goes only while it is still the file
             // whose bytes were copied (not written to since, nor replaced).
-            // A link goes as it is: removing it removes no bytes.
             const auto seen = m_copiedSources.constFind(entry.name());
             if (seen == m_copiedSources.constEnd()) {
                 m_logFile->addLine(kept, path);
@@ -1086,6 +1084,12 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             FsStamp expected = seen.value();
             expected.ctime = withOwnChanges(quint64(expected.ino), expected.ctime);
             removeMovedFile(path, expected, entry.size());
+            continue;
+        }
+        if (move && twinOf.at(i) == m_whereList->size() && !isTestRun()) {
+            // A link copied in this job goes only while it is still the
+            // link explored: an editor's save puts a new file at its name.
+            removeLinkAsSeen(path, entry.seen(), entry.size());
             continue;
         }
         if (move && twinOf.at(i) < m_whereList->size()) {
@@ -1113,11 +1117,11 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
 // bytes that went to Where: it must still be the file expected (as it was
 // read), and a write that comes between that look and the removal puts it
 // back under its name.
-void CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64 size)
+bool CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64 size)
 {
     const QString kept = tr("Due to the previous error, the following file has not been deleted : ");
     if (logFailed())
-        return;
+        return false;
     // A read-only folder the user owns is opened around the removal (and a
     // putting back), as around a copy.
     OpenedForChange open(this, parentOf(path));
@@ -1131,7 +1135,7 @@ void CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64
         if (fd >= 0)
             ::close(fd);
         m_logFile->addLine(kept, path);
-        return;
+        return false;
     }
     // The name must still lead to that file when it goes.
     struct stat named;
@@ -1139,12 +1143,12 @@ void CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64
         || named.st_dev != before.st_dev) {
         ::close(fd);
         m_logFile->addLine(kept, path);
-        return;
+        return false;
     }
     if (::unlinkat(dir, name.constData(), 0) != 0) {
         ::close(fd);
         m_logFile->addLine(tr("Error while deleting : "), path);
-        return;
+        return false;
     }
     // The removal itself moves the change time on: the size and the
     // modification time tell whether it was written to since the look
@@ -1158,7 +1162,7 @@ void CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64
         const bool back = FsCopy::putBack(fd, dir, name.constData());
         ::close(fd);
         m_logFile->addLine(back ? kept : tr("Error while deleting : "), path);
-        return;
+        return false;
     }
     // Its other names see the change time this removal gave it.
     if (after.st_nlink > 0)
@@ -1166,6 +1170,29 @@ void CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64
     ::close(fd);
     m_logFile->addLine(tr("Deleting : "), path);
     addDone(size);
+    return true;
+}
+
+bool CUtil::removeLinkAsSeen(const QString &path, const FsSeen &expected, qint64 size)
+{
+    if (logFailed())
+        return false;
+    OpenedForChange open(this, parentOf(path));
+    QByteArray rel;
+    QByteArray name;
+    FsTree *tree = treeOf(path, &rel);
+    const int dir = tree && !rel.isEmpty() ? tree->parentInPlace(rel, &name) : -1;
+    struct stat st;
+    if (dir < 0 || ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)
+        || !expected.matches(st)) {
+        m_logFile->addLine(tr("Due to the previous error, the following file has not been deleted : "), path);
+        return false;
+    }
+    const bool ok = ::unlinkat(dir, name.constData(), 0) == 0;
+    m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
+    if (ok)
+        addDone(size);
+    return ok;
 }
 
 // The Mirror deletion phase over the Where-only entries, archiving files
@@ -1209,9 +1236,11 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
             // Moved into the archive where it can be, else copied there and
             // removed; the lines are the same.
             bool moved = false;
+            FsStamp copied;
             const bool archived =
                 copyable && free && makeArchiveFolder() && makeArchiveDirs(parentOf(path))
-                && ((moved = moveIntoArchive(this, path, archiveCopy)) || copyFile(path, archiveCopy));
+                && ((moved = moveIntoArchive(this, path, archiveCopy))
+                    || copyPrimitive(this, path, archiveCopy, false, &copied));
             if (!moved && !isTestRun()) {
                 m_archiveFolderReady.clear();
                 m_archiveParentReady.clear();
@@ -1233,6 +1262,15 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
                 if (type() == Mirror)
                     m_removed.insert(path);
                 addDone(entry.size());
+                continue;
+            }
+            if (!isTestRun()) {
+                // Copied: the name goes only while it is still what was
+                // copied (a link: still that link), as a Move removes.
+                const bool removed = entry.isSymLink() ? removeLinkAsSeen(path, entry.seen(), entry.size())
+                                                       : removeMovedFile(path, copied, entry.size());
+                if (removed && type() == Mirror)
+                    m_removed.insert(path);
                 continue;
             }
         }
