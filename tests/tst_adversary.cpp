@@ -135,6 +135,11 @@ void TestAdversary::testRunNamesWhatRealRunDoes_data()
     QTest::newRow("move keeps a newer Where twin")
         << "Move" << QStringList() << QStringList{"f d/k k 0", "f d/new n 0"}
         << QStringList{"f d/k other 100"};
+    // Without root: a rename reads nothing, so the archive takes a file
+    // its user may not read.
+    QTest::newRow("mirror archives a file it may not read")
+        << "Mirror" << QStringList{"archive=1"} << QStringList{"f k k 0"}
+        << QStringList{"f x/secret s 0", "m x/secret 000"};
     QTest::newRow("mirror archives what is no file")
         << "Mirror" << QStringList{"archive=1"} << QStringList{"f k k 0"}
         << QStringList{"p x/fifo", "l x/dead nowhere"};

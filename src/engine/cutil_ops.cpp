@@ -320,14 +320,41 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
 // copies it and removes it.
 bool moveIntoArchive(CUtil *util, const QString &path, const QString &archiveCopy)
 {
-    if (util->isTestRun() || util->logFailed())
+    if (util->logFailed())
         return false;
     QByteArray fromRel;
     QByteArray toRel;
     FsTree *tree = util->treeOf(path, &fromRel);
-    if (!tree || tree != util->treeOf(archiveCopy, &toRel) || fromRel.isEmpty() || toRel.isEmpty()
-        || !tree->moveFile(fromRel, toRel))
+    if (!tree || tree != util->treeOf(archiveCopy, &toRel) || fromRel.isEmpty() || toRel.isEmpty())
         return false;
+    if (util->isTestRun()) {
+        // The real run's move: a regular file with one name, on the
+        // archive's volume, and both folders open to a change (a rename
+        // reads nothing, so the file itself may be unreadable).
+        struct stat st;
+        struct stat archive;
+        const QString archiveParent = parentOf(archiveCopy);
+        QByteArray archiveRel;
+        FsTree *archiveTree = nullptr;
+        // The nearest level of the archive's path that stands already
+        // tells its volume (the archive folder may be one the run makes).
+        for (QString level = archiveParent; !archiveTree; level = parentOf(level)) {
+            archiveTree = util->treeOf(level, &archiveRel);
+            if (!archiveTree)
+                return false;
+            if (!archiveTree->stat(archiveRel, &archive, false)) {
+                if (archiveRel.isEmpty())
+                    return false;
+                archiveTree = nullptr;
+            }
+        }
+        if (!tree->stat(fromRel, &st, false) || !S_ISREG(st.st_mode) || st.st_nlink != 1
+            || st.st_dev != archive.st_dev || !writableInTestRun(util, parentOf(path), false)
+            || !writableInTestRun(util, archiveParent, false))
+            return false;
+    } else if (!tree->moveFile(fromRel, toRel)) {
+        return false;
+    }
     // Goes out with the lines that follow it (removeOrArchive).
     util->m_logFile->addLineLater(CUtil::tr("Copying : "), archiveCopy);
     return true;
