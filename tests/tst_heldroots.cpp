@@ -804,14 +804,18 @@ void TestHeldRoots::folderMovedAway_data()
     QTest::addColumn<QString>("replacement"); // what is put at the folder's name
     QTest::addColumn<bool>("large");          // moved in the middle of a large file
     QTest::addColumn<bool>("above");          // the folder above the files' is moved
-    QTest::newRow("a link in its place, one thread") << 1 << "link" << false << false;
-    QTest::newRow("a link in its place, copy threads") << 4 << "link" << false << false;
-    QTest::newRow("nothing in its place, copy threads") << 4 << "nothing" << false << false;
-    QTest::newRow("another folder in its place") << 4 << "folder" << false << false;
-    QTest::newRow("moved in the middle of a large file") << 1 << "link" << true << false;
-    QTest::newRow("the folder above moved, one thread") << 1 << "nothing" << false << true;
-    QTest::newRow("the folder above moved, a link in its place") << 4 << "link" << false << true;
-    QTest::newRow("the folder above moved in the middle of a large file") << 1 << "nothing" << true << true;
+    QTest::addColumn<bool>("root");           // Where itself is moved
+    QTest::newRow("a link in its place, one thread") << 1 << "link" << false << false << false;
+    QTest::newRow("a link in its place, copy threads") << 4 << "link" << false << false << false;
+    QTest::newRow("nothing in its place, copy threads") << 4 << "nothing" << false << false << false;
+    QTest::newRow("another folder in its place") << 4 << "folder" << false << false << false;
+    QTest::newRow("moved in the middle of a large file") << 1 << "link" << true << false << false;
+    QTest::newRow("the folder above moved, one thread") << 1 << "nothing" << false << true << false;
+    QTest::newRow("the folder above moved, a link in its place") << 4 << "link" << false << true << false;
+    QTest::newRow("the folder above moved in the middle of a large file") << 1 << "nothing" << true << true << false;
+    QTest::newRow("the root moved, another folder in its place") << 4 << "folder" << false << false << true;
+    QTest::newRow("the root moved, a link in its place, one thread") << 1 << "link" << false << false << true;
+    QTest::newRow("the root moved in the middle of a large file") << 1 << "nothing" << true << false << true;
 }
 
 // A Where folder moved out of Where while files are copied into it takes no
@@ -824,6 +828,7 @@ void TestHeldRoots::folderMovedAway()
     QFETCH(QString, replacement);
     QFETCH(bool, large);
     QFETCH(bool, above);
+    QFETCH(bool, root);
     // The clock stands still: no look at the roots within a phase.
     EngineClock::setSteadySource([] { return qint64(1000); });
     CopyQueue::setWorkerCount(workers);
@@ -846,14 +851,17 @@ void TestHeldRoots::folderMovedAway()
         else
             writeFile(path, "content", T0);
     }
-    const QString a = job.where + "/a";
+    // The folder moved away: the files', the one above it, or Where.
+    const QString a = root ? job.where : job.where + "/a";
     const QString moved = job.outside + "/moved";
     const QString decoy = job.outside + "/decoy";
-    // Where the copies are: the files' folder, wherever it went.
-    const QString filesAt = above ? job.where + sub : a;
-    const QString filesMoved = above ? moved + "/b" : moved;
+    // Where the copies are: the files' folder, wherever it went, and where
+    // they would go through the link.
+    const QString filesAt = job.where + sub;
+    const QString filesMoved = root ? moved + sub : above ? moved + "/b" : moved;
+    const QString decoyFiles = root ? decoy + sub : decoy + sub.mid(2);
     QVERIFY(QDir().mkpath(job.where + sub));
-    QVERIFY(QDir().mkpath(decoy + sub.mid(2)));
+    QVERIFY(QDir().mkpath(decoyFiles));
     setTime(job.what + sub, T0);
     setTime(job.what + "/a", T0);
     setTime(job.where + sub, T0);
@@ -892,8 +900,12 @@ void TestHeldRoots::folderMovedAway()
     QVERIFY2(inMoved <= movedWith + (workers > 1 ? workers : 0),
              qPrintable(QString("%1 files in the moved folder, %2 when it was moved").arg(inMoved).arg(movedWith)));
     QCOMPARE(copied, inMoved);
+    // A root moved away is also found by the look at the roots between
+    // two phases: the job then ends with its line.
     QCOMPARE(copied + failed, files);
-    QCOMPARE(QDir(decoy + sub.mid(2)).entryList(QDir::Files | QDir::Hidden), QStringList());
+    if (root)
+        QVERIFY(lines.contains(whereLostLine));
+    QCOMPARE(QDir(decoyFiles).entryList(QDir::Files | QDir::Hidden), QStringList());
     if (replacement == "folder")
         QCOMPARE(QDir(a).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

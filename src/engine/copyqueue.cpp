@@ -31,7 +31,7 @@ bool HeldDirectory::watch(int rootFd, const QByteArray &rel, const FsIdentity &i
 
 bool HeldDirectory::stillInPlace() const
 {
-    return m_rootFd < 0 || FsTree::leadsTo(m_rootFd, m_rel, m_identity);
+    return (!m_tree || m_tree->stillInPlace()) && (m_rootFd < 0 || FsTree::leadsTo(m_rootFd, m_rel, m_identity));
 }
 
 namespace {

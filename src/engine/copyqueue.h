@@ -41,13 +41,16 @@ public:
     // tree's root rootFd (duplicated), through directories only, to a
     // directory of this identity. False when the duplicate failed.
     bool watch(int rootFd, const QByteArray &rel, const FsIdentity &identity);
-    // Whether the directory still stands where it was when watched (true
-    // when it is not watched: a root, which the stop tests look at). Any
-    // thread.
+    // From now on stillInPlace() also asks whether tree's root path still
+    // names its held root. The tree outlives the copies.
+    void watchRoot(const FsTree *tree) { m_tree = tree; }
+    // Whether the directory still stands where it was when watched, and
+    // the root where it was (true when neither is watched). Any thread.
     bool stillInPlace() const;
 
 private:
     int m_fd = -1;
+    const FsTree *m_tree = nullptr;
     int m_rootFd = -1;
     QByteArray m_rel;
     FsIdentity m_identity;

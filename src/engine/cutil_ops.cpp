@@ -587,6 +587,9 @@ private:
             // theirs (the destination; the source side only reads).
             if (destination && !parent.isEmpty() && !held->watch(tree->rootFd(), parent, identity))
                 return nullptr;
+            // And whether the root itself still stands at its path.
+            if (destination)
+                held->watchRoot(tree);
             last.tree = tree;
             last.rel = parent;
             last.identity = identity;

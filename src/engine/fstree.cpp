@@ -495,8 +495,15 @@ bool FsTree::stat(const QByteArray &rel, struct stat *st, bool follow)
 
 bool FsTree::stillAt(const QByteArray &rel)
 {
+    // The root path first, at every change: a root moved away (and maybe
+    // another directory made at its path) takes nothing more, even between
+    // two looks of the stop tests.
+    if (!stillInPlace()) {
+        errno = ENOENT;
+        return false;
+    }
     if (rel.isEmpty())
-        return m_rootFd >= 0; // the root is the stop tests' to look at
+        return true;
     if (dirFd(rel) < 0)
         return false;
     // The whole path from the root, not only the last name: a directory
@@ -537,7 +544,7 @@ bool FsTree::leadsTo(int fromFd, const QByteArray &rel, const FsIdentity &identi
 int FsTree::parentInPlace(const QByteArray &rel, QByteArray *name)
 {
     const qsizetype slash = rel.lastIndexOf('/');
-    if (slash >= 0 && !stillAt(rel.left(slash)))
+    if (!stillAt(slash >= 0 ? rel.left(slash) : QByteArray()))
         return -1;
     return parentFd(rel, name);
 }
@@ -641,6 +648,10 @@ static bool hasOtherNames(const struct stat &st)
 
 bool FsTree::setMode(const QByteArray &rel, mode_t mode)
 {
+    if (!stillInPlace()) {
+        errno = ENOENT;
+        return false;
+    }
     if (rel.isEmpty())
         return m_rootFd >= 0 && ::fchmodat(m_rootFd, ".", mode, 0) == 0;
     QByteArray name;
@@ -665,6 +676,10 @@ bool FsTree::setModificationTime(const QByteArray &rel, const struct timespec &m
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1] = mtime;
+    if (!stillInPlace()) {
+        errno = ENOENT;
+        return false;
+    }
     if (rel.isEmpty())
         return m_rootFd >= 0 && ::utimensat(m_rootFd, ".", times, 0) == 0;
     QByteArray name;

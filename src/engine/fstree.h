@@ -176,9 +176,9 @@ public:
     int parentOfNonLink(const QByteArray &rel, QByteArray *name, struct stat *st = nullptr);
 
     // Whether the directory at rel, as dirFd() holds it, still stands at
-    // its name, and every directory above it at theirs (the root: whether
-    // it is held). A directory moved away, or replaced, takes no more
-    // changes, nor does anything below it.
+    // its name, and every directory above it at theirs, and the root path
+    // still names the held root (stillInPlace). A directory moved away, or
+    // replaced, takes no more changes, nor does anything below it.
     bool stillAt(const QByteArray &rel);
     // Whether rel leads from the directory fromFd, through directories
     // only (no link at any level), to the directory of identity: one
@@ -191,6 +191,8 @@ public:
     // Looks at rel; follow: a link at the last level is followed.
     bool stat(const QByteArray &rel, struct stat *st, bool follow);
     // These three change a directory only while it stands at its name.
+    // Every change (these, moveFile, setMode, setModificationTime) is made
+    // only while the root path still names the held root.
     bool makeDir(const QByteArray &rel, mode_t mode = 0777);
     bool removeDir(const QByteArray &rel);
     // Removes a file or a link (never what a link points to).
