@@ -20,7 +20,9 @@
 // of the run, the number of entries explored, the copies made (the
 // "Copying : " lines of the log, archive copies included), the bytes of the
 // files copied between the trees, the error lines of the log and the
-// process's peak memory. It exits with 0 when the run ended, 1 when it could
+// process's peak memory. SIGTERM, SIGINT and SIGHUP stop the run as the
+// program's Stop button does (the output then ends with " stopped"). It
+// exits with 0 when the run ended, 1 when it could
 // not run or its log could not be written (the run then stops), 2 on a usage
 // error.
 #include <QCoreApplication>
@@ -47,6 +49,7 @@
 #include "customevents.h"
 #include "cutil.h"
 #include "fstree.h"
+#include "stopsignals.h"
 
 namespace {
 
@@ -416,6 +419,9 @@ int run(const QStringList &args)
 
     EndReceiver receiver;
     auto *worker = new CProcess(holder.m_snapshots, &log, &receiver);
+    // SIGTERM, SIGINT and SIGHUP stop the run as the Stop button does: it
+    // ends with its lines, and the folders it opened get their modes back.
+    const StopSignals stop([worker] { worker->cancel(); });
     QElapsedTimer timer;
     timer.start();
     if (!worker->startRun()) {

@@ -144,6 +144,8 @@ private slots:
     void undecodableRoots_data();
     void undecodableRoots();
     void benchTakesRootsAsBytes();
+    void benchStopsOnSignal_data();
+    void benchStopsOnSignal();
 };
 
 // ---- The same directory by two paths ----------------------------------------------
@@ -1025,6 +1027,67 @@ void TestHeldRoots::benchTakesRootsAsBytes()
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY2(::access((where + "/f").constData(), F_OK) == 0, contentOf(QFile::decodeName(log)).constData());
     QVERIFY(!contentOf(QFile::decodeName(log)).contains("Error"));
+#endif
+}
+
+
+// A terminating signal stops the benchmark's run as the Stop button does:
+// the process is not ended where it stands; the run ends with its lines and
+// the benchmark says it was stopped.
+void TestHeldRoots::benchStopsOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestHeldRoots::benchStopsOnSignal()
+{
+#ifndef TALLOWMERE_BENCH
+    QSKIP("the benchmark is not built here");
+#else
+    QFETCH(int, signal);
+    const QByteArray bench(TALLOWMERE_BENCH);
+    if (::access(bench.constData(), X_OK) != 0)
+        QSKIP("the benchmark cannot be run by this user");
+    Job job(QStringLiteral("Synchro"));
+    const int files = 4000;
+    for (int i = 0; i < files; ++i)
+        writeFile(job.what + QString("/d%1/f%2").arg(i / 100).arg(i), "content", T0);
+    const QByteArray log = native(job.tmp.path()) + "/bench.log";
+    const QByteArray out = native(job.tmp.path()) + "/bench.out";
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const int fd = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        const QByteArray what = native(job.what);
+        const QByteArray where = native(job.where);
+        const char *argv[] = {bench.constData(), "run", "synchro", what.constData(), where.constData(),
+                              "--log", log.constData(), nullptr};
+        ::execv(argv[0], const_cast<char *const *>(argv));
+        ::_exit(127);
+    }
+    // Once the copies have begun (the handlers are in place before the
+    // run starts).
+    const bool copying = QTest::qWaitFor(
+        [&] { return contentOf(QFile::decodeName(log)).contains("Copying : "); }, 60000);
+    ::kill(child, signal);
+    int status = 0;
+    QVERIFY(::waitpid(child, &status, 0) == child);
+    QVERIFY(copying);
+    QVERIFY2(WIFEXITED(status), qPrintable(QString("ended by signal %1").arg(WTERMSIG(status))));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(contentOf(QFile::decodeName(out)).trimmed().endsWith(" stopped"));
+    QStringList lines = QString::fromUtf8(contentOf(QFile::decodeName(log))).split('\n');
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.mid(lines.size() - 2),
+             QStringList() << "End of Backup project"
+                           << "Error : Tallowmere project not totally completed, the backup was canceled by the user.");
+    QVERIFY(withPrefix(lines, "Copying : ").size() < files);
 #endif
 }
 

@@ -7,6 +7,7 @@
 
 #include "customevents.h"
 #include "mainwindow.h"
+#include "stopsignals.h"
 
 int runProgram()
 {
@@ -28,5 +29,10 @@ int runProgram()
     splash.finish(&window);
     QCoreApplication::postEvent(&window, new QEvent(StartupEvent));
 
+    // SIGTERM, SIGINT and SIGHUP end the program as closing it during a run
+    // and stopping the run would: the window, as it goes, stops the run
+    // and waits for it, so the run ends with its lines and puts back the
+    // modes of the folders it opened.
+    const StopSignals stop([] { QCoreApplication::quit(); });
     return QApplication::exec();
 }
