@@ -26,23 +26,6 @@ QString prefixOf(const QString &root)
     return root == QLatin1String("/") ? QString() : root;
 }
 
-// The permission bits that belong to the file itself. The *User bits say what
-// the running user may do and are left out.
-QFile::Permissions ownPermissions(const EngineEntry &info)
-{
-    static const QFile::Permission bits[] = {
-        QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner,
-        QFile::ReadGroup, QFile::WriteGroup, QFile::ExeGroup,
-        QFile::ReadOther, QFile::WriteOther, QFile::ExeOther,
-    };
-    QFile::Permissions result;
-    for (QFile::Permission bit : bits) {
-        if (info.permission(bit))
-            result |= bit;
-    }
-    return result;
-}
-
 // A directory itself, not a link to one.
 bool isRealDirectory(const EngineEntry &entry)
 {
@@ -1199,7 +1182,8 @@ bool CUtil::compareSizes(const EngineEntry &what, const EngineEntry &where)
 
 bool CUtil::comparePermissions(const EngineEntry &a, const EngineEntry &b)
 {
-    return ownPermissions(a) == ownPermissions(b);
+    // The bits a made entry gets: a folder's sticky bit among them.
+    return FsCopy::madeMode(a.mode()) == FsCopy::madeMode(b.mode());
 }
 
 bool CUtil::setModificationDate(QString source, QString destination)

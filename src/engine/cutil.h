@@ -132,6 +132,9 @@ public:
     bool removeDir(QDir directory, QString name);
     bool removeFile(QString path);
     bool setPermissions(QString path, QFile::Permissions permissions);
+    // The same primitive given the whole mode of what the entry at path
+    // stands for: it gets the bits FsCopy::madeMode keeps of it.
+    bool setMode(QString path, mode_t mode);
     // List operations; each tests isStopped() before every entry.
     void removeOrArchive(QList<EngineEntry> *list);
     bool makeArchiveDirs(QString parentPath);

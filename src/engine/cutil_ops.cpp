@@ -60,16 +60,6 @@ mode_t modeOf(QFile::Permissions permissions)
     return mode;
 }
 
-QFile::Permissions permissionsOf(mode_t mode)
-{
-    QFile::Permissions result;
-    for (const auto &b : permissionBits) {
-        if (mode & b.bit)
-            result |= b.permission;
-    }
-    return result;
-}
-
 // The kind of what lies at path, links not followed. Blocked: a level above
 // it is a link or not a directory, so it cannot be reached.
 enum class Kind { Missing, Directory, Link, Other, Blocked };
@@ -151,6 +141,25 @@ bool writableInTestRun(CUtil *util, const QString &dir, bool ownerOpens)
         return true;
     struct stat st;
     return ownerOpens && errno == EACCES && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+}
+
+// Whether the directory dir of the tree a copy goes into belongs to a user
+// other than the one running the job and the owner of its twin in the tree
+// the copy comes from: what went into it would be his to read (his folder,
+// his group, his setgid bit), though its source may have been kept from him
+// by a folder above it, so nothing goes in. One the run makes is its own.
+bool ownedByAnother(CUtil *util, const QString &dir, const QString &fromRoot, const QString &toRoot)
+{
+    if (util->m_madeDirs.contains(dir))
+        return false;
+    QByteArray rel;
+    FsTree *tree = util->treeOf(dir, &rel);
+    struct stat st;
+    if (!tree || !tree->stat(rel, &st, false) || !S_ISDIR(st.st_mode) || st.st_uid == ::geteuid())
+        return false;
+    FsTree *twinTree = util->treeOf(CUtil::mapPath(dir, toRoot, fromRoot), &rel);
+    struct stat twin;
+    return !twinTree || !twinTree->stat(rel, &twin, false) || twin.st_uid != st.st_uid;
 }
 
 // Whether a real run could change the mode or time of what lies at path
@@ -421,8 +430,8 @@ private:
 class DestinationGuard
 {
 public:
-    DestinationGuard(CUtil *util, bool testRun)
-        : m_util(util), m_testRun(testRun) {}
+    DestinationGuard(CUtil *util, bool testRun, const QString &fromRoot, const QString &toRoot)
+        : m_util(util), m_testRun(testRun), m_fromRoot(fromRoot), m_toRoot(toRoot) {}
 
     bool isSafeDirectory(const QString &dir)
     {
@@ -450,10 +459,25 @@ public:
     // isSafeDirectory(dir)).
     bool isReadOnly(const QString &dir) const { return m_readOnly.contains(dir); }
 
+    // Whether dir belongs to another user, so that nothing may go in
+    // (ownedByAnother).
+    bool isAnothers(const QString &dir)
+    {
+        const auto known = m_anothers.constFind(dir);
+        if (known != m_anothers.constEnd())
+            return known.value();
+        const bool anothers = ownedByAnother(m_util, dir, m_fromRoot, m_toRoot);
+        m_anothers.insert(dir, anothers);
+        return anothers;
+    }
+
 private:
     CUtil *m_util;
     bool m_testRun;
+    QString m_fromRoot;
+    QString m_toRoot;
     QHash<QString, bool> m_safe;
+    QHash<QString, bool> m_anothers;
     QSet<QString> m_readOnly;
 };
 
@@ -800,6 +824,13 @@ bool CUtil::removeFile(QString path)
 
 bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
 {
+    // The *User flags describe the user running the program, not the file,
+    // and would otherwise add owner bits.
+    return setMode(path, modeOf(permissions & ~userFlags));
+}
+
+bool CUtil::setMode(QString path, mode_t mode)
+{
     if (logFailed())
         return false;
     if (isTestRun()) {
@@ -808,12 +839,10 @@ bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
                            path);
         return ok;
     }
-    // A link is never followed: its target may lie outside the tree. The
-    // *User flags describe the user running the program, not the file, and
-    // would otherwise add owner bits.
+    // A link is never followed: its target may lie outside the tree.
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
-    const bool ok = tree && tree->setMode(rel, modeOf(permissions & ~userFlags));
+    const bool ok = tree && tree->setMode(rel, FsCopy::madeMode(mode));
     m_logFile->addLine(ok ? tr("Fixing permissions : ") : tr("Error while fixing permissions : "),
                        path);
     return ok;
@@ -828,14 +857,14 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     if (list->isEmpty() || isStopped())
         return;
 
-    DestinationGuard guard(this, isTestRun());
+    DestinationGuard guard(this, isTestRun(), fromRoot, toRoot);
     // Directories made here: their modification times, and the modes that
     // would keep the program from writing into them, are given once their
     // content is in place.
     struct MadeDirectory {
         QString source;
         QString destination;
-        QFile::Permissions permissions;
+        mode_t mode;
         bool deferred;
     };
     QVector<MadeDirectory> made;
@@ -896,6 +925,11 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             catchUp();
             const QString mappedParent = parentOf(destination);
             const QString name = nameOf(destination);
+            if (guard.isAnothers(mappedParent)) {
+                m_logFile->addLine(tr("Error while copying : "), destination);
+                m_failedCopies.insert(path);
+                continue;
+            }
             if (!guard.isSafeDirectory(mappedParent)) {
                 m_logFile->addLine(tr("Error while creating : "), joined(mappedParent, name));
                 continue;
@@ -907,11 +941,9 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             }
             if (!madeHere)
                 continue;
-            const QFile::Permissions wanted = entry.permissions();
-            const QFile::Permissions needed =
-                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-            const bool deferred = (wanted & needed) != needed;
-            setPermissions(joined(mappedParent, name), deferred ? wanted | needed : wanted);
+            const mode_t wanted = entry.mode();
+            const bool deferred = (wanted & S_IRWXU) != S_IRWXU;
+            setMode(joined(mappedParent, name), deferred ? wanted | S_IRWXU : wanted);
             made.append({path, destination, wanted, deferred});
             continue;
         }
@@ -923,7 +955,8 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // copies, and is not a regular file (a link), is the user's, but
         // its copy would be a regular file of that name, which every later
         // run takes for a leftover: it is never copied.
-        bool refused = isHiddenName(path) || !guard.isSafeDirectory(parentOf(destination));
+        bool refused = isHiddenName(path) || guard.isAnothers(parentOf(destination))
+                       || !guard.isSafeDirectory(parentOf(destination));
         // An existing destination is replaced only when the comparison paired
         // it with the entry (on a case-insensitive volume another name may
         // stand for the same file); any other copy refuses a taken name.
@@ -953,7 +986,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // The copy gets the explored permissions and its source's time
         // before it takes its name: its "Fixing permissions" line needs no
         // further call.
-        const int mode = int(modeOf(entry.permissions() & ~userFlags));
+        const int mode = int(FsCopy::madeMode(entry.mode()));
         // A read-only directory is opened around each copy, by this thread.
         const bool readOnly = guard.isReadOnly(parentOf(destination));
         if (parallel && !readOnly && !parallel->shortOfDescriptors()
@@ -991,7 +1024,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             QByteArray rel;
             FsTree *tree = treeOf(d.destination, &rel);
             if (d.deferred && kindAt(this, d.destination) == Kind::Directory
-                && !(tree && tree->setMode(rel, modeOf(d.permissions & ~userFlags))))
+                && !(tree && tree->setMode(rel, FsCopy::madeMode(d.mode))))
                 m_logFile->addLine(tr("Error while fixing permissions : "), d.destination);
             setModificationDate(d.source, d.destination);
         }
@@ -1402,7 +1435,7 @@ void CUtil::noteArchiveDirectory(const QString &path)
     FsTree *tree = treeOf(twin, &rel);
     struct stat st;
     const bool known = tree == &m_whereTree && tree->stat(rel, &st, false) && S_ISDIR(st.st_mode);
-    m_archiveDirs.append({path, known ? mode_t(st.st_mode & 0777) : mode_t(0700)});
+    m_archiveDirs.append({path, known ? FsCopy::madeMode(st.st_mode) : mode_t(0700)});
 }
 
 void CUtil::finishArchiveDirs()
@@ -1484,10 +1517,11 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
             && qint64(twin.st_nlink) > 1 + namesRemoved(twin)) {
             const EngineEntry &entry = list->at(i);
             bool copied = false;
-            if (isTestRun() && !writableInTestRun(this, parentOf(target), false))
+            if ((isTestRun() && !writableInTestRun(this, parentOf(target), false))
+                || ownedByAnother(this, parentOf(target), m_whatToBackup, m_whereToBackup))
                 m_logFile->addLine(tr("Error while copying : "), target);
             else
-                copied = copyPrimitive(this, path, target, true, nullptr, int(st.st_mode & 0777),
+                copied = copyPrimitive(this, path, target, true, nullptr, int(FsCopy::madeMode(st.st_mode)),
                                        entry.isFile() && !entry.isSymLink());
             if (copied && isTestRun())
                 ++removedNames[qMakePair(quint64(twin.st_dev), quint64(twin.st_ino))];
@@ -1495,7 +1529,7 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
                 m_logFile->addLine(tr("Fixing permissions : "), target);
             continue;
         }
-        setPermissions(target, permissionsOf(st.st_mode));
+        setMode(target, st.st_mode);
     }
 }
 
@@ -1538,6 +1572,6 @@ void CUtil::fixDirectories(QStringList directories, QString fromRoot, QString to
         // Only the owner may set a time: a test run asks as the real run.
         if (kind == Kind::Directory && statFollowing(this, directory, &st) && S_ISDIR(st.st_mode)
             && (isTestRun() ? ownedInTestRun(this, twin) : setModificationDate(directory, twin)))
-            setPermissions(twin, permissionsOf(st.st_mode));
+            setMode(twin, st.st_mode);
     }
 }

@@ -116,6 +116,9 @@ public:
     // before it replaces the entry.
     FsSeen seen() const;
     QFile::Permissions permissions() const;
+    // The whole mode (type and every permission bit, setuid, setgid and
+    // sticky included); 0 when it does not exist.
+    mode_t mode() const { return exists() ? mode_t(m_mode) : mode_t(0); }
     // Set by the comparison on an entry queued to replace its twin in the
     // other tree: only then may its copy take the place of an existing file.
     bool isPaired() const { return m_flags & Paired; }

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <pthread.h>
 #include <linux/openat2.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -733,7 +734,8 @@ bool permits(const struct stat &st, uid_t uid, const std::vector<gid_t> &groups,
 }
 
 // The groups of uid, from the user database; none when it has no entry.
-std::vector<gid_t> groupsOf(uid_t uid)
+// primary, when given, receives his own group.
+std::vector<gid_t> groupsOf(uid_t uid, gid_t *primary = nullptr)
 {
     std::vector<gid_t> groups;
     std::vector<char> buffer(16384);
@@ -743,6 +745,8 @@ std::vector<gid_t> groupsOf(uid_t uid)
         buffer.resize(buffer.size() * 2);
     if (!found)
         return groups;
+    if (primary)
+        *primary = found->pw_gid;
     int count = 32;
     for (int attempt = 0; attempt < 8; ++attempt) {
         groups.resize(size_t(count));
@@ -756,6 +760,73 @@ std::vector<gid_t> groupsOf(uid_t uid)
     }
     groups.assign(1, found->pw_gid);
     return groups;
+}
+
+// An open made with another user's credentials, on a thread of its own.
+struct OpenAsUser
+{
+    int dirFd = -1;
+    const char *name = nullptr;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+    struct stat *st = nullptr;
+    int fd = -1;
+    int error = 0;
+};
+
+void *openAsUser(void *arg)
+{
+    auto *job = static_cast<OpenAsUser *>(arg);
+    // The raw calls change this thread's credentials only (the C library's
+    // setgroups would change every thread of the process), and they end
+    // with the thread. Once its file-system user is not root, the thread
+    // has lost the privileges that pass by the checks of files. Each id is
+    // read back: a call that did not take leaves the open undone.
+    const long gid = long(job->gid);
+    const long uid = long(job->uid);
+    bool taken = ::syscall(SYS_setgroups, job->groups.size(), job->groups.data()) == 0;
+    if (taken) {
+        ::syscall(SYS_setfsgid, job->gid);
+        taken = ::syscall(SYS_setfsgid, gid_t(-1)) == gid;
+    }
+    if (taken) {
+        ::syscall(SYS_setfsuid, job->uid);
+        taken = ::syscall(SYS_setfsuid, uid_t(-1)) == uid;
+    }
+    if (!taken) {
+        job->error = EPERM;
+        return nullptr;
+    }
+    job->fd = FsTree::openReadAt(job->dirFd, job->name, job->st, true);
+    job->error = errno;
+    return nullptr;
+}
+
+// Opens the entry name of dirFd for reading, a link followed, as the user
+// uid (root only can): -1 when he may not, when the user database does not
+// know him, or when no thread could be made.
+int openReadAs(uid_t uid, int dirFd, const char *name, struct stat *st)
+{
+    OpenAsUser job;
+    job.groups = groupsOf(uid, &job.gid);
+    if (job.groups.empty()) {
+        errno = EACCES; // nothing is known of what he may read
+        return -1;
+    }
+    job.dirFd = dirFd;
+    job.name = name;
+    job.uid = uid;
+    job.st = st;
+    pthread_t thread;
+    const int started = ::pthread_create(&thread, nullptr, openAsUser, &job);
+    if (started != 0) {
+        errno = started;
+        return -1;
+    }
+    ::pthread_join(thread, nullptr);
+    errno = job.error;
+    return job.fd;
 }
 
 std::function<void(dev_t)> syncHook;
@@ -806,17 +877,52 @@ bool FsTree::userMayRead(uid_t uid, int fd)
     return allowed;
 }
 
+int FsTree::openForCopy(int dirFd, const char *name, struct stat *st)
+{
+    struct stat link;
+    if (::fstatat(dirFd, name, &link, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    const uid_t me = ::geteuid();
+    const bool others = S_ISLNK(link.st_mode) && link.st_uid != me;
+    int fd;
+    if (others && me == 0) {
+        fd = openReadAs(link.st_uid, dirFd, name, st);
+    } else {
+        fd = openReadAt(dirFd, name, st, true);
+        if (fd >= 0 && others && !userMayRead(link.st_uid, fd)) {
+            ::close(fd);
+            fd = -1;
+            errno = EACCES;
+        }
+    }
+    if (fd < 0)
+        return -1;
+    // Still what was judged: the same link, of the same owner, or the very
+    // file opened.
+    struct stat again;
+    const bool same = ::fstatat(dirFd, name, &again, AT_SYMLINK_NOFOLLOW) == 0
+                      && (S_ISLNK(link.st_mode)
+                              ? S_ISLNK(again.st_mode) && again.st_dev == link.st_dev
+                                    && again.st_ino == link.st_ino && again.st_uid == link.st_uid
+                              : again.st_dev == st->st_dev && again.st_ino == st->st_ino);
+    if (!same) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
 bool FsTree::linkOwnerMayRead(int dirFd, const char *name)
 {
     struct stat st;
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) || st.st_uid == ::geteuid())
         return true;
-    const int fd = ::openat(dirFd, name, O_PATH | O_CLOEXEC);
+    const int fd = openForCopy(dirFd, name, &st);
     if (fd < 0)
-        return true; // nothing to follow: the copy fails by itself
-    const bool allowed = userMayRead(st.st_uid, fd);
+        return false;
     ::close(fd);
-    return allowed;
+    return true;
 }
 
 void FsTree::setSyncHook(const std::function<void(dev_t)> &hook)
@@ -1056,24 +1162,9 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
               const FsSeen *expected, const std::function<bool()> &inPlace)
 {
     struct stat st;
-    // A link is followed only when its owner could read what it leads to
-    // himself; it is looked at before and after the file is opened, so that
-    // one put in place meanwhile is judged too.
-    bool allowed = true;
-    if (!knownRegular)
-        allowed = FsTree::linkOwnerMayRead(fromDir, fromName);
-    int in = allowed ? FsTree::openReadAt(fromDir, fromName, &st, true, !knownRegular) : -1;
-    if (in >= 0 && !knownRegular) {
-        struct stat link;
-        const bool ok = ::fstatat(fromDir, fromName, &link, AT_SYMLINK_NOFOLLOW) == 0
-                        && (S_ISLNK(link.st_mode)
-                                ? link.st_uid == ::geteuid() || FsTree::userMayRead(link.st_uid, in)
-                                : link.st_dev == st.st_dev && link.st_ino == st.st_ino);
-        if (!ok) {
-            ::close(in);
-            in = -1;
-        }
-    }
+    // A link is followed only as its owner could follow it.
+    const int in = knownRegular ? FsTree::openReadAt(fromDir, fromName, &st, true, false)
+                                : FsTree::openForCopy(fromDir, fromName, &st);
     if (in < 0)
         return Result::Failed;
     if (source)
@@ -1102,7 +1193,15 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
     // never takes a name there.
     if (result == Result::Done && inPlace && !inPlace())
         result = Result::Failed;
-    if (result == Result::Done && ::fchmod(out, mode < 0 ? (st.st_mode & 0777) : mode_t(mode)) != 0)
+    const mode_t wanted = madeMode(mode < 0 ? st.st_mode : (S_IFREG | mode_t(mode)));
+    if (result == Result::Done) {
+        struct stat made;
+        gid_t group = gid_t(-1);
+        if (::fstat(out, &made) != 0
+            || ((group = groupFor(st, made.st_gid, wanted)) != gid_t(-1) && ::fchown(out, uid_t(-1), group) != 0))
+            result = Result::Failed;
+    }
+    if (result == Result::Done && ::fchmod(out, wanted) != 0)
         result = Result::Failed;
     if (result == Result::Done) {
         struct timespec times[2];
@@ -1161,6 +1260,19 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
     if (result != Result::Done && !hidden.isEmpty())
         ::unlinkat(dir, hidden.constData(), 0);
     return result;
+}
+
+mode_t madeMode(mode_t mode)
+{
+    return S_ISDIR(mode) ? mode & (S_ISVTX | 0777) : mode & 0777;
+}
+
+gid_t groupFor(const struct stat &source, gid_t made, mode_t mode)
+{
+    if (made == source.st_gid || !(mode & S_IRWXG))
+        return gid_t(-1);
+    const gid_t group = ::geteuid() == 0 ? source.st_gid : ::getegid();
+    return group == made ? gid_t(-1) : group;
 }
 
 bool putBack(int fd, int dir, const char *name)

@@ -226,10 +226,23 @@ public:
     // by him, by its owner, group and other bits (root reads everything).
     // False when its path cannot be known.
     static bool userMayRead(uid_t uid, int fd);
-    // Whether the entry name of the directory dirFd may be followed for a
-    // copy: it is no link, or a link of the user running the job, or a link
-    // whose owner could open what it leads to himself (userMayRead). A copy
-    // never hands anyone the bytes of a file he could not read.
+    // Opens the entry name of the directory dirFd for a copy to read, as
+    // openReadAt does with a link followed, but a link of another user than
+    // the one running the job only as its owner could follow it. When root
+    // runs the job, the link is opened with its owner's own credentials
+    // (his uid, his group and the groups the user database gives him) by a
+    // short-lived thread that takes them as its file-system ids: every check
+    // the kernel makes counts, ACLs included, and the copy reads that very
+    // descriptor. Any other user cannot take another's ids: the link is
+    // opened only when userMayRead says its owner could. The name is looked
+    // at again once opened, so that a link put in its place meanwhile was
+    // judged too. -1 when it may not or cannot be opened (errno EACCES when
+    // the owner may not). A copy never hands anyone the bytes of a file he
+    // could not read; a link of the running user's own, and anything that
+    // is no link, are opened as ever.
+    static int openForCopy(int dirFd, const char *name, struct stat *st);
+    // Whether openForCopy would open the entry (it is opened, then closed):
+    // what a test run asks.
     static bool linkOwnerMayRead(int dirFd, const char *name);
 
     // Writes everything written to the file system that holds the directory
@@ -322,6 +335,22 @@ Result copyAt(int fromDir, const char *fromName, int toDir, const char *toName, 
               const std::function<bool()> &stopped, int mode, bool knownRegular,
               FsStamp *source = nullptr, const FsSeen *expected = nullptr,
               const std::function<bool()> &inPlace = {});
+
+// The mode of every file and folder a job makes (copies, new folders, the
+// folders of an archive, the permission step), from the mode of what it
+// stands for (its type bits included): the nine permission bits, and for a
+// folder its sticky bit too, so that a shared folder stays one in which
+// nobody removes or replaces another's files. Never setuid nor setgid: no
+// copy is given them.
+mode_t madeMode(mode_t mode);
+
+// The group a copy takes before it takes its name, or -1 to keep the one
+// it has (made): a copy whose group is not its source's, with a mode that
+// grants its group anything, takes the source's group when root runs the
+// job, else the running user's. A copy never gives a group access that its
+// source did not give it (a folder of Where whose group, or setgid bit, is
+// another user's choice).
+gid_t groupFor(const struct stat &source, gid_t made, mode_t mode);
 
 // Puts the file open as fd, whose last name was just removed, back under
 // name in dir (never over a taken name): linked again when it still has

@@ -1,0 +1,325 @@
+// Root backing up trees that another user owns parts of: nothing a run makes
+// may let that user (or his group) read what he could not read himself, nor
+// replace what root archived. The user is "nobody"; the cases that need root
+// to give him files skip themselves without it. The modes a run gives what it
+// makes (sticky folders, no setuid or setgid) hold for any user.
+
+#include <QtTest>
+
+#include "engineclock.h"
+#include "enginefixture.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/xattr.h>
+
+using namespace EngineFixture;
+
+namespace {
+
+const qint64 T0 = 1600000000; // whole seconds
+
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+bool chownTo(const QString &path, uid_t uid, gid_t gid)
+{
+    return ::lchown(native(path).constData(), uid, gid) == 0;
+}
+
+bool chmodTo(const QString &path, mode_t mode)
+{
+    return ::chmod(native(path).constData(), mode) == 0;
+}
+
+gid_t groupOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0 ? st.st_gid : gid_t(-1);
+}
+
+// Gives path an access ACL: the owner rwx, the user uid the permissions
+// userBits (0..7), its group and the others groupBits and otherBits. errno
+// tells why it failed (EOPNOTSUPP: no ACLs on this file system).
+bool setAcl(const QString &path, uid_t uid, int userBits, int groupBits, int otherBits)
+{
+    struct Entry
+    {
+        quint16 tag;
+        quint16 perm;
+        quint32 id;
+    };
+    const quint32 undefined = 0xffffffffu;
+    // In the order of their tags: user_obj, user, group_obj, mask, other.
+    const Entry entries[] = {{0x01, 7, undefined},
+                             {0x02, quint16(userBits), quint32(uid)},
+                             {0x04, quint16(groupBits), undefined},
+                             {0x10, quint16(userBits | groupBits), undefined},
+                             {0x20, quint16(otherBits), undefined}};
+    QByteArray value;
+    const quint32 version = 2;
+    value.append(reinterpret_cast<const char *>(&version), sizeof version);
+    value.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    return ::setxattr(native(path).constData(), "system.posix_acl_access", value.constData(), size_t(value.size()), 0)
+           == 0;
+}
+
+// The user nobody and his group, or null.
+const struct passwd *nobodyUser()
+{
+    return ::getpwnam("nobody");
+}
+
+} // namespace
+
+class TestOtherUsers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { EngineClock::setSource({}); }
+
+    void linkFollowedAsItsOwner_data();
+    void linkFollowedAsItsOwner();
+    void folderOfAnotherUser_data();
+    void folderOfAnotherUser();
+    void copyTakesItsSourcesGroup_data();
+    void copyTakesItsSourcesGroup();
+    void specialBits_data();
+    void specialBits();
+};
+
+// A link of nobody's in What leads to a file of root's: it is copied only
+// when nobody could open that file himself, as the kernel decides it (ACLs
+// included), in the test run as in the real one.
+void TestOtherUsers::linkFollowedAsItsOwner_data()
+{
+    QTest::addColumn<QString>("aclOn"); // "folder" or "file"
+    QTest::addColumn<bool>("granted");  // the ACL lets nobody read, or keeps him out
+    QTest::newRow("an ACL keeps him out of the folder") << "folder" << false;
+    QTest::newRow("an ACL keeps him from the file") << "file" << false;
+    QTest::newRow("an ACL lets him in where the modes do not") << "folder" << true;
+}
+
+void TestOtherUsers::linkFollowedAsItsOwner()
+{
+    if (!isRoot())
+        QSKIP("only root can give a link to another user");
+    const struct passwd *nobody = nobodyUser();
+    if (!nobody)
+        QSKIP("no user nobody here");
+    QFETCH(QString, aclOn);
+    QFETCH(bool, granted);
+    Job job(QStringLiteral("Mirror"), 1);
+    const QString base = job.tmp.path();
+    QVERIFY(chmodTo(base, 0755));
+    const QString priv = base + "/priv";
+    const QString key = priv + "/key";
+    writeFile(key, "root's key", T0);
+    // Without the ACLs: a folder and a file anyone may read, or, where the
+    // ACL grants him, a folder and a file only root may.
+    QVERIFY(chmodTo(priv, granted ? 0700 : 0755));
+    QVERIFY(chmodTo(key, granted ? 0600 : 0644));
+    errno = 0;
+    bool set;
+    if (granted)
+        set = setAcl(priv, nobody->pw_uid, 5, 0, 0) && setAcl(key, nobody->pw_uid, 4, 0, 0);
+    else
+        set = setAcl(aclOn == "folder" ? priv : key, nobody->pw_uid, 0, aclOn == "folder" ? 5 : 4,
+                     aclOn == "folder" ? 5 : 4);
+    if (!set && (errno == EOPNOTSUPP || errno == ENOTSUP))
+        QSKIP("the file system of the temporary folder keeps no ACLs");
+    QVERIFY2(set, strerror(errno));
+    writeFile(job.what + "/keep", "same", T0);
+    writeFile(job.where + "/keep", "same", T0);
+    QDir().mkpath(job.what + "/u");
+    QVERIFY(chownTo(job.what + "/u", nobody->pw_uid, nobody->pw_gid));
+    QVERIFY(QFile::link(key, job.what + "/u/k"));
+    QVERIFY(chownTo(job.what + "/u/k", nobody->pw_uid, nobody->pw_gid));
+
+    const QStringList tested = job.run();
+    job.snapshot.m_checkState = 2;
+    const QStringList lines = job.run();
+    QCOMPARE(tested, lines);
+    const QString to = job.where + "/u/k";
+    QVERIFY2(lines.contains((granted ? "Copying : " : "Error while copying : ") + to), qPrintable(lines.join('\n')));
+    if (granted)
+        QCOMPARE(contentOf(to), QByteArray("root's key"));
+    else
+        QVERIFY(!exists(to));
+}
+
+// A folder of nobody's stands where root's copies would go, its twin being
+// root's: nothing goes in (neither files nor new folders), one error line
+// per entry, in the test run as in the real one, and a Move keeps its
+// sources. One whose twin is nobody's own takes his files.
+void TestOtherUsers::folderOfAnotherUser_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("entry");   // relative to the source root: what would go in
+    QTest::addColumn<bool>("directory");  // the entry is a folder
+    QTest::addColumn<int>("folderMode");  // of nobody's folder
+    QTest::addColumn<bool>("twinHis");    // the source's folder is nobody's too
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("mirror, his setgid folder") << "Mirror" << "/etc/secret" << false << 02770 << false << false;
+    QTest::newRow("mirror, his plain folder") << "Mirror" << "/etc/secret" << false << 0755 << false << false;
+    QTest::newRow("mirror, a new folder into his") << "Mirror" << "/etc/sub" << true << 0755 << false << false;
+    QTest::newRow("move keeps what it could not copy") << "Move" << "/etc/secret" << false << 0770 << false << false;
+    QTest::newRow("synchro, back into his What folder") << "Synchro" << "/etc/secret" << false << 0755 << false
+                                                        << false;
+    QTest::newRow("mirror, his folder takes his files") << "Mirror" << "/etc/secret" << false << 0755 << true << true;
+}
+
+void TestOtherUsers::folderOfAnotherUser()
+{
+    if (!isRoot())
+        QSKIP("only root can give a folder to another user");
+    const struct passwd *nobody = nobodyUser();
+    if (!nobody)
+        QSKIP("no user nobody here");
+    QFETCH(QString, type);
+    QFETCH(QString, entry);
+    QFETCH(bool, directory);
+    QFETCH(int, folderMode);
+    QFETCH(bool, twinHis);
+    QFETCH(bool, copied);
+    Job job(type, 1);
+    // Synchro copies back: root's folder lies in Where, nobody's in What.
+    const bool back = type == "Synchro";
+    const QString from = back ? job.where : job.what;
+    const QString to = back ? job.what : job.where;
+    QDir().mkpath(from + "/etc");
+    QDir().mkpath(to + "/etc");
+    if (directory)
+        QDir().mkpath(from + entry);
+    else
+        writeFile(from + entry, "root's secret", T0);
+    if (twinHis) {
+        QVERIFY(chownTo(from + "/etc", nobody->pw_uid, nobody->pw_gid));
+        QVERIFY(chownTo(from + entry, nobody->pw_uid, nobody->pw_gid));
+    } else {
+        QVERIFY(chmodTo(from + entry, directory ? 0755 : 0640));
+    }
+    QVERIFY(chmodTo(from + "/etc", 0700));
+    QVERIFY(chownTo(to + "/etc", nobody->pw_uid, nobody->pw_gid));
+    QVERIFY(chmodTo(to + "/etc", mode_t(folderMode)));
+    const auto fromBefore = treeState(from);
+
+    const QStringList tested = job.run();
+    job.snapshot.m_checkState = 2;
+    const QStringList lines = job.run();
+    QCOMPARE(tested, lines);
+    const QString target = to + entry;
+    if (copied) {
+        QVERIFY2(lines.contains("Copying : " + target), qPrintable(lines.join('\n')));
+        QCOMPARE(contentOf(target), QByteArray("root's secret"));
+        return;
+    }
+    QCOMPARE(withPrefix(lines, "Error while copying : " + to + "/etc"), QStringList{"Error while copying : " + target});
+    QVERIFY2(withPrefix(lines, "Creating : ").isEmpty(), qPrintable(lines.join('\n')));
+    QCOMPARE(QDir(to + "/etc").entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+    if (type == "Move")
+        QCOMPARE(treeState(from), fromBefore);
+}
+
+// Root's copy into a folder of Where whose group (and setgid bit) is not its
+// source's takes its source's group before it takes its name, whether new or
+// replacing an older copy.
+void TestOtherUsers::copyTakesItsSourcesGroup_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::newRow("a new copy") << false;
+    QTest::newRow("a copy replacing an older one") << true;
+}
+
+void TestOtherUsers::copyTakesItsSourcesGroup()
+{
+    if (!isRoot())
+        QSKIP("only root can give a folder to another group");
+    const struct group *nogroup = ::getgrnam("nogroup");
+    if (!nogroup)
+        QSKIP("no group nogroup here");
+    QFETCH(bool, update);
+    Job job(QStringLiteral("Mirror"));
+    writeFile(job.what + "/g/secret", "root's group's", T0 + 10);
+    QVERIFY(chownTo(job.what + "/g/secret", 0, 0));
+    QVERIFY(chmodTo(job.what + "/g/secret", 0640));
+    QVERIFY(chmodTo(job.what + "/g", 0755));
+    QDir().mkpath(job.where + "/g");
+    if (update)
+        writeFile(job.where + "/g/secret", "old", T0);
+    QVERIFY(chownTo(job.where + "/g", 0, nogroup->gr_gid));
+    QVERIFY(chmodTo(job.where + "/g", 02775));
+
+    const QStringList lines = job.run();
+    QVERIFY2(lines.contains("Copying : " + job.where + "/g/secret"), qPrintable(lines.join('\n')));
+    QCOMPARE(contentOf(job.where + "/g/secret"), QByteArray("root's group's"));
+    QCOMPARE(groupOf(job.where + "/g/secret"), gid_t(0));
+    QCOMPARE(modeOf(job.where + "/g/secret"), 0640);
+}
+
+// The modes of what a run makes: a folder keeps its sticky bit (a copy, an
+// archive folder, the permission step), a copy is never setuid nor setgid,
+// and a second run changes nothing.
+void TestOtherUsers::specialBits_data()
+{
+    QTest::addColumn<QString>("kind");   // "copy", "fix" or "archive"
+    QTest::addColumn<QString>("entry");  // below What (Where for "archive")
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<int>("sourceMode");
+    QTest::addColumn<QString>("made");   // the made entry, relative to Where
+    QTest::addColumn<int>("madeMode");
+    const QString archive = "/_._Archives/Archive_2024_06_07_14H_05'_09";
+    QTest::newRow("a sticky folder copied") << "copy" << "/shared" << true << 01777 << "/shared" << 01777;
+    QTest::newRow("a setuid file copied") << "copy" << "/bin" << false << 04755 << "/bin" << 0755;
+    QTest::newRow("a setgid file copied") << "copy" << "/bin" << false << 02750 << "/bin" << 0750;
+    QTest::newRow("a setgid folder copied") << "copy" << "/d" << true << 02755 << "/d" << 0755;
+    QTest::newRow("the permission step gives the sticky bit") << "fix" << "/shared" << true << 01777 << "/shared"
+                                                              << 01777;
+    QTest::newRow("the archive of a sticky folder") << "archive" << "/shared/f" << false << 01777
+                                                    << archive + "/shared" << 01777;
+}
+
+void TestOtherUsers::specialBits()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, entry);
+    QFETCH(bool, directory);
+    QFETCH(int, sourceMode);
+    QFETCH(QString, made);
+    QFETCH(int, madeMode);
+    EngineClock::setSource([] { return QDateTime(QDate(2024, 6, 7), QTime(14, 5, 9)); });
+    Job job(QStringLiteral("Mirror"));
+    job.snapshot.m_checkBox_UpdatePermissions = kind == "fix";
+    job.snapshot.m_checkBox_Archive = kind == "archive";
+    if (kind == "archive") {
+        // A Where-only file in a sticky Where folder, archived.
+        QDir().mkpath(job.what + "/shared");
+        writeFile(job.where + entry, "archived", T0);
+        QVERIFY(chmodTo(job.what + "/shared", 01777));
+        QVERIFY(chmodTo(job.where + "/shared", 01777));
+    } else {
+        if (directory)
+            QDir().mkpath(job.what + entry);
+        else
+            writeFile(job.what + entry, "bytes", T0);
+        if (kind == "fix")
+            QDir().mkpath(job.where + entry);
+        QVERIFY(chmodTo(job.what + entry, mode_t(sourceMode)));
+    }
+
+    const QStringList lines = job.run();
+    QVERIFY2(withPrefix(lines, "Error").isEmpty(), qPrintable(lines.join('\n')));
+    QVERIFY2(exists(job.where + made), qPrintable(lines.join('\n')));
+    QCOMPARE(QString::number(modeOf(job.where + made), 8), QString::number(madeMode, 8));
+    if (kind == "archive")
+        return; // a second run would find the archives only
+    const QStringList again = job.run();
+    QVERIFY2(withPrefix(again, "Copying : ").isEmpty() && withPrefix(again, "Fixing permissions : ").isEmpty(),
+             qPrintable(again.join('\n')));
+}
+
+QTEST_MAIN(TestOtherUsers)
+#include "tst_otherusers.moc"
