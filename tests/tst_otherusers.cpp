@@ -225,13 +225,16 @@ void TestOtherUsers::folderOfAnotherUser()
 }
 
 // Root's copy into a folder of Where whose group (and setgid bit) is not its
-// source's takes its source's group before it takes its name, whether new or
-// replacing an older copy.
+// source's takes its source's group before it takes its name: a new file, one
+// replacing an older copy, a new folder.
 void TestOtherUsers::copyTakesItsSourcesGroup_data()
 {
+    QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("update");
-    QTest::newRow("a new copy") << false;
-    QTest::newRow("a copy replacing an older one") << true;
+    QTest::addColumn<int>("mode");
+    QTest::newRow("a new copy") << "secret" << false << 0640;
+    QTest::newRow("a copy replacing an older one") << "secret" << true << 0640;
+    QTest::newRow("a new folder") << "private" << false << 0750;
 }
 
 void TestOtherUsers::copyTakesItsSourcesGroup()
@@ -241,23 +244,33 @@ void TestOtherUsers::copyTakesItsSourcesGroup()
     const struct group *nogroup = ::getgrnam("nogroup");
     if (!nogroup)
         QSKIP("no group nogroup here");
+    QFETCH(QString, entry);
     QFETCH(bool, update);
+    QFETCH(int, mode);
     Job job(QStringLiteral("Mirror"));
-    writeFile(job.what + "/g/secret", "root's group's", T0 + 10);
-    QVERIFY(chownTo(job.what + "/g/secret", 0, 0));
-    QVERIFY(chmodTo(job.what + "/g/secret", 0640));
+    const QString source = job.what + "/g/" + entry;
+    const QString copy = job.where + "/g/" + entry;
+    const bool folder = entry == "private";
+    if (folder)
+        QDir().mkpath(source);
+    else
+        writeFile(source, "root's group's", T0 + 10);
+    QVERIFY(chownTo(source, 0, 0));
+    QVERIFY(chmodTo(source, mode_t(mode)));
     QVERIFY(chmodTo(job.what + "/g", 0755));
     QDir().mkpath(job.where + "/g");
     if (update)
-        writeFile(job.where + "/g/secret", "old", T0);
+        writeFile(copy, "old", T0);
     QVERIFY(chownTo(job.where + "/g", 0, nogroup->gr_gid));
     QVERIFY(chmodTo(job.where + "/g", 02775));
 
     const QStringList lines = job.run();
-    QVERIFY2(lines.contains("Copying : " + job.where + "/g/secret"), qPrintable(lines.join('\n')));
-    QCOMPARE(contentOf(job.where + "/g/secret"), QByteArray("root's group's"));
-    QCOMPARE(groupOf(job.where + "/g/secret"), gid_t(0));
-    QCOMPARE(modeOf(job.where + "/g/secret"), 0640);
+    QVERIFY2(lines.contains((folder ? "Creating : " : "Copying : ") + copy), qPrintable(lines.join('\n')));
+    QVERIFY2(withPrefix(lines, "Error").isEmpty(), qPrintable(lines.join('\n')));
+    if (!folder)
+        QCOMPARE(contentOf(copy), QByteArray("root's group's"));
+    QCOMPARE(groupOf(copy), gid_t(0));
+    QCOMPARE(QString::number(modeOf(copy), 8), QString::number(mode, 8));
 }
 
 // The modes of what a run makes: a folder keeps its sticky bit (a copy, an

@@ -162,6 +162,22 @@ bool ownedByAnother(CUtil *util, const QString &dir, const QString &fromRoot, co
     return !twinTree || !twinTree->stat(rel, &twin, false) || twin.st_uid != st.st_uid;
 }
 
+// Gives the folder a real run made at made the group its source at source
+// calls for (FsCopy::groupFor: a folder made in one whose group or setgid
+// bit is another's takes its source's group, as a copy does). False when it
+// had to and could not.
+bool takeSourceGroup(CUtil *util, const QString &source, const QString &made, mode_t mode)
+{
+    struct stat from;
+    struct stat to;
+    QByteArray rel;
+    FsTree *tree = util->treeOf(made, &rel);
+    if (!statFollowing(util, source, &from) || !tree || !tree->stat(rel, &to, false) || !S_ISDIR(to.st_mode))
+        return false;
+    const gid_t group = FsCopy::groupFor(from, to.st_gid, FsCopy::madeMode(mode));
+    return group == gid_t(-1) || tree->setGroup(rel, group);
+}
+
 // Whether a real run could change the mode or time of what lies at path
 // (for a test run): only its owner, or root, may; what is not there yet is
 // the run's own.
@@ -942,6 +958,12 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             if (!madeHere)
                 continue;
             const mode_t wanted = entry.mode();
+            if (!isTestRun() && !takeSourceGroup(this, path, destination, wanted)) {
+                // Kept private rather than open to a group its source kept out.
+                setMode(destination, S_IFDIR | S_IRWXU);
+                m_logFile->addLine(tr("Error while fixing permissions : "), destination);
+                continue;
+            }
             const bool deferred = (wanted & S_IRWXU) != S_IRWXU;
             setMode(joined(mappedParent, name), deferred ? wanted | S_IRWXU : wanted);
             made.append({path, destination, wanted, deferred});

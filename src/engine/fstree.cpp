@@ -689,6 +689,15 @@ bool FsTree::setModificationTime(const QByteArray &rel, const struct timespec &m
     return fd >= 0 && !hasOtherNames(st) && ::utimensat(fd, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool FsTree::setGroup(const QByteArray &rel, gid_t gid)
+{
+    QByteArray name;
+    struct stat st;
+    const int fd = parentOfNonLink(rel, &name, &st);
+    return fd >= 0 && !hasOtherNames(st)
+           && ::fchownat(fd, name.constData(), uid_t(-1), gid, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
 {
     QByteArray name;

@@ -211,6 +211,8 @@ public:
     // outside the tree; these fail with EMLINK.
     bool setMode(const QByteArray &rel, mode_t mode);
     bool setModificationTime(const QByteArray &rel, const struct timespec &mtime);
+    // Gives the entry at rel the group gid, never through a link.
+    bool setGroup(const QByteArray &rel, gid_t gid);
     // Opens a regular file for reading, a link at the last level followed
     // or, without follow, refused; -1 for anything else, which is never
     // opened (a FIFO would block, a device might act). st receives what was
