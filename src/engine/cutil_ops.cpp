@@ -18,7 +18,12 @@
 // - only regular files (or links to them) are copied: a FIFO, a socket or a
 //   device would block or never end;
 // - nothing is written, and no permission set, through a link inside the
-//   destination tree.
+//   destination tree;
+// - nobody reads a copy who could not read its source: another user's link
+//   is followed only as he could follow it, a copy never takes a group its
+//   source did not give access to, and a folder of a third user takes no
+//   copies (fstree.h, ownedByAnother); no copy is setuid or setgid, and a
+//   folder keeps its sticky bit (FsCopy::madeMode).
 //
 // Once a line of the run log could not be written, every primitive refuses
 // to act: a change the log does not record must not happen.
@@ -279,7 +284,7 @@ ContentCompare::Result compareContents(CUtil *util, const QString &first, const 
 // comparison paired with the source. The lines are those of any copy; a
 // copy stopped by the user writes none. seen, when given, receives the
 // stamp of the source as a real copy read it. mode: the permission bits the
-// copy gets (-1: the source's); knownRegular: the source was explored as a
+// copy gets (-1: those madeMode keeps of the source's); knownRegular: the source was explored as a
 // regular file, not a link.
 bool copyPrimitive(CUtil *util, const QString &source, const QString &destination, bool replace,
                    FsStamp *seen = nullptr, int mode = -1, bool knownRegular = false,

@@ -310,15 +310,15 @@ enum class Result { Done, Failed, Stopped };
 // holes stay holes in the copy (a sparse file takes no more room than it
 // did). The copy is written as an unnamed file
 // (O_TMPFILE) in the destination directory, or under a hidden name where
-// the file system has no unnamed files; it gets the source's mode and
-// modification time through its descriptor and takes its name only when
-// complete. Without replace an existing name makes it fail (atomically);
+// the file system has no unnamed files; it gets its mode (madeMode), its
+// group (groupFor) and the source's modification time through its
+// descriptor and takes its name only when complete. Without replace an existing name makes it fail (atomically);
 // with replace the old file is replaced in one step, never when it is a
 // directory. A failed or stopped copy leaves nothing behind and the
 // destination as it was; errno then tells why when the source or the copy
 // could not be opened. source, when given, receives the stamp of the
 // source as it was opened, before its bytes were read. mode: the permission
-// bits the copy gets, -1 for the source's. expected, for a replacement:
+// bits the copy gets, -1 for those madeMode keeps of the source's. expected, for a replacement:
 // the destination as it was explored; one that changed since (written to,
 // replaced, another kind) is left as it is and the copy fails.
 // The copy takes a name only once every write and a close of the new file
