@@ -66,6 +66,14 @@ bool setAcl(const QString &path, uid_t uid, int userBits, int groupBits, int oth
            == 0;
 }
 
+// The supplementary groups of the calling thread.
+QVector<gid_t> threadGroups()
+{
+    QVector<gid_t> groups(::getgroups(0, nullptr));
+    groups.resize(::getgroups(int(groups.size()), groups.data()));
+    return groups;
+}
+
 // The user nobody and his group, or null.
 const struct passwd *nobodyUser()
 {
@@ -138,10 +146,14 @@ void TestOtherUsers::linkFollowedAsItsOwner()
     QVERIFY(QFile::link(key, job.what + "/u/k"));
     QVERIFY(chownTo(job.what + "/u/k", nobody->pw_uid, nobody->pw_gid));
 
+    const QVector<gid_t> groups = threadGroups();
     const QStringList tested = job.run();
     job.snapshot.m_checkState = 2;
     const QStringList lines = job.run();
     QCOMPARE(tested, lines);
+    // His credentials were taken by a thread of its own, never by the others.
+    QCOMPARE(threadGroups(), groups);
+    QCOMPARE(::geteuid(), uid_t(0));
     const QString to = job.where + "/u/k";
     QVERIFY2(lines.contains((granted ? "Copying : " : "Error while copying : ") + to), qPrintable(lines.join('\n')));
     if (granted)
