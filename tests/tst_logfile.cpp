@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -291,12 +293,14 @@ void TestLogFile::writeFailureStopsTheLog()
 }
 
 // A real full file system: the failure is seen at the first line that does
-// not fit, and nothing after it is written.
+// not fit, nothing after it is written, and the part of that line that did
+// fit is cut off again: the log ends with its last whole line.
 void TestLogFile::fullFileSystem_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("/dev/full") << "devfull";
     QTest::newRow("small tmpfs") << "tmpfs";
+    QTest::newRow("file size limit") << "fsize";
 }
 
 void TestLogFile::fullFileSystem()
@@ -309,7 +313,7 @@ void TestLogFile::fullFileSystem()
         if (!QFileInfo(QStringLiteral("/dev/full")).exists())
             QSKIP("no /dev/full here");
         path = QStringLiteral("/dev/full");
-    } else {
+    } else if (kind == "tmpfs") {
         const QString mnt = dir.filePath("mnt");
         QVERIFY(QDir().mkpath(mnt));
         if (::geteuid() != 0 || ::mount("tmpfs", QFile::encodeName(mnt).constData(), "tmpfs", 0, "size=8k") != 0)
@@ -321,7 +325,31 @@ void TestLogFile::fullFileSystem()
         filler.write(QByteArray(4096, 'f'));
         filler.close();
         path = mnt + "/run.log";
+    } else {
+        path = dir.filePath("run.log");
     }
+    // A file size limit ends a write part-way, as a full disk does.
+    struct FileSizeLimit {
+        bool set = false;
+        struct rlimit saved;
+        void (*handler)(int) = SIG_DFL;
+        explicit FileSizeLimit(bool on)
+        {
+            if (!on || ::getrlimit(RLIMIT_FSIZE, &saved) != 0)
+                return;
+            struct rlimit small = saved;
+            small.rlim_cur = 1500;
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+            set = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+        }
+        ~FileSizeLimit()
+        {
+            if (set)
+                ::setrlimit(RLIMIT_FSIZE, &saved);
+            if (set)
+                std::signal(SIGXFSZ, handler);
+        }
+    } limit(kind == "fsize");
     {
         CLogFile log;
         // A character device cannot be appended to (no seek).
@@ -332,10 +360,12 @@ void TestLogFile::fullFileSystem()
             written += log.hasFailed() ? 0 : 1;
         }
         QVERIFY(log.hasFailed());
-        if (kind == "tmpfs") {
+        if (kind != "devfull") {
             QVERIFY(written > 10 && written < 200);
             log.closeFile();
+            QVERIFY(contents(path).endsWith('\n'));
             const QList<QByteArray> lines = contents(path).split('\n');
+            QCOMPARE(lines.size(), written + 1);
             QCOMPARE(lines.at(written - 1), QByteArray("Deleting : /where/a file with a rather long name ")
                                                  + QByteArray::number(written - 1));
             QVERIFY(!contents(path).contains("long name " + QByteArray::number(written + 1)));

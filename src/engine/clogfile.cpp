@@ -6,6 +6,8 @@
 
 #include "engineclock.h"
 
+#include <unistd.h>
+
 CLogFile::CLogFile()
     : QObject(nullptr)
     , m_file(nullptr)
@@ -36,7 +38,10 @@ bool CLogFile::openFile(const QString &name, QIODevice::OpenMode mode)
     if (!(mode & QIODevice::WriteOnly))
         return m_file->open(mode);
     // Unbuffered: a line that does not reach the system is known at once.
-    return m_file->open(mode | QIODevice::Unbuffered, QFile::ReadOwner | QFile::WriteOwner);
+    if (!m_file->open(mode | QIODevice::Unbuffered, QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    m_whole = m_file->size();
+    return true;
 }
 
 bool CLogFile::openFileInfo(const QFileInfo *fileInfo, QIODevice::OpenMode mode)
@@ -110,15 +115,27 @@ void CLogFile::addLine(const QString &s1, const QString &s2, const QString &s3, 
         return;
     // A full disk, a lost volume: from here on the log records nothing, and
     // whoever runs the job must stop changing the disk.
-    if (m_file->write(bytes) != bytes.size() || !m_file->flush())
-        m_failed.store(true);
+    writeWhole(bytes);
+}
+
+void CLogFile::writeWhole(const QByteArray &bytes)
+{
+    if (m_file->write(bytes) == bytes.size() && m_file->flush()) {
+        m_whole += bytes.size();
+        return;
+    }
+    m_failed.store(true);
+    // Part of a line may have gone out: the log ends with its last whole
+    // line, never with half of one.
+    if (m_whole >= 0 && m_file->handle() >= 0)
+        (void)!::ftruncate(m_file->handle(), m_whole);
 }
 
 void CLogFile::writeHeld()
 {
     if (!m_held.isEmpty() && m_file && m_file->isOpen() && (m_file->openMode() & QIODevice::WriteOnly)
-        && !m_failed.load() && m_file->write(m_held) != m_held.size())
-        m_failed.store(true);
+        && !m_failed.load())
+        writeWhole(m_held);
     m_held.clear();
 }
 

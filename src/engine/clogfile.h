@@ -35,7 +35,9 @@ public:
     // escaped (see escaped()), so a file name holding a line feed cannot
     // split the line or forge another one; a string made only of line feeds
     // (the blank line after a job's end) is written as it is.
-    // Nothing is written while no file is open, nor after a write failed.
+    // Nothing is written while no file is open, nor after a write failed; a
+    // write that fails part-way (a full disk) is cut off, so the file ends
+    // with its last whole line.
     void addLine(const QString &s1, const QString &s2 = QString(), const QString &s3 = QString(),
                  const QString &s4 = QString(), const QString &s5 = QString());
     // The same line kept back, to go out in one write with the next line
@@ -85,6 +87,10 @@ private:
                     const QString &s4, const QString &s5);
     // Writes the lines kept back, if any.
     void writeHeld();
+    // Writes bytes (whole lines); when that fails, the file is failed and
+    // cut back to the end of its last whole line.
+    void writeWhole(const QByteArray &bytes);
+    qint64 m_whole = -1; // the size of the file up to its last whole line
     std::atomic<bool> m_failed{false};
     QByteArray m_held; // lines kept back by addLineLater
     std::function<bool(const QString &)> m_writeFailureHook;
