@@ -13,6 +13,7 @@
 #include "cjob.h"
 #include "cprocess.h"
 #include "enginefixture.h"
+#include "fstree.h"
 #include "windowfixture.h"
 
 extern "C" {
@@ -21,6 +22,8 @@ void faultshim_failListing(const char *suffix, int entries);
 void faultshim_failThreads(int count);
 void faultshim_failTmpfileClose(int on);
 void faultshim_beforeUnlink(const char *name, const char *path);
+void faultshim_beforeRename(const char *name, const char *path);
+const char *faultshim_renamedFrom(void);
 }
 
 using namespace EngineFixture;
@@ -65,6 +68,7 @@ void TestFaults::initTestCase()
 void TestFaults::cleanup()
 {
     faultshim_reset();
+    FsCopy::setUnnamedFilesAllowed(true);
 }
 
 void TestFaults::jobUnderFault_data()
@@ -79,6 +83,11 @@ void TestFaults::jobUnderFault_data()
     QTest::newRow("Where twin edited before its replacement, move") << "edit where" << "Move";
     QTest::newRow("written to before its removal, compared twin, move") << "write before removal" << "Move";
     QTest::newRow("written to before its removal, copied, move") << "write copied before removal" << "Move";
+    QTest::newRow("written to before its removal, no unnamed files, move")
+        << "write copied before removal, named" << "Move";
+    QTest::newRow("Where twin edited after its check, mirror") << "edit before rename" << "Mirror";
+    QTest::newRow("Where twin edited after its check, hidden-name copy, mirror")
+        << "edit before rename, named" << "Mirror";
     QTest::newRow("below a pair of two kinds, move") << "two kinds" << "Move";
     QTest::newRow("What's own archives, mirror") << "archives in what" << "Mirror";
     QTest::newRow("What's own archives, move") << "archives in what" << "Move";
@@ -139,9 +148,22 @@ void TestFaults::jobUnderFault()
         writeFile(what + "/f", "same", T0);
         writeFile(where + "/f", "same", T0);
         faultshim_beforeUnlink("f", native(what + "/f").constData());
-    } else if (fault == "write copied before removal") {
+    } else if (fault.startsWith("write copied before removal")) {
         writeFile(what + "/g", "new", T0);
         faultshim_beforeUnlink("g", native(what + "/g").constData());
+        // Without unnamed files the file is put back by a rename, whose
+        // source name is recorded.
+        if (fault.endsWith("named")) {
+            FsCopy::setUnnamedFilesAllowed(false);
+            faultshim_beforeRename("g", "");
+        }
+    } else if (fault.startsWith("edit before rename")) {
+        // The edit comes after every look the copy takes, just before the
+        // copy would take the old file's name.
+        writeFile(what + "/f", "what", T0 + 100);
+        writeFile(where + "/f", "wher", T0);
+        FsCopy::setUnnamedFilesAllowed(!fault.endsWith("named"));
+        faultshim_beforeRename("f", native(where + "/f").constData());
     } else if (fault == "two kinds") {
         QVERIFY(QDir().mkpath(what + "/d/sub"));
         writeFile(what + "/d/f", "data", T0);
@@ -187,6 +209,7 @@ void TestFaults::jobUnderFault()
         QVERIFY2(f.open(QIODevice::ReadOnly), "the run removed its own log");
         lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     }
+    const QByteArray renamedFrom(faultshim_renamedFrom());
     faultshim_reset();
     const QByteArray log = lines.join('\n').toUtf8();
 
@@ -210,10 +233,24 @@ void TestFaults::jobUnderFault()
         QCOMPARE(contentOf(what + "/f"), QByteArray("same+"));
         QVERIFY2(lines.contains(kept + what + "/f"), log);
         QVERIFY(!lines.contains("Deleting : " + what + "/f"));
-    } else if (fault == "write copied before removal") {
+    } else if (fault.startsWith("write copied before removal")) {
         QCOMPARE(contentOf(what + "/g"), QByteArray("new+"));
         QCOMPARE(contentOf(where + "/g"), QByteArray("new"));
         QVERIFY2(lines.contains(kept + what + "/g"), log);
+        // Rebuilt under a name of its own, which no run removes, never
+        // under the hidden form of a copy in progress.
+        if (fault.endsWith("named")) {
+            QVERIFY2(renamedFrom.startsWith("g.tallowmere-"), renamedFrom);
+            QVERIFY2(!FsName::isHidden(renamedFrom.constData()), renamedFrom);
+        }
+        QCOMPARE(QDir(what).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"g"});
+    } else if (fault.startsWith("edit before rename")) {
+        QCOMPARE(contentOf(where + "/f"), QByteArray("wher+"));
+        QVERIFY2(lines.contains("Error while copying : " + where + "/f"), log);
+        QVERIFY2(!lines.contains("Copying : " + where + "/f"), log);
+        QCOMPARE(hiddenCopies(where), QStringList());
+        QCOMPARE(contentOf(what + "/f"), QByteArray("what"));
     } else if (fault == "two kinds") {
         QVERIFY2(exists(what + "/d/sub"), log);
         QCOMPARE(contentOf(what + "/d/f"), QByteArray("data"));

@@ -115,7 +115,11 @@ class TestHeldRoots : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { FsCopy::setUnnamedFilesAllowed(true); }
+    void cleanup()
+    {
+        FsCopy::setUnnamedFilesAllowed(true);
+        FsCopy::setChunkSize(0);
+    }
 
     void bindMountOverlap_data();
     void bindMountOverlap();
@@ -702,10 +706,12 @@ void TestHeldRoots::holesKept()
     QFETCH(int, workers);
     FsCopy::setUnnamedFilesAllowed(unnamed);
     CopyQueue::setWorkerCount(workers);
+    // Small chunks: a large file of a few MiB is copied in many of them.
+    FsCopy::setChunkSize(qint64(64) << 10);
     Job job(QStringLiteral("Mirror"));
     const QString source = job.what + "/sparse";
     // Small files go to the copy threads, large ones are copied by the job.
-    const qint64 size = workers > 1 ? qint64(1) << 20 : qint64(256) << 20;
+    const qint64 size = workers > 1 ? qint64(1) << 20 : qint64(4) << 20;
     const int fd = ::open(native(source).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QVERIFY(fd >= 0);
     if (shape == "ends" || shape == "head")

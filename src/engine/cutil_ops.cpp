@@ -288,7 +288,7 @@ ContentCompare::Result compareContents(CUtil *util, const QString &first, const 
 // regular file, not a link.
 bool copyPrimitive(CUtil *util, const QString &source, const QString &destination, bool replace,
                    FsStamp *seen = nullptr, int mode = -1, bool knownRegular = false,
-                   const FsSeen *expected = nullptr)
+                   const FsSeen *expected = nullptr, const std::function<void(bool)> &writable = {})
 {
     if (util->logFailed())
         return false;
@@ -310,27 +310,31 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
     FsTree *to = util->treeOf(destination, &toRel);
     FsCopy::Result result = FsCopy::Result::Failed;
     if (from && to && !toRel.isEmpty()) {
-        QByteArray fromName;
-        QByteArray toName;
-        const int fromDir = from->parentFd(fromRel, &fromName);
-        const int toDir = fromDir < 0 ? -1 : to->parentFd(toRel, &toName);
         QByteArray toParent = toRel;
         toParent.truncate(qMax<qsizetype>(0, toRel.lastIndexOf('/')));
         const auto inPlace = [to, &toParent] { return to->stillAt(toParent); };
-        if (toDir >= 0) {
-            result = FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
-                                    [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen,
-                                    expected, inPlace);
-            // Out of descriptors: once more with fewer directories held.
-            if (result == FsCopy::Result::Failed && FsTree::outOfDescriptors(errno)
-                && util->relieveDescriptors()) {
-                const int fromAgain = from->parentFd(fromRel, &fromName);
-                const int toAgain = fromAgain < 0 ? -1 : to->parentFd(toRel, &toName);
-                if (toAgain >= 0)
-                    result = FsCopy::copyAt(fromAgain, fromName.constData(), toAgain, toName.constData(),
-                                            replace, [util] { return util->isStoppedQuick(); }, mode,
-                                            knownRegular, seen, expected, inPlace);
+        // Each directory on a descriptor of the copy's own: a lookup made
+        // meanwhile (the other directory's, the look before the naming) may
+        // close the trees' cached ones, and their numbers go to other
+        // directories. Out of descriptors: once more with fewer held.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QByteArray fromName;
+            QByteArray toName;
+            const int fromDir = from->ownParentFd(fromRel, &fromName);
+            const int toDir = fromDir < 0 ? -1 : to->ownParentFd(toRel, &toName);
+            int error = errno;
+            if (toDir >= 0) {
+                result = FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
+                                        [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen,
+                                        expected, inPlace, writable);
+                error = errno;
+                ::close(toDir);
             }
+            if (fromDir >= 0)
+                ::close(fromDir);
+            if (result != FsCopy::Result::Failed || !FsTree::outOfDescriptors(error) || attempt > 0
+                || !util->relieveDescriptors())
+                break;
         }
     }
     if (result == FsCopy::Result::Stopped)
@@ -399,7 +403,10 @@ bool moveIntoArchive(CUtil *util, const QString &path, const QString &archiveCop
 class OpenedForChange
 {
 public:
-    OpenedForChange(CUtil *util, const QString &dir)
+    // later: the directory is opened only by open(), and may be opened and
+    // closed again around each of several changes (a copy's creation and its
+    // naming, not the writing of its bytes between them).
+    OpenedForChange(CUtil *util, const QString &dir, bool later = false)
     {
         if (dir.isEmpty() || util->isTestRun())
             return;
@@ -408,19 +415,33 @@ public:
         const int fd = tree ? tree->dirFd(rel) : -1;
         if (!needsOpening(fd, &m_mode))
             return;
-        if (tree->setMode(rel, m_mode | S_IRWXU)) {
-            m_tree = tree;
-            m_rel = rel;
-        }
+        m_tree = tree;
+        m_rel = rel;
+        if (!later)
+            open();
     }
-    ~OpenedForChange()
-    {
-        if (m_tree)
-            m_tree->setMode(m_rel, m_mode);
-    }
+    ~OpenedForChange() { close(); }
     OpenedForChange(const OpenedForChange &) = delete;
     OpenedForChange &operator=(const OpenedForChange &) = delete;
-    bool opened() const { return m_tree != nullptr; }
+    bool opened() const { return m_open; }
+    void open()
+    {
+        if (m_tree && !m_open)
+            m_open = m_tree->setMode(m_rel, m_mode | S_IRWXU);
+    }
+    void close()
+    {
+        if (m_open)
+            m_tree->setMode(m_rel, m_mode);
+        m_open = false;
+    }
+    // open() or close(), for a copy (FsCopy::copyAt).
+    std::function<void(bool)> switcher()
+    {
+        if (!m_tree)
+            return {};
+        return [this](bool on) { on ? open() : close(); };
+    }
 
     // Whether the directory fd is one the user owns but may not change;
     // mode receives its permission bits.
@@ -439,6 +460,7 @@ private:
     FsTree *m_tree = nullptr;
     QByteArray m_rel;
     mode_t m_mode = 0;
+    bool m_open = false;
 };
 
 // Decides, directory by directory, whether the copy may write into a
@@ -1024,9 +1046,11 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         FsStamp seen;
         bool copied;
         {
-            OpenedForChange open(this, readOnly ? parentOf(destination) : QString());
+            // Opened around the copy's creation and its naming, not while
+            // its bytes are written.
+            OpenedForChange open(this, readOnly ? parentOf(destination) : QString(), true);
             copied = copyPrimitive(this, path, destination, replace, &seen, mode,
-                                   entry.isFile() && !entry.isSymLink(), expected);
+                                   entry.isFile() && !entry.isSymLink(), expected, open.switcher());
         }
         if (!copied) {
             m_failedCopies.insert(path);

@@ -485,6 +485,17 @@ int FsTree::parentFd(const QByteArray &rel, QByteArray *name)
     return dirFd(parent);
 }
 
+int FsTree::ownParentFd(const QByteArray &rel, QByteArray *name)
+{
+    int fd = parentFd(rel, name);
+    int own = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0 && fd >= 0 && outOfDescriptors(errno) && relieveAll()) {
+        fd = parentFd(rel, name);
+        own = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
+    return own;
+}
+
 bool FsTree::stat(const QByteArray &rel, struct stat *st, bool follow)
 {
     if (rel.isEmpty())
@@ -960,6 +971,8 @@ namespace FsCopy {
 namespace {
 
 bool unnamedAllowed = true;
+const qint64 defaultChunkSize = qint64(64) << 20;
+std::atomic<qint64> chunkBytes{defaultChunkSize};
 
 // Copies length bytes at offset of in to the same offset of out, a chunk
 // at a time, in the kernel where it can, else through a buffer; stopped()
@@ -976,7 +989,7 @@ Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bo
     while (*kernelCopy && pos < limit) {
         loff_t from = pos;
         loff_t to = pos;
-        const size_t want = size_t(qMin<off_t>(limit - pos, off_t(chunkSize)));
+        const size_t want = size_t(qMin<off_t>(limit - pos, off_t(chunkSize())));
         const ssize_t n = ::copy_file_range(in, &from, out, &to, want, 0);
         if (n > 0) {
             pos += n;
@@ -1021,7 +1034,7 @@ Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bo
         pos += n;
         *end = pos;
         sinceTest += n;
-        if (sinceTest >= chunkSize && pos < qMin(limit, reported)) {
+        if (sinceTest >= chunkSize() && pos < qMin(limit, reported)) {
             sinceTest = 0;
             if (stopped && stopped())
                 return Result::Stopped;
@@ -1030,49 +1043,63 @@ Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bo
     return Result::Done;
 }
 
-// Copies in (which st describes) to out. A file with room on disk for all
-// its bytes is copied whole, to its end. Any other is copied one data
-// extent at a time (SEEK_DATA, SEEK_HOLE): a hole is never written, so it
-// stays a hole, and the size is set last, which makes a hole at the end.
-// stopped() is asked between chunks and between extents.
+// Copies in (which st describes, as it was opened) to out, up to the size
+// it had then: a file that grows meanwhile (a download, a disk image) does
+// not keep the copy going. A file with room on disk for all its bytes is
+// copied whole. Any other is copied one data extent at a time (SEEK_DATA,
+// SEEK_HOLE): a hole is never written, so it stays a hole, and the size is
+// set last, which makes a hole at the end. stopped() is asked between
+// chunks and between extents. A file that reports no size (a pseudo file)
+// is read to its end.
 Result copyContent(int in, int out, const struct stat &st, const std::function<bool()> &stopped)
 {
     bool kernelCopy = true;
     off_t end = 0;
-    const off_t whole = std::numeric_limits<off_t>::max();
+    const off_t whole = st.st_size > 0 ? st.st_size : std::numeric_limits<off_t>::max();
     if (qint64(st.st_blocks) * 512 >= qint64(st.st_size))
         return copyRange(in, out, 0, whole, st.st_size, &kernelCopy, &end, stopped);
     off_t data = ::lseek(in, 0, SEEK_DATA);
     if (data < 0 && errno != ENXIO) {
-        // No extents to ask for: the whole file, to its end.
+        // No extents to ask for: the whole file.
         const Result result = copyRange(in, out, 0, whole, st.st_size, &kernelCopy, &end, stopped);
         if (result != Result::Done)
             return result;
         return ::ftruncate(out, end) == 0 ? Result::Done : Result::Failed;
     }
-    while (data >= 0) {
+    while (data >= 0 && data < st.st_size) {
         const off_t hole = ::lseek(in, data, SEEK_HOLE);
         if (hole < 0)
             return Result::Failed;
         if (hole <= data)
             break;
-        const Result result = copyRange(in, out, data, hole - data, hole, &kernelCopy, &end, stopped);
+        const off_t upTo = qMin(hole, st.st_size);
+        const Result result = copyRange(in, out, data, upTo - data, upTo, &kernelCopy, &end, stopped);
         if (result != Result::Done)
             return result;
-        if (end < hole)
-            break; // the file ended sooner
+        if (end < upTo || upTo >= st.st_size)
+            break; // the file ended sooner, or its size at open is reached
         data = ::lseek(in, hole, SEEK_DATA);
-        if (data >= 0 && stopped && stopped())
+        if (data >= 0 && data < st.st_size && stopped && stopped())
             return Result::Stopped;
     }
     if (data < 0 && errno != ENXIO)
         return Result::Failed;
-    // The size: where the data ended, or further when the file ends in a
-    // hole.
+    // The size it had: where the data ended, or further when the file ends
+    // in a hole.
+    return ::ftruncate(out, qMax(end, off_t(st.st_size))) == 0 ? Result::Done : Result::Failed;
+}
+
+// Whether the file open as in is still as st saw it when it was opened:
+// nothing written, grown, cut or set since (the change time moves with
+// every one of these and cannot be set back).
+bool unchangedSinceOpen(int in, const struct stat &st)
+{
     struct stat now;
     if (::fstat(in, &now) != 0)
-        return Result::Failed;
-    return ::ftruncate(out, qMax(end, now.st_size)) == 0 ? Result::Done : Result::Failed;
+        return false;
+    return now.st_size == st.st_size && now.st_mtim.tv_sec == st.st_mtim.tv_sec
+           && now.st_mtim.tv_nsec == st.st_mtim.tv_nsec && now.st_ctim.tv_sec == st.st_ctim.tv_sec
+           && now.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
 }
 
 QByteArray hiddenName()
@@ -1092,6 +1119,29 @@ int createHiddenFile(int dir, QByteArray *hidden)
     for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
         *hidden = hiddenName();
         out = ::openat(dir, hidden->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    return out;
+}
+
+// A new file, for writing, in dir under a name made of name and a mark
+// that no run removes and its user recognises: the user's own bytes, put
+// back by a Move, must never stand under the hidden form of a copy in
+// progress, which every later run removes. kept receives it; -1 when none
+// could be made.
+int createKeptFile(int dir, const char *name, QByteArray *kept)
+{
+    static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray mark = QByteArrayLiteral(".tallowmere-putting-back-");
+    QByteArray base(name);
+    base.truncate(qMax<qsizetype>(1, NAME_MAX - mark.size() - 6));
+    int out = -1;
+    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+        *kept = base + mark;
+        for (int i = 0; i < 6; ++i)
+            *kept += chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
+        out = ::openat(dir, kept->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out < 0 && errno != EEXIST)
             break;
     }
@@ -1142,6 +1192,83 @@ bool stillAsSeen(int dir, const char *name, const FsSeen *expected)
     return ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && expected->matches(st);
 }
 
+// Puts the complete file hidden (a name in dir) over the old file at name,
+// only while that is still the file exploring saw. The two names are
+// exchanged in one step and the file exchanged out is looked at once it no
+// longer bears its name: one written to or replaced after the look before
+// the exchange goes back under its name, and the copy is dropped. (The
+// exchange moves the change time of both; the kind, inode, size and
+// modification time tell.) Where the file system cannot exchange names, the
+// copy is renamed over the old file after the look. When it fails, hidden
+// is emptied unless it still names the copy (for the caller to remove).
+bool replaceIfUnchanged(int dir, QByteArray *hiddenName, const char *name, const FsSeen *expected)
+{
+    const char *hidden = hiddenName->constData();
+    if (!stillAsSeen(dir, name, expected))
+        return false;
+    if (!expected)
+        return ::renameat(dir, hidden, dir, name) == 0;
+    if (::renameat2(dir, hidden, dir, name, RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return false;
+        return ::renameat(dir, hidden, dir, name) == 0;
+    }
+    struct stat st;
+    const bool same = ::fstatat(dir, hidden, &st, AT_SYMLINK_NOFOLLOW) == 0
+                      && (st.st_mode & S_IFMT) == expected->kind && st.st_ino == expected->ino
+                      && (!expected->contentKnown
+                          || (st.st_size == expected->size && st.st_mtim.tv_sec == expected->mtime.tv_sec
+                              && st.st_mtim.tv_nsec == expected->mtime.tv_nsec));
+    if (same) {
+        ::unlinkat(dir, hidden, 0);
+        return true;
+    }
+    // Changed since the look: the user's file goes back under its name (over
+    // the copy, should the exchange back fail), and the copy goes. A file
+    // that could not go back is never removed.
+    if (::renameat2(dir, hidden, dir, name, RENAME_EXCHANGE) == 0)
+        ::unlinkat(dir, hidden, 0);
+    else
+        ::renameat(dir, hidden, dir, name);
+    hiddenName->clear();
+    errno = ESTALE;
+    return false;
+}
+
+// Makes the destination directory writable (for a read-only one its owner
+// may change) only while a name is added to it or taken from it, never
+// while the copy's bytes are written.
+class WritableWhileNaming
+{
+public:
+    explicit WritableWhileNaming(const std::function<void(bool)> &writable) : m_writable(writable) {}
+    ~WritableWhileNaming() { close(); }
+    WritableWhileNaming(const WritableWhileNaming &) = delete;
+    WritableWhileNaming &operator=(const WritableWhileNaming &) = delete;
+    void open()
+    {
+        if (m_writable && !m_open) {
+            const int error = errno;
+            m_writable(true);
+            m_open = true;
+            errno = error;
+        }
+    }
+    void close()
+    {
+        if (m_open) {
+            const int error = errno;
+            m_writable(false);
+            m_open = false;
+            errno = error;
+        }
+    }
+
+private:
+    const std::function<void(bool)> &m_writable;
+    bool m_open = false;
+};
+
 } // namespace
 
 void setUnnamedFilesAllowed(bool allowed)
@@ -1149,26 +1276,48 @@ void setUnnamedFilesAllowed(bool allowed)
     unnamedAllowed = allowed;
 }
 
+qint64 chunkSize()
+{
+    return chunkBytes.load(std::memory_order_relaxed);
+}
+
+void setChunkSize(qint64 bytes)
+{
+    chunkBytes.store(bytes > 0 ? bytes : defaultChunkSize, std::memory_order_relaxed);
+}
+
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
                 bool replace, const std::function<bool()> &stopped, FsStamp *source, int mode)
 {
+    // Descriptors of the copy's own: the lookup of the second directory may
+    // close the first in the tree's cache, and its number be reused.
     QByteArray fromName;
-    const int fromDir = from.parentFd(fromRel, &fromName);
+    const int fromDir = from.ownParentFd(fromRel, &fromName);
     if (fromDir < 0)
         return Result::Failed;
     QByteArray name;
-    const int dir = to.parentFd(toRel, &name);
-    if (dir < 0)
+    const int dir = to.ownParentFd(toRel, &name);
+    if (dir < 0) {
+        const int error = errno;
+        ::close(fromDir);
+        errno = error;
         return Result::Failed;
+    }
     QByteArray toParent = toRel;
     toParent.truncate(qMax<qsizetype>(0, toRel.lastIndexOf('/')));
-    return copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode, false, source,
-                  nullptr, [&to, &toParent] { return to.stillAt(toParent); });
+    const Result result = copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode,
+                                 false, source, nullptr, [&to, &toParent] { return to.stillAt(toParent); });
+    const int error = errno;
+    ::close(fromDir);
+    ::close(dir);
+    errno = error;
+    return result;
 }
 
 Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool replace,
               const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
-              const FsSeen *expected, const std::function<bool()> &inPlace)
+              const FsSeen *expected, const std::function<bool()> &inPlace,
+              const std::function<void(bool)> &writable)
 {
     struct stat st;
     // A link is followed only as its owner could follow it.
@@ -1179,6 +1328,8 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
     if (source)
         *source = FsStamp::of(st);
 
+    WritableWhileNaming naming(writable);
+    naming.open();
     bool unnamed = false;
     int out = -1;
     if (unnamedAllowed && (procFdAvailable() || ::geteuid() == 0)) {
@@ -1195,8 +1346,15 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
             return Result::Failed;
         }
     }
+    naming.close();
 
     Result result = copyContent(in, out, st, stopped);
+    // A source written to while it was read: the copy may hold bytes of two
+    // moments, and is dropped.
+    if (result == Result::Done && !unchangedSinceOpen(in, st)) {
+        result = Result::Failed;
+        errno = ESTALE;
+    }
     ::close(in);
     // The directory may have been moved away meanwhile: the copy then
     // never takes a name there.
@@ -1235,6 +1393,7 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
     if (result == Result::Done && stopped && stopped())
         result = Result::Stopped;
     if (result == Result::Done && unnamed) {
+        naming.open();
         if (!replace) {
             // The link refuses a taken name by itself.
             if (!linkUnnamed(out, dir, name))
@@ -1250,9 +1409,11 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
             }
             if (!linked)
                 result = Result::Failed;
-            else if (!stillAsSeen(dir, name, expected)
-                     || ::renameat(dir, hidden.constData(), dir, name) != 0) {
-                ::unlinkat(dir, hidden.constData(), 0);
+            else if (!replaceIfUnchanged(dir, &hidden, name, expected)) {
+                const int error = errno;
+                if (!hidden.isEmpty())
+                    ::unlinkat(dir, hidden.constData(), 0);
+                errno = error;
                 result = Result::Failed;
             }
         }
@@ -1262,12 +1423,17 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
     }
     if (out >= 0 && ::close(out) != 0)
         result = Result::Failed;
-    if (result == Result::Done && replace && !stillAsSeen(dir, name, expected))
+    if (!hidden.isEmpty())
+        naming.open();
+    if (result == Result::Done
+        && !(replace ? replaceIfUnchanged(dir, &hidden, name, expected)
+                     : renameIntoPlace(dir, hidden.constData(), name, false)))
         result = Result::Failed;
-    if (result == Result::Done && !renameIntoPlace(dir, hidden.constData(), name, replace))
-        result = Result::Failed;
-    if (result != Result::Done && !hidden.isEmpty())
+    if (result != Result::Done && !hidden.isEmpty()) {
+        const int error = errno;
         ::unlinkat(dir, hidden.constData(), 0);
+        errno = error;
+    }
     return result;
 }
 
@@ -1292,10 +1458,10 @@ bool putBack(int fd, int dir, const char *name)
     if (st.st_nlink > 0 && linkUnnamed(fd, dir, name))
         return true;
     // Its last name is gone: a new file takes its bytes and its name.
-    int out = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int out = unnamedAllowed ? ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     QByteArray hidden;
     if (out < 0)
-        out = createHiddenFile(dir, &hidden);
+        out = createKeptFile(dir, name, &hidden);
     if (out < 0)
         return false;
     const int in = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(),

@@ -171,6 +171,10 @@ public:
 
     // The directory holding rel, split off its last name; -1 as dirFd.
     int parentFd(const QByteArray &rel, QByteArray *name);
+    // The same as a descriptor of the caller's own, which the caller closes:
+    // no later lookup in the tree closes it, nor gives its number to another
+    // directory. -1 as dirFd.
+    int ownParentFd(const QByteArray &rel, QByteArray *name);
     // The same, only when rel exists and is not a link; st, when given,
     // receives what is there.
     int parentOfNonLink(const QByteArray &rel, QByteArray *name, struct stat *st = nullptr);
@@ -323,6 +327,11 @@ enum class Result { Done, Failed, Stopped };
 // replaced, another kind) is left as it is and the copy fails.
 // The copy takes a name only once every write and a close of the new file
 // have succeeded (a file system may report a failed write only then).
+// A copy reads at most the size its source had when it was opened, and the
+// source is looked at again through its descriptor once its bytes are
+// written: one written to, grown or cut meanwhile (another size,
+// modification or change time) makes the copy fail (errno ESTALE), never
+// take a name: its bytes may be of no moment the file ever had.
 Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
                 bool replace, const std::function<bool()> &stopped, FsStamp *source = nullptr,
                 int mode = -1);
@@ -332,11 +341,18 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
 // regular file (not a link) and is opened at once, never through a link.
 // inPlace, when given, is asked just before the copy takes its name: false
 // (its directory was moved away, or something else stands at its name)
-// fails the copy.
+// fails the copy. writable, when given, is called with true just before a
+// name is added to or taken from toDir (the new file made, the copy named,
+// a hidden copy removed) and with false just after: a read-only directory
+// is opened only around these, never while the bytes are written. The two
+// directory descriptors must stay open for the whole call.
+// A replacement exchanges the two names and looks at the file exchanged
+// out: one changed since expected was seen goes back under its name.
 Result copyAt(int fromDir, const char *fromName, int toDir, const char *toName, bool replace,
               const std::function<bool()> &stopped, int mode, bool knownRegular,
               FsStamp *source = nullptr, const FsSeen *expected = nullptr,
-              const std::function<bool()> &inPlace = {});
+              const std::function<bool()> &inPlace = {},
+              const std::function<void(bool)> &writable = {});
 
 // The mode of every file and folder a job makes (copies, new folders, the
 // folders of an archive, the permission step), from the mode of what it
@@ -357,14 +373,21 @@ gid_t groupFor(const struct stat &source, gid_t made, mode_t mode);
 // Puts the file open as fd, whose last name was just removed, back under
 // name in dir (never over a taken name): linked again when it still has
 // another name, else as a new file with its bytes, mode, owner and
-// modification time. False when it could not be put back.
+// modification time, written unnamed or, where the file system has no
+// unnamed files, under the name with a mark of its own added (never the
+// hidden form of a copy, which runs remove), then renamed. False when it
+// could not be put back.
 bool putBack(int fd, int dir, const char *name);
 
 // Bytes copied between two stop tests.
-constexpr qint64 chunkSize = qint64(64) << 20;
+qint64 chunkSize();
+// Tests only: the bytes copied between two stop tests of every later copy;
+// 0 for the program's own.
+void setChunkSize(qint64 bytes);
 
-// Tests only: false makes every copy take the hidden-name way, as on a
-// file system without unnamed files.
+// Tests only: false makes every copy take the hidden-name way, and every
+// putting back the marked-name way, as on a file system without unnamed
+// files.
 void setUnnamedFilesAllowed(bool allowed);
 
 } // namespace FsCopy

@@ -13,6 +13,13 @@
  *   faultshim_beforeUnlink(name, path): just before the file named name is
  *       unlinked, one byte is appended to path (a write that comes between
  *       a look at a file and its removal).
+ *   faultshim_beforeRename(name, path): just before a file is renamed onto
+ *       name (or exchanged with it), one byte is appended to path when path
+ *       is not empty (a write that comes between a look at a file and its
+ *       replacement); the name it came from is kept for
+ *       faultshim_renamedFrom().
+ *   faultshim_renamedFrom(): the name the last file renamed onto the
+ *       watched name bore before ("" when none was).
  *   faultshim_reset(): no failure any more.
  *
  * The environment variable FAULTSHIM_THREADS=fail, read once, makes every
@@ -42,6 +49,9 @@ static int tmpfileCloseFails;
 static int tmpfileFds[1024];
 static char unlinkName[256];
 static char unlinkAppendTo[4096];
+static char renameName[256];
+static char renameAppendTo[4096];
+static char renamedFrom[256];
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
@@ -56,6 +66,9 @@ void faultshim_reset(void)
     memset(tmpfileFds, 0, sizeof tmpfileFds);
     unlinkName[0] = 0;
     unlinkAppendTo[0] = 0;
+    renameName[0] = 0;
+    renameAppendTo[0] = 0;
+    renamedFrom[0] = 0;
     pthread_mutex_unlock(&lock);
 }
 
@@ -264,4 +277,51 @@ int unlinkat(int dir, const char *name, int flags)
         }
     }
     return REAL(unlinkat)(dir, name, flags);
+}
+
+/* ---- Renames ----------------------------------------------------------- */
+
+void faultshim_beforeRename(const char *name, const char *path)
+{
+    pthread_mutex_lock(&lock);
+    snprintf(renameName, sizeof renameName, "%s", name);
+    snprintf(renameAppendTo, sizeof renameAppendTo, "%s", path);
+    renamedFrom[0] = 0;
+    pthread_mutex_unlock(&lock);
+}
+
+const char *faultshim_renamedFrom(void)
+{
+    return renamedFrom;
+}
+
+static void beforeRename(const char *from, const char *to)
+{
+    char appendTo[4096] = "";
+    pthread_mutex_lock(&lock);
+    if (renameName[0] && strcmp(to, renameName) == 0) {
+        snprintf(renamedFrom, sizeof renamedFrom, "%s", from);
+        snprintf(appendTo, sizeof appendTo, "%s", renameAppendTo);
+        renameAppendTo[0] = 0; /* one write */
+    }
+    pthread_mutex_unlock(&lock);
+    if (appendTo[0]) {
+        const int fd = REAL(openat)(AT_FDCWD, appendTo, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+        if (fd >= 0) {
+            (void)!write(fd, "+", 1);
+            REAL(close)(fd);
+        }
+    }
+}
+
+int renameat(int fromDir, const char *from, int toDir, const char *to)
+{
+    beforeRename(from, to);
+    return REAL(renameat)(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
+{
+    beforeRename(from, to);
+    return REAL(renameat2)(fromDir, from, toDir, to, flags);
 }
