@@ -162,10 +162,11 @@ void TestOtherUsers::linkFollowedAsItsOwner()
         QVERIFY(!exists(to));
 }
 
-// A folder of nobody's stands where root's copies would go, its twin being
-// root's: nothing goes in (neither files nor new folders), one error line
-// per entry, in the test run as in the real one, and a Move keeps its
-// sources. One whose twin is nobody's own takes his files.
+// A folder of nobody's stands in Where where root's copies would go, its
+// twin in What being root's: nothing goes in (neither files nor new
+// folders), one error line per entry, in the test run as in the real one,
+// and a Move keeps its sources. One whose twin is nobody's own takes his
+// files.
 void TestOtherUsers::folderOfAnotherUser_data()
 {
     QTest::addColumn<QString>("type");
@@ -178,8 +179,7 @@ void TestOtherUsers::folderOfAnotherUser_data()
     QTest::newRow("mirror, his plain folder") << "Mirror" << "/etc/secret" << false << 0755 << false << false;
     QTest::newRow("mirror, a new folder into his") << "Mirror" << "/etc/sub" << true << 0755 << false << false;
     QTest::newRow("move keeps what it could not copy") << "Move" << "/etc/secret" << false << 0770 << false << false;
-    QTest::newRow("synchro, back into his What folder") << "Synchro" << "/etc/secret" << false << 0755 << false
-                                                        << false;
+    QTest::newRow("synchro, his plain folder") << "Synchro" << "/etc/secret" << false << 0755 << false << false;
     QTest::newRow("mirror, his folder takes his files") << "Mirror" << "/etc/secret" << false << 0755 << true << true;
 }
 
@@ -197,10 +197,8 @@ void TestOtherUsers::folderOfAnotherUser()
     QFETCH(bool, twinHis);
     QFETCH(bool, copied);
     Job job(type, 1);
-    // Synchro copies back: root's folder lies in Where, nobody's in What.
-    const bool back = type == "Synchro";
-    const QString from = back ? job.where : job.what;
-    const QString to = back ? job.what : job.where;
+    const QString from = job.what;
+    const QString to = job.where;
     QDir().mkpath(from + "/etc");
     QDir().mkpath(to + "/etc");
     if (directory)

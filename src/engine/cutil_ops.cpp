@@ -21,8 +21,8 @@
 //   destination tree;
 // - nobody reads a copy who could not read its source: another user's link
 //   is followed only as he could follow it, a copy never takes a group its
-//   source did not give access to, and a folder of a third user takes no
-//   copies (fstree.h, ownedByAnother); no copy is setuid or setgid, and a
+//   source did not give access to, and a folder of Where of a third user
+//   takes no copies (fstree.h, ownedByAnother); no copy is setuid or setgid, and a
 //   folder keeps its sticky bit (FsCopy::madeMode).
 //
 // Once a line of the run log could not be written, every primitive refuses
@@ -148,21 +148,24 @@ bool writableInTestRun(CUtil *util, const QString &dir, bool ownerOpens)
     return ownerOpens && errno == EACCES && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
 }
 
-// Whether the directory dir of the tree a copy goes into belongs to a user
-// other than the one running the job and the owner of its twin in the tree
-// the copy comes from: what went into it would be his to read (his folder,
-// his group, his setgid bit), though its source may have been kept from him
-// by a folder above it, so nothing goes in. One the run makes is its own.
-bool ownedByAnother(CUtil *util, const QString &dir, const QString &fromRoot, const QString &toRoot)
+// Whether the directory dir of Where belongs to a user other than the one
+// running the job and the owner of its twin in What: what went into it
+// would be his to read (his folder, his group, his setgid bit), though its
+// source may have been kept from him by a folder above it, so nothing goes
+// in. One the run makes is its own. (What is not held to it: Where keeps
+// no owners, so the folders a Synchro copies back into would all be
+// another's.)
+bool ownedByAnother(CUtil *util, const QString &dir)
 {
     if (util->m_madeDirs.contains(dir))
         return false;
     QByteArray rel;
     FsTree *tree = util->treeOf(dir, &rel);
     struct stat st;
-    if (!tree || !tree->stat(rel, &st, false) || !S_ISDIR(st.st_mode) || st.st_uid == ::geteuid())
+    if (tree != &util->m_whereTree || !tree->stat(rel, &st, false) || !S_ISDIR(st.st_mode)
+        || st.st_uid == ::geteuid())
         return false;
-    FsTree *twinTree = util->treeOf(CUtil::mapPath(dir, toRoot, fromRoot), &rel);
+    FsTree *twinTree = util->treeOf(CUtil::mapPath(dir, util->m_whereToBackup, util->m_whatToBackup), &rel);
     struct stat twin;
     return !twinTree || !twinTree->stat(rel, &twin, false) || twin.st_uid != st.st_uid;
 }
@@ -473,8 +476,8 @@ private:
 class DestinationGuard
 {
 public:
-    DestinationGuard(CUtil *util, bool testRun, const QString &fromRoot, const QString &toRoot)
-        : m_util(util), m_testRun(testRun), m_fromRoot(fromRoot), m_toRoot(toRoot) {}
+    DestinationGuard(CUtil *util, bool testRun)
+        : m_util(util), m_testRun(testRun) {}
 
     bool isSafeDirectory(const QString &dir)
     {
@@ -509,7 +512,7 @@ public:
         const auto known = m_anothers.constFind(dir);
         if (known != m_anothers.constEnd())
             return known.value();
-        const bool anothers = ownedByAnother(m_util, dir, m_fromRoot, m_toRoot);
+        const bool anothers = ownedByAnother(m_util, dir);
         m_anothers.insert(dir, anothers);
         return anothers;
     }
@@ -517,8 +520,6 @@ public:
 private:
     CUtil *m_util;
     bool m_testRun;
-    QString m_fromRoot;
-    QString m_toRoot;
     QHash<QString, bool> m_safe;
     QHash<QString, bool> m_anothers;
     QSet<QString> m_readOnly;
@@ -900,7 +901,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     if (list->isEmpty() || isStopped())
         return;
 
-    DestinationGuard guard(this, isTestRun(), fromRoot, toRoot);
+    DestinationGuard guard(this, isTestRun());
     // Directories made here: their modification times, and the modes that
     // would keep the program from writing into them, are given once their
     // content is in place.
@@ -1569,7 +1570,7 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
             const EngineEntry &entry = list->at(i);
             bool copied = false;
             if ((isTestRun() && !writableInTestRun(this, parentOf(target), false))
-                || ownedByAnother(this, parentOf(target), m_whatToBackup, m_whereToBackup))
+                || ownedByAnother(this, parentOf(target)))
                 m_logFile->addLine(tr("Error while copying : "), target);
             else
                 copied = copyPrimitive(this, path, target, true, nullptr, int(FsCopy::madeMode(st.st_mode)),
