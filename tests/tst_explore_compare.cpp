@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,8 @@ private slots:
     void wholeSeconds();
     void farDates_data();
     void farDates();
+    void deepChainExplored();
+    void deepChainMirrored();
     void caseOnlyNamesAndOrder();
     void synchroOrder();
     void kindMismatchPairs();
@@ -492,6 +496,122 @@ void TestExploreCompare::farDates()
     again.job.m_spinBox_DeltaSecond = 0;
     again.make()->execute();
     QCOMPARE(again.count("Copying : "), 0);
+}
+
+// A chain of nested folders, each made relative to the one above (its
+// path soon passes what the system takes at once).
+static bool makeChain(const QString &root, int levels)
+{
+    if (!QDir().mkpath(root))
+        return false;
+    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; fd >= 0 && i < levels; ++i) {
+        const int next = ::mkdirat(fd, "d", 0755) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY) : -1;
+        ::close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Removes such a chain, one level at a time from the top (its paths are too
+// long for a removal by path): the folder below the top one takes its
+// place.
+struct ChainRemover
+{
+    QStringList roots;
+    ~ChainRemover()
+    {
+        for (const QString &root : std::as_const(roots)) {
+            const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0)
+                continue;
+            while (::renameat(fd, "d/d", fd, "up") == 0 && ::unlinkat(fd, "d", AT_REMOVEDIR) == 0
+                   && ::renameat(fd, "up", fd, "d") == 0) {
+            }
+            ::unlinkat(fd, "d", AT_REMOVEDIR);
+            ::close(fd);
+        }
+    }
+};
+
+// A deep chain of folders, which anyone may make in a tree, is explored to
+// its end on a thread of small stack: the walk keeps its own stack of
+// folders to visit, never one native call per level, so its native stack
+// does not grow with the depth.
+void TestExploreCompare::deepChainExplored()
+{
+    QTemporaryDir tmp;
+    const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
+    const int levels = 5000;
+    const ChainRemover remover{{what}};
+    QVERIFY(makeChain(what, levels));
+    makeDir(where);
+    Engine e("Mirror", what, where);
+    CUtil *u = e.make();
+    std::unique_ptr<QThread> walker(QThread::create([u] {
+        u->explore(u->m_whatList, {QFileInfo(u->m_whatToBackup)}, {}, {});
+    }));
+    walker->setStackSize(256 * 1024);
+    walker->start();
+    QVERIFY(walker->wait(QDeadlineTimer(240000)));
+    QCOMPARE(u->m_whatList->size(), qsizetype(levels + 1));
+    // In pre-order: each folder right after the one holding it.
+    QCOMPARE(u->m_whatList->at(1).fileName(), QString("d"));
+    QCOMPARE(u->m_whatList->last().absolutePath().size(), what.size() + 2 * (levels - 1));
+    QVERIFY(e.lines().isEmpty());
+}
+
+// A real Mirror of a deep chain into an empty Where makes every folder, and
+// its directory step keeps each folder once: its memory grows with the
+// entries, not with every folder's ancestors (about 5 GB here before).
+void TestExploreCompare::deepChainMirrored()
+{
+    QTemporaryDir tmp;
+    const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
+    const int levels = 2000;
+    const ChainRemover remover{{what, where}};
+    QVERIFY(makeChain(what, levels));
+    makeDir(where);
+    // In a child, whose peak memory is its own.
+    int pipeFds[2];
+    QVERIFY(::pipe(pipeFds) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        struct rusage before;
+        ::getrusage(RUSAGE_SELF, &before);
+        {
+            Engine e("Mirror", what, where);
+            e.job.m_checkState = 2;
+            e.make()->execute();
+        }
+        struct rusage after;
+        ::getrusage(RUSAGE_SELF, &after);
+        const long grown = after.ru_maxrss - before.ru_maxrss;
+        [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &grown, sizeof grown);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    long grownKb = -1;
+    const ssize_t n = ::read(pipeFds[0], &grownKb, sizeof grownKb);
+    ::close(pipeFds[0]);
+    int status = 0;
+    QVERIFY(::waitpid(child, &status, 0) == child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(n, ssize_t(sizeof grownKb));
+    QVERIFY2(grownKb < 256 * 1024, qPrintable(QString("peak memory grew by %1 KiB").arg(grownKb)));
+    // Every level is there.
+    int fd = ::open(QFile::encodeName(where).constData(), O_RDONLY | O_DIRECTORY);
+    int depth = 0;
+    for (int next; fd >= 0; fd = next, ++depth) {
+        next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        ::close(fd);
+    }
+    QCOMPARE(depth - 1, levels);
 }
 
 void TestExploreCompare::wholeSeconds_data()

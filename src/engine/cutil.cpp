@@ -748,9 +748,44 @@ bool CUtil::walkStopped(Walk &walk)
     return false;
 }
 
-// One entry and, for a directory, everything below it. False when a stop
+// One entry and, for a directory, everything below it, in pre-order. The
+// walk keeps its own stack of the folders still to visit (each folder's
+// children not yet explored), never one native call per level: a chain of
+// any depth is walked without its native stack growing. False when a stop
 // test ended the walk.
 bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
+{
+    struct Level
+    {
+        QList<EngineEntry> children;
+        qsizetype next = 0;
+    };
+    std::vector<Level> stack;
+    QList<EngineEntry> children;
+    if (!exploreOne(walk, entry, isRoot, &children))
+        return false;
+    if (!children.isEmpty())
+        stack.push_back(Level{std::move(children), 0});
+    while (!stack.empty()) {
+        Level &top = stack.back();
+        if (top.next >= top.children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        // Taken out of its level: the stack may grow meanwhile.
+        const EngineEntry child = std::move(top.children[top.next++]);
+        QList<EngineEntry> below;
+        if (!exploreOne(walk, child, false, &below))
+            return false;
+        if (!below.isEmpty())
+            stack.push_back(Level{std::move(below), 0});
+    }
+    return true;
+}
+
+// One entry: listed when accepted; for a directory, its children, looked
+// at, go to children for the walk to explore next.
+bool CUtil::exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<EngineEntry> *children)
 {
     if (walkStopped(walk))
         return false;
@@ -822,8 +857,7 @@ bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
             noteUnlistable(walk, path);
             return true;
         }
-        QList<EngineEntry> children;
-        children.reserve(names.size());
+        children->reserve(names.size());
         const int dirFd = tree->dirFd(rel);
         // Top-level What entries named like Where's archives folder are
         // listed, never explored: their copies would land among Where's
@@ -865,11 +899,7 @@ bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
                 }
                 continue;
             }
-            children.append(std::move(child));
-        }
-        for (const EngineEntry &child : std::as_const(children)) {
-            if (!exploreEntry(walk, child, false))
-                return false;
+            children->append(std::move(child));
         }
         return true;
     }

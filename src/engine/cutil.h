@@ -342,6 +342,7 @@ private:
         QHash<quint64, QByteArray> volumes;           // helper: as m_whereVolumes
     };
     bool exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot);
+    bool exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<EngineEntry> *children);
     // Looks at the entries named in the open directory dirFd, on the look
     // pool's threads too when there are many.
     void lookAll(QList<EngineEntry> *entries, int dirFd);

@@ -1592,7 +1592,12 @@ void CUtil::fixDirectories(QStringList directories, QString fromRoot, QString to
 {
     if (directories.isEmpty() || isStopped())
         return;
+    // Every folder above one received, up to the root, once: the walk up
+    // from a folder stops at the first one kept already, whose own walk
+    // (it was received, or met on the way up) goes on above it. A deep
+    // chain thus adds each folder once, not once per folder below it.
     const int received = directories.size();
+    QSet<QString> kept(directories.cbegin(), directories.cend());
     for (int i = 0; i < received; ++i) {
         if (isStopped())
             return;
@@ -1601,9 +1606,13 @@ void CUtil::fixDirectories(QStringList directories, QString fromRoot, QString to
             continue;
         while (directory != fromRoot && directory != QLatin1String("/")) {
             directory = parentOf(directory);
+            if (kept.contains(directory))
+                break;
+            kept.insert(directory);
             directories.append(directory);
         }
     }
+    kept.clear();
     directories.removeDuplicates();
     directories.sort();
     addTotal(directories.size());

@@ -229,6 +229,44 @@ QVector<FsIdentity> FsTree::identityChain() const
     return chain;
 }
 
+// openat2 of path below fromFd, a path longer than PATH_MAX given in
+// pieces of whole names, each opened from the folder the piece before
+// opened: a deep folder costs a few calls, not one per level.
+static int openInPieces(int fromFd, const QByteArray &path, const struct open_how &how)
+{
+    const qsizetype most = PATH_MAX - 1;
+    int fd = fromFd;
+    qsizetype start = 0;
+    while (start < path.size()) {
+        qsizetype end = path.size();
+        if (end - start > most) {
+            end = path.lastIndexOf('/', start + most);
+            if (end <= start) { // one name longer than the system takes
+                if (fd != fromFd)
+                    ::close(fd);
+                errno = ENAMETOOLONG;
+                return -1;
+            }
+        }
+        const QByteArray piece = path.mid(start, end - start);
+        long next;
+        int attempt = 0;
+        do {
+            next = ::syscall(SYS_openat2, fd, piece.constData(), &how, sizeof how);
+        } while (next < 0 && (errno == EAGAIN || errno == EINTR) && ++attempt < 16);
+        const int error = errno;
+        if (fd != fromFd)
+            ::close(fd);
+        if (next < 0) {
+            errno = error;
+            return -1;
+        }
+        fd = int(next);
+        start = end + 1;
+    }
+    return fd;
+}
+
 // Opens path (relative, one or more names) below the directory fromFd
 // without following any link and without leaving it.
 int FsTree::openBelow(int fromFd, const QByteArray &path)
@@ -247,10 +285,10 @@ int FsTree::openBelow(int fromFd, const QByteArray &path)
             // EAGAIN: a rename raced with the lookup.
             if ((errno == EAGAIN || errno == EINTR) && attempt < 16)
                 continue;
-            // A path longer than the system takes at once: one level at a
-            // time below.
+            // A path longer than the system takes at once: in pieces the
+            // system takes, each from the folder the last one opened.
             if (errno == ENAMETOOLONG)
-                break;
+                return openInPieces(fromFd, path, how);
             if (errno != ENOSYS && errno != EPERM) {
                 openat2Available = 1;
                 return -1;
