@@ -92,6 +92,7 @@ private slots:
     void linkFollowedAsItsOwner();
     void folderOfAnotherUser_data();
     void folderOfAnotherUser();
+    void synchroCopiesBackIntoHisFolder();
     void copyTakesItsSourcesGroup_data();
     void copyTakesItsSourcesGroup();
     void specialBits_data();
@@ -232,6 +233,31 @@ void TestOtherUsers::folderOfAnotherUser()
              QStringList());
     if (type == "Move")
         QCOMPARE(treeState(from), fromBefore);
+}
+
+// What's folders are not held to the owners of their Where twins: Where's
+// copies are root's, so root's Synchro over a user's tree copies back into
+// his own folders.
+void TestOtherUsers::synchroCopiesBackIntoHisFolder()
+{
+    if (!isRoot())
+        QSKIP("only root can give a folder to another user");
+    const struct passwd *nobody = nobodyUser();
+    if (!nobody)
+        QSKIP("no user nobody here");
+    Job job(QStringLiteral("Synchro"), 1);
+    writeFile(job.what + "/u/mine", "his", T0);
+    QVERIFY(chownTo(job.what + "/u", nobody->pw_uid, nobody->pw_gid));
+    QVERIFY(chownTo(job.what + "/u/mine", nobody->pw_uid, nobody->pw_gid));
+    writeFile(job.where + "/u/back", "kept in Where", T0);
+
+    const QStringList tested = job.run();
+    job.snapshot.m_checkState = 2;
+    const QStringList lines = job.run();
+    QCOMPARE(tested, lines);
+    QVERIFY2(withPrefix(lines, "Error").isEmpty(), qPrintable(lines.join('\n')));
+    QCOMPARE(contentOf(job.what + "/u/back"), QByteArray("kept in Where"));
+    QCOMPARE(contentOf(job.where + "/u/mine"), QByteArray("his"));
 }
 
 // Root's copy into a folder of Where whose group (and setgid bit) is not its
