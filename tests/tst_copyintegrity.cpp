@@ -7,11 +7,14 @@
 
 #include <QtTest>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include "copyqueue.h"
 #include "enginefixture.h"
 #include "fstree.h"
+#include "lookpool.h"
+#include "processorcount.h"
 
 using namespace EngineFixture;
 
@@ -67,6 +70,9 @@ private slots:
     void borrowedDirectoryKept();
     void readOnlyFolderWhileBytesWritten_data();
     void readOnlyFolderWhileBytesWritten();
+    void failureCarriesItsError_data();
+    void failureCarriesItsError();
+    void poolsSizedByAffinity();
 };
 
 void TestCopyIntegrity::sourceChangedWhileCopied_data()
@@ -185,7 +191,7 @@ void TestCopyIntegrity::borrowedDirectoryKept()
     QVERIFY(tree.dirFd("arch/a/b/c") >= 0);
     tree.recheck();
 
-    const FsCopy::Result result = FsCopy::copyFile(tree, "src/f", tree, "arch/a/b/c/f", false, {});
+    const FsCopy::Result result = FsCopy::copyFile(tree, "src/f", tree, "arch/a/b/c/f", false, {}).result;
     QCOMPARE(int(result), int(FsCopy::Result::Done));
     QCOMPARE(contentOf(root + "/arch/a/b/c/f"), QByteArray("SOURCE"));
     QCOMPARE(contentOf(root + "/arch/a/b/f"), QByteArray("OTHER"));
@@ -251,6 +257,69 @@ void TestCopyIntegrity::readOnlyFolderWhileBytesWritten()
     QCOMPARE(contentOf(ro + "/big"), QByteArray(qint64(2) << 20, 'n'));
     QCOMPARE(modeOf(ro), 0555);
     QCOMPARE(hiddenCopies(ro), QStringList());
+}
+
+void TestCopyIntegrity::failureCarriesItsError_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("error"); // -1: none in particular, only not a shortage
+    QTest::newRow("a FIFO") << "fifo" << -1;
+    QTest::newRow("a missing file") << "missing" << int(ENOENT);
+    QTest::newRow("a folder") << "folder" << -1;
+}
+
+// A failed copy says why with its result. An error left by an earlier call
+// (here descriptors that ran out before it) is never taken for its own: a
+// job that took it for a shortage would copy the rest on one thread.
+void TestCopyIntegrity::failureCarriesItsError()
+{
+    QFETCH(QString, source);
+    QFETCH(int, error);
+    QTemporaryDir from;
+    QTemporaryDir to;
+    QVERIFY(from.isValid() && to.isValid());
+    if (source == "fifo")
+        QCOMPARE(::mkfifo(native(from.path() + "/fifo").constData(), 0644), 0);
+    if (source == "folder")
+        QVERIFY(QDir().mkpath(from.path() + "/folder"));
+    const int fromDir = ::open(native(from.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int toDir = ::open(native(to.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(fromDir >= 0 && toDir >= 0);
+    errno = EMFILE;
+    const FsCopy::Outcome outcome = FsCopy::copyAt(fromDir, source.toUtf8().constData(), toDir, "copy", false,
+                                                   [] { return false; }, -1, false);
+    ::close(fromDir);
+    ::close(toDir);
+    QCOMPARE(int(outcome.result), int(FsCopy::Result::Failed));
+    QVERIFY2(!FsTree::outOfDescriptors(outcome.error), qPrintable(QString::number(outcome.error)));
+    if (error >= 0)
+        QCOMPARE(outcome.error, error);
+    QVERIFY(!exists(to.path() + "/copy"));
+}
+
+// A process bound to one processor (taskset, a container's CPU set) gets one
+// copy thread and no look helper, whatever the machine has.
+void TestCopyIntegrity::poolsSizedByAffinity()
+{
+    cpu_set_t saved;
+    QCOMPARE(::sched_getaffinity(0, sizeof saved, &saved), 0);
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    QCOMPARE(::sched_setaffinity(0, sizeof one, &one), 0);
+    const int processors = usableProcessorCount();
+    const int workers = CopyQueue::workerCount();
+    const int helpers = LookPool::helperCount();
+    QCOMPARE(::sched_setaffinity(0, sizeof saved, &saved), 0);
+    QCOMPARE(processors, 1);
+    QCOMPARE(workers, 1);
+    QCOMPARE(helpers, 0);
+    // Unbound, the same count sizes both.
+    QCOMPARE(usableProcessorCount(), CPU_COUNT(&saved));
+    QCOMPARE(CopyQueue::workerCount(), qBound(1, CPU_COUNT(&saved), 4));
 }
 
 QTEST_GUILESS_MAIN(TestCopyIntegrity)

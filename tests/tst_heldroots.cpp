@@ -424,9 +424,9 @@ void TestHeldRoots::stopBeforeName()
     QVERIFY(fromTree.open(from.path()) && toTree.open(to.path()));
     int asked = 0;
     const FsCopy::Result result = FsCopy::copyFile(fromTree, "f", toTree, "f", replace, [&asked] {
-        ++asked;
-        return true;
-    });
+                                      ++asked;
+                                      return true;
+                                  }).result;
     QCOMPARE(int(result), int(FsCopy::Result::Stopped));
     QVERIFY(asked > 0);
     QCOMPARE(exists(to.path() + "/f"), replace);

@@ -1,6 +1,6 @@
 #include "copyqueue.h"
 
-#include <QThread>
+#include "processorcount.h"
 
 #include <system_error>
 
@@ -46,7 +46,7 @@ int CopyQueue::workerCount()
     if (requested > 0)
         return requested;
     // More threads than this only contend for the directories' locks.
-    return qBound(1, QThread::idealThreadCount(), 4);
+    return qBound(1, usableProcessorCount(), 4);
 }
 
 void CopyQueue::setWorkerCount(int workers)
@@ -127,12 +127,12 @@ void CopyQueue::work()
         FsCopy::Result result = FsCopy::Result::Stopped;
         if (!stopped()) {
             const HeldDirectory *to = slot->to.get();
-            result = FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), to->fd(),
-                                    slot->toName.constData(), slot->replace, stopped, slot->mode,
-                                    slot->knownRegular, &slot->seen,
-                                    slot->hasExpected ? &slot->expected : nullptr,
-                                    [to] { return to->stillInPlace(); });
-            slot->error = result == FsCopy::Result::Failed ? errno : 0;
+            const FsCopy::Outcome outcome =
+                FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), to->fd(), slot->toName.constData(),
+                               slot->replace, stopped, slot->mode, slot->knownRegular, &slot->seen,
+                               slot->hasExpected ? &slot->expected : nullptr, [to] { return to->stillInPlace(); });
+            result = outcome.result;
+            slot->error = outcome.error;
             state = CopySlot::Done;
         }
         slot->result = result;

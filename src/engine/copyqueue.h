@@ -73,7 +73,7 @@ struct CopySlot
     // Set by the worker (Skipped: not started, the job was stopping).
     FsCopy::Result result = FsCopy::Result::Failed;
     FsStamp seen; // the source as it was opened
-    int error = 0; // errno of a failed copy
+    int error = 0; // the error of a failed copy (FsCopy::Outcome)
     std::atomic<int> state{Queued};
 };
 

@@ -323,14 +323,17 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
         for (int attempt = 0; attempt < 2; ++attempt) {
             QByteArray fromName;
             QByteArray toName;
+            errno = 0;
             const int fromDir = from->ownParentFd(fromRel, &fromName);
             const int toDir = fromDir < 0 ? -1 : to->ownParentFd(toRel, &toName);
-            int error = errno;
+            int error = toDir < 0 ? errno : 0;
             if (toDir >= 0) {
-                result = FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
-                                        [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen,
-                                        expected, inPlace, writable);
-                error = errno;
+                const FsCopy::Outcome outcome =
+                    FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
+                                   [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen, expected,
+                                   inPlace, writable);
+                result = outcome.result;
+                error = outcome.error;
                 ::close(toDir);
             }
             if (fromDir >= 0)
@@ -680,12 +683,14 @@ private:
         if (p.slot->result == FsCopy::Result::Failed && FsTree::outOfDescriptors(p.slot->error)
             && m_util->relieveDescriptors()) {
             CopySlot *slot = p.slot.get();
-            slot->result = FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), slot->to->fd(),
-                                          slot->toName.constData(), slot->replace,
-                                          [this] { return m_util->isStoppedQuick(); }, slot->mode,
-                                          slot->knownRegular, &slot->seen,
-                                          slot->hasExpected ? &slot->expected : nullptr,
-                                          [slot] { return slot->to->stillInPlace(); });
+            const FsCopy::Outcome outcome =
+                FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), slot->to->fd(),
+                               slot->toName.constData(), slot->replace, [this] { return m_util->isStoppedQuick(); },
+                               slot->mode, slot->knownRegular, &slot->seen,
+                               slot->hasExpected ? &slot->expected : nullptr,
+                               [slot] { return slot->to->stillInPlace(); });
+            slot->result = outcome.result;
+            slot->error = outcome.error;
         }
         switch (p.slot->result) {
         case FsCopy::Result::Stopped:

@@ -1324,38 +1324,61 @@ void setChunkSize(qint64 bytes)
     chunkBytes.store(bytes > 0 ? bytes : defaultChunkSize, std::memory_order_relaxed);
 }
 
-Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
-                bool replace, const std::function<bool()> &stopped, FsStamp *source, int mode)
+Outcome copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
+                 bool replace, const std::function<bool()> &stopped, FsStamp *source, int mode)
 {
     // Descriptors of the copy's own: the lookup of the second directory may
     // close the first in the tree's cache, and its number be reused.
     QByteArray fromName;
+    errno = 0;
     const int fromDir = from.ownParentFd(fromRel, &fromName);
     if (fromDir < 0)
-        return Result::Failed;
+        return Outcome{Result::Failed, errno};
     QByteArray name;
     const int dir = to.ownParentFd(toRel, &name);
     if (dir < 0) {
-        const int error = errno;
+        const Outcome failed{Result::Failed, errno};
         ::close(fromDir);
-        errno = error;
-        return Result::Failed;
+        return failed;
     }
     QByteArray toParent = toRel;
     toParent.truncate(qMax<qsizetype>(0, toRel.lastIndexOf('/')));
-    const Result result = copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode,
-                                 false, source, nullptr, [&to, &toParent] { return to.stillAt(toParent); });
-    const int error = errno;
+    const Outcome outcome = copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode,
+                                   false, source, nullptr, [&to, &toParent] { return to.stillAt(toParent); });
     ::close(fromDir);
     ::close(dir);
-    errno = error;
-    return result;
+    return outcome;
 }
 
-Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool replace,
-              const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
-              const FsSeen *expected, const std::function<bool()> &inPlace,
-              const std::function<void(bool)> &writable)
+namespace {
+
+Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *name, bool replace,
+                     const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
+                     const FsSeen *expected, const std::function<bool()> &inPlace,
+                     const std::function<void(bool)> &writable);
+
+} // namespace
+
+Outcome copyAt(int fromDir, const char *fromName, int dir, const char *name, bool replace,
+               const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
+               const FsSeen *expected, const std::function<bool()> &inPlace,
+               const std::function<void(bool)> &writable)
+{
+    // The copy's own failures set errno; cleared first, so that one that
+    // sets nothing (a source that is no regular file) is taken for no
+    // known error rather than for whatever an earlier call left.
+    errno = 0;
+    const Result result = copyWithErrno(fromDir, fromName, dir, name, replace, stopped, mode, knownRegular, source,
+                                        expected, inPlace, writable);
+    return Outcome{result, result == Result::Failed ? errno : 0};
+}
+
+namespace {
+
+Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *name, bool replace,
+                     const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
+                     const FsSeen *expected, const std::function<bool()> &inPlace,
+                     const std::function<void(bool)> &writable)
 {
     struct stat st;
     // A link is followed only as its owner could follow it.
@@ -1474,6 +1497,8 @@ Result copyAt(int fromDir, const char *fromName, int dir, const char *name, bool
     }
     return result;
 }
+
+} // namespace
 
 mode_t madeMode(mode_t mode)
 {

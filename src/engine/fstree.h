@@ -308,6 +308,16 @@ namespace FsCopy {
 
 enum class Result { Done, Failed, Stopped };
 
+// What a copy came to, with the error that failed it (0 when none is
+// known): carried with the result, never read from errno afterwards, where
+// a later call may have left another one (an old EMFILE would make the
+// rest of a job copy on one thread).
+struct Outcome
+{
+    Result result = Result::Failed;
+    int error = 0;
+};
+
 // Copies the regular file at fromRel (a link followed) to toRel, in chunks,
 // asking stopped() between them and once more just before the copy takes
 // its name. Only the source's data is copied: its
@@ -319,8 +329,8 @@ enum class Result { Done, Failed, Stopped };
 // descriptor and takes its name only when complete. Without replace an existing name makes it fail (atomically);
 // with replace the old file is replaced in one step, never when it is a
 // directory. A failed or stopped copy leaves nothing behind and the
-// destination as it was; errno then tells why when the source or the copy
-// could not be opened. source, when given, receives the stamp of the
+// destination as it was; the outcome's error then tells why when the
+// source or the copy could not be opened. source, when given, receives the stamp of the
 // source as it was opened, before its bytes were read. mode: the permission
 // bits the copy gets, -1 for those madeMode keeps of the source's. expected, for a replacement:
 // the destination as it was explored; one that changed since (written to,
@@ -330,10 +340,10 @@ enum class Result { Done, Failed, Stopped };
 // A copy reads at most the size its source had when it was opened, and the
 // source is looked at again through its descriptor once its bytes are
 // written: one written to, grown or cut meanwhile (another size,
-// modification or change time) makes the copy fail (errno ESTALE), never
+// modification or change time) makes the copy fail (error ESTALE), never
 // take a name: its bytes may be of no moment the file ever had.
-Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
-                bool replace, const std::function<bool()> &stopped, FsStamp *source = nullptr,
+Outcome copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
+                 bool replace, const std::function<bool()> &stopped, FsStamp *source = nullptr,
                 int mode = -1);
 
 // The same between two directories given by descriptor: fromName of
@@ -348,11 +358,11 @@ Result copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByte
 // directory descriptors must stay open for the whole call.
 // A replacement exchanges the two names and looks at the file exchanged
 // out: one changed since expected was seen goes back under its name.
-Result copyAt(int fromDir, const char *fromName, int toDir, const char *toName, bool replace,
-              const std::function<bool()> &stopped, int mode, bool knownRegular,
-              FsStamp *source = nullptr, const FsSeen *expected = nullptr,
-              const std::function<bool()> &inPlace = {},
-              const std::function<void(bool)> &writable = {});
+Outcome copyAt(int fromDir, const char *fromName, int toDir, const char *toName, bool replace,
+               const std::function<bool()> &stopped, int mode, bool knownRegular,
+               FsStamp *source = nullptr, const FsSeen *expected = nullptr,
+               const std::function<bool()> &inPlace = {},
+               const std::function<void(bool)> &writable = {});
 
 // The mode of every file and folder a job makes (copies, new folders, the
 // folders of an archive, the permission step), from the mode of what it

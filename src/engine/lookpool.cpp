@@ -1,5 +1,7 @@
 #include "lookpool.h"
 
+#include "processorcount.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -39,7 +41,7 @@ int LookPool::helperCount()
         return requested;
     // Each walk keeps a processor busy; more helpers than this only wait
     // for the directories' locks.
-    const unsigned cores = std::thread::hardware_concurrency();
+    const int cores = usableProcessorCount();
     return cores >= 6 ? 2 : cores >= 4 ? 1 : 0;
 }
 
