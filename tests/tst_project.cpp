@@ -766,13 +766,19 @@ void TestProject::loadBuildsRowsAtOnce()
     QCOMPARE(w->form()->tableWidget_Jobs->rowCount(), 60);
     QCOMPARE(inserted.size(), 1);
     QCOMPARE(w->form()->tableWidget_Jobs->columnWidth(4), 81);
+    // The rows in view carry their jobs' widgets; the others none.
+    QTableWidget *table = w->form()->tableWidget_Jobs;
+    const int lastInView = table->rowAt(table->viewport()->height() - 1);
+    QVERIFY(lastInView > 0 && lastInView < 59);
     for (int row = 0; row < 60; ++row) {
         CJob *job = w->jobs()->at(row);
-        QCOMPARE(w->form()->tableWidget_Jobs->cellWidget(row, 2),
-                 static_cast<QWidget *>(job->m_labelWhatToBackup.data()));
+        QCOMPARE(table->cellWidget(row, 2),
+                 row <= lastInView ? static_cast<QWidget *>(job->m_labelWhatToBackup.data()) : nullptr);
         QCOMPARE(job->m_labelState->text(), QString("Not ready !"));
     }
-    QVERIFY(w->form()->tableWidget_Jobs->updatesEnabled());
+    table->scrollToBottom();
+    QCOMPARE(table->cellWidget(59, 2), static_cast<QWidget *>(w->jobs()->at(59)->m_labelWhatToBackup.data()));
+    QVERIFY(table->updatesEnabled());
 }
 
 void TestProject::saveOverChangedFile_data()

@@ -20,6 +20,7 @@
 #include "messagewidth.h"
 #include "pathprobe.h"
 #include "pathform.h"
+#include "rowsinview.h"
 #include "uiseam.h"
 #include "wheelfocus.h"
 
@@ -140,6 +141,7 @@ MainWindow::~MainWindow()
     killTimer(m_timerId);
     // Never let a running worker thread be destroyed with the window.
     stopRunningWorker();
+    m_rowsInView.reset();
     // The rows let go of their widgets first; the jobs then take them along.
     ui->tableWidget_Jobs->setRowCount(0);
     qDeleteAll(*m_jobs);

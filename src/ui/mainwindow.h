@@ -29,6 +29,7 @@ class CLogFile;
 class CProcess;
 class DefaultProjectNameValidator;
 class PathProbe;
+class RowsInView;
 
 class Ui_MainWindowClass;
 
@@ -207,7 +208,8 @@ public:
     // Whether the last look at `path` found it; a path never looked at is
     // looked at, and waited for a moment. The window never looks itself.
     bool isPathKnownPresent(const QString &path) const;
-    // Places a job's widgets in row `row` of the table.
+    // Places a job's widgets in row `row` of the table (the rows in view
+    // and the current row carry them, RowsInView).
     void placeJobInRow(int row, CJob *job);
     void selectJobRow(int row);
     void moveJobUp();
@@ -325,6 +327,8 @@ private:
     int m_currentTab = 0;
     std::unique_ptr<QVector<CJob *>> m_jobs;
     std::unique_ptr<PathProbe> m_probe;
+    // Gives the jobs table's rows in view their jobs' widgets.
+    std::unique_ptr<RowsInView> m_rowsInView;
     QString m_preferencesFile;
     // True while the project's file is one nobody chose to replace (a project
     // made with New, a default project that could not be read), until the

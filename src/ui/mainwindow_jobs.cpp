@@ -14,6 +14,7 @@
 #include "cjob.h"
 #include "jobstablerules.h"
 #include "pathprobe.h"
+#include "rowsinview.h"
 #include "uiseam.h"
 
 namespace {
@@ -67,6 +68,9 @@ void MainWindow::setupJobsTable()
     table->setHorizontalHeaderItem(2, m_headerItemWhat);
     table->setHorizontalHeaderItem(3, m_headerItemWhere);
     table->setHorizontalHeaderItem(4, m_headerItemState);
+
+    m_rowsInView = std::make_unique<RowsInView>(table, m_jobs.get(),
+                                                [this](int row, CJob *job) { placeJobInRow(row, job); });
 }
 
 void MainWindow::adjustStateColumnWidth()
@@ -164,7 +168,6 @@ void MainWindow::placeJobInRow(int row, CJob *job)
         table->setCellWidget(row, column, widgets[column]);
     if (job->m_checkBoxeYN->checkState() != state)
         job->m_checkBoxeYN->setCheckState(state);
-    connect(job, &CJob::typeChanged, this, &MainWindow::typeSynchroChanged, Qt::UniqueConnection);
 }
 
 void MainWindow::selectJobRow(int row)
@@ -210,8 +213,9 @@ void MainWindow::addJob()
 
     CJob *job = new CJob;
     m_jobs->append(job);
+    connect(job, &CJob::typeChanged, this, &MainWindow::typeSynchroChanged, Qt::UniqueConnection);
     const int row = table->rowCount() - 1;
-    placeJobInRow(row, job);
+    m_rowsInView->refresh();
     job->m_checkBoxeYN->setCheckState(Qt::Checked);
 
     selectJobRow(row);
@@ -235,6 +239,7 @@ void MainWindow::deleteCurrentJob()
             CJob *job = m_jobs->takeAt(row);
             table->removeRow(row);
             job->deleteLater();
+            m_rowsInView->refresh();
         }
     }
     adjustStateColumnWidth();

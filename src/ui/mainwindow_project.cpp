@@ -15,6 +15,7 @@
 #include "logfiles.h"
 #include "jobstablerules.h"
 #include "projectrules.h"
+#include "rowsinview.h"
 #include "uiseam.h"
 #include "xmlfile.h"
 
@@ -117,26 +118,17 @@ bool MainWindow::loadProject(QFileInfo *file)
     }
     m_projectDigest = reader.digest();
 
-    // The rows are made in one insertion and laid out once. The states are
-    // written once, before the widgets show: a widget changed once shown is
-    // painted again, in sight or not, and the first painting of the table
-    // would then grow with the square of its rows.
+    // The rows are made in one insertion and laid out once; the states are
+    // written once, before any widget shows.
     checkReadiness();
     QTableWidget *table = ui->tableWidget_Jobs;
     table->setRowCount(0);
     table->setColumnWidth(4, JobsTableRules::stateColumnWidthAfterLoad(m_jobs->size(), table->columnWidth(4)));
+    for (CJob *job : std::as_const(*m_jobs))
+        connect(job, &CJob::typeChanged, this, &MainWindow::typeSynchroChanged, Qt::UniqueConnection);
     table->setRowCount(m_jobs->size());
-    for (int row = 0; row < m_jobs->size(); ++row)
-        placeJobInRow(row, m_jobs->at(row));
-    // Every widget shown posts itself a request to be painted, and each one
-    // painted that way is weighed against all the widgets beside it: with
-    // thousands of rows the first painting would grow with the square of
-    // the rows. Those requests are dropped and the windows are painted
-    // whole, once, instead; that paints every widget in sight.
-    QCoreApplication::removePostedEvents(nullptr, QEvent::UpdateLater);
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        window->update();
+    // Only the rows in view take their widgets.
+    m_rowsInView->refresh();
 
     m_newProjectUnsaved = false;
     selectJobRow(0);

@@ -1,0 +1,235 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "cjob.h"
+#include "cparameterxml.h"
+#include "projectsupport.h"
+#include "rowsinview.h"
+#include "ui_mainwindow.h"
+
+// A big project: only the rows in view of the jobs table carry their jobs'
+// widgets, and a job's widgets keep what it holds wherever they are.
+
+class TestJobsInView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void rowsToCarry_data();
+    void rowsToCarry();
+    void tabSwitchTouchesOnlyRowsInView();
+    void widgetsOutOfViewKeepTheJob();
+};
+
+namespace {
+
+// A project of `jobs` Mirror jobs, written as text: the program's own
+// writer would make 5 widgets for each.
+bool writeBigProject(const QString &path, int jobs)
+{
+    QByteArray text("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\">\n");
+    for (int i = 1; i <= jobs; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += " <Job" + n + ">\n  <m_checkBoxeYN int=\"2\"/>\n  <m_comboBoxBackupType int=\"0\"/>\n"
+                "  <m_labelWhatToBackup text=\"/what/" + n + "\"/>\n"
+                "  <m_labelWhereToBackup text=\"/where/" + n + "\"/>\n </Job" + n + ">\n";
+    }
+    text += "</TallowmereProject>\n";
+    return writeText(path, text);
+}
+
+// The widgets shown in the table's viewport.
+QList<QWidget *> shownCellWidgets(QTableWidget *table)
+{
+    QList<QWidget *> shown;
+    const QList<QWidget *> children = table->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        if (child->isVisibleTo(table->viewport()))
+            shown << child;
+    }
+    return shown;
+}
+
+int rowsInView(QTableWidget *table)
+{
+    const int first = table->rowAt(0);
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (last < 0)
+        last = table->rowCount() - 1;
+    return last - first + 1;
+}
+
+// The cell widgets (and the widgets inside them) that Paint events reach.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *viewport) : m_viewport(viewport) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    QSet<QObject *> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget != m_viewport && m_viewport->isAncestorOf(widget))
+                painted.insert(widget);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_viewport;
+};
+
+} // namespace
+
+void TestJobsInView::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void TestJobsInView::rowsToCarry_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QVector<int>>("carried");
+    QTest::newRow("no rows") << -1 << -1 << -1 << 0 << QVector<int>{};
+    QTest::newRow("all in view") << 0 << 2 << 1 << 3 << QVector<int>{0, 1, 2};
+    QTest::newRow("current below the view") << 10 << 12 << 500 << 1000 << QVector<int>{10, 11, 12, 500};
+    QTest::newRow("current above the view") << 10 << 12 << 3 << 1000 << QVector<int>{3, 10, 11, 12};
+    QTest::newRow("no current row") << 0 << 1 << -1 << 1000 << QVector<int>{0, 1};
+    QTest::newRow("view not laid out yet") << -1 << -1 << 7 << 1000 << QVector<int>{7};
+    QTest::newRow("view past the rows") << 4 << 9 << -1 << 6 << QVector<int>{4, 5};
+}
+
+void TestJobsInView::rowsToCarry()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, current);
+    QFETCH(int, rows);
+    QFETCH(QVector<int>, carried);
+    QCOMPARE(RowsInView::rowsToCarry(first, last, current, rows), carried);
+}
+
+// With 10,000 jobs, going back to Main from Preferences shows and paints
+// the widgets of the rows in view, not those of every job (the window froze
+// for half a minute painting 50,000 widgets).
+void TestJobsInView::tabSwitchTouchesOnlyRowsInView()
+{
+    const int jobs = 10000;
+    ProjectWindow w;
+    QVERIFY(writeBigProject(w.project("Tallowmere.xml"), jobs));
+    w.start();
+    QCOMPARE(w.rows(), jobs);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTableWidget *table = w->form()->tableWidget_Jobs;
+    QTabWidget *tabs = w->form()->tabWidget_Main;
+    table->verticalScrollBar()->setValue(4000);
+    QCoreApplication::processEvents();
+    const int inView = rowsInView(table);
+    QVERIFY(inView > 1 && inView < 30);
+    // The rows in view and the current row (row 0, out of view now).
+    const int carried = 5 * (inView + 1);
+
+    tabs->setCurrentIndex(MainWindow::PreferencesTab);
+    QCoreApplication::processEvents();
+    PaintCounter counter(table->viewport());
+    tabs->setCurrentIndex(MainWindow::MainTab);
+    w->repaint();
+    QCoreApplication::processEvents();
+
+    QVERIFY2(!counter.painted.isEmpty(), "the rows in view were painted");
+    QVERIFY2(counter.painted.size() <= carried, qPrintable(QString::number(counter.painted.size())));
+    const QList<QWidget *> shown = shownCellWidgets(table);
+    QVERIFY2(shown.size() <= carried, qPrintable(QString::number(shown.size())));
+    QCOMPARE(table->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), shown.size());
+    // Every row in view shows its own job's widgets.
+    for (int row = table->rowAt(0); row < table->rowAt(0) + inView; ++row) {
+        CJob *job = w->jobs()->at(row);
+        QCOMPARE(table->cellWidget(row, 1), static_cast<QWidget *>(job->m_comboBoxBackupType.data()));
+        QCOMPARE(job->m_labelWhatToBackup->text(), QStringLiteral("/what/%1").arg(row + 1));
+        QVERIFY(job->m_labelWhatToBackup->isVisible());
+    }
+}
+
+// A job whose row leaves the view keeps its widgets, and with them its check
+// state, type and paths: they come back to its row, and a save writes them.
+void TestJobsInView::widgetsOutOfViewKeepTheJob()
+{
+    ProjectWindow w;
+    QVERIFY(writeBigProject(w.project("Tallowmere.xml"), 300));
+    w.start();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTableWidget *table = w->form()->tableWidget_Jobs;
+
+    w->selectJobRow(200);
+    CJob *job = w->jobs()->at(200);
+    const QPointer<QCheckBox> box = job->m_checkBoxeYN.data();
+    const QPointer<QComboBox> type = job->m_comboBoxBackupType.data();
+    const QPointer<QLabel> where = job->m_labelWhereToBackup.data();
+    QCOMPARE(table->cellWidget(200, 0), static_cast<QWidget *>(box.data()));
+    box->setCheckState(Qt::PartiallyChecked);
+    type->setCurrentIndex(3);
+    where->setText(QStringLiteral("/elsewhere"));
+
+    // Row 0 current and in view: row 200 leaves the table.
+    w->selectJobRow(0);
+    table->scrollToTop();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(box && type && where);
+    QVERIFY(!table->cellWidget(200, 0));
+    QVERIFY(!table->viewport()->isAncestorOf(box));
+    QVERIFY(!box->isVisible());
+    QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(type->currentIndex(), 3);
+    QCOMPARE(where->text(), QStringLiteral("/elsewhere"));
+
+    // Saved as the job holds it, while out of view.
+    w->on_action_Save_Project_triggered();
+    QVector<CJob *> saved;
+    CParameterXML reader;
+    QFileInfo file(w.project("Tallowmere.xml"));
+    QVERIFY(reader.readProject(&saved, &file));
+    QCOMPARE(saved.size(), 300);
+    QCOMPARE(saved.at(200)->m_checkBoxeYN->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(saved.at(200)->m_comboBoxBackupType->currentIndex(), 3);
+    QCOMPARE(saved.at(200)->m_labelWhereToBackup->text(), QStringLiteral("/elsewhere"));
+    qDeleteAll(saved);
+
+    // Back in view: the same widgets, in the job's row.
+    table->scrollToBottom();
+    table->scrollTo(table->model()->index(200, 0));
+    QCoreApplication::processEvents();
+    QCOMPARE(table->cellWidget(200, 0), static_cast<QWidget *>(box.data()));
+    QCOMPARE(table->cellWidget(200, 1), static_cast<QWidget *>(type.data()));
+    QCOMPARE(table->cellWidget(200, 3), static_cast<QWidget *>(where.data()));
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+
+    // Deleting a job moves the rows below up with their own widgets.
+    w->selectJobRow(199);
+    w.seam.answers << QMessageBox::Ok;
+    w->deleteCurrentJob();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(w->jobs()->at(199), job);
+    QVERIFY(box);
+    QCOMPARE(table->cellWidget(199, 0), static_cast<QWidget *>(box.data()));
+    QCOMPARE(table->cellWidget(199, 3), static_cast<QWidget *>(where.data()));
+}
+
+QTEST_MAIN(TestJobsInView)
+#include "tst_jobsinview.moc"
