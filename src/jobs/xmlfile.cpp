@@ -18,24 +18,69 @@ QString lineOf(const QString &text, int line)
     return text.section(QLatin1Char('\n'), line - 1, line - 1);
 }
 
-// Why text, about to be written, would not read back as itself; empty when
-// it would. The check parses the bytes that would be written.
-QString readBackProblem(const QString &text, const QByteArray &bytes)
+// The elements of `document` in the order a reader meets them.
+QList<QDomElement> elementsInOrder(const QDomDocument &document)
 {
-    QDomDocument parsed;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (parsed.setContent(bytes, false, &message, &line, &column)) {
-        const QString again = parsed.toString(1);
-        if (again == text)
-            return QString();
-        const QStringList want = text.split(QLatin1Char('\n'));
-        const QStringList got = again.split(QLatin1Char('\n'));
-        line = 1;
-        while (line <= want.size() && line <= got.size() && want.at(line - 1) == got.at(line - 1))
-            ++line;
+    QList<QDomElement> elements;
+    QDomElement e = document.documentElement();
+    while (!e.isNull()) {
+        elements << e;
+        QDomElement next = e.firstChildElement();
+        while (next.isNull() && !e.isNull()) {
+            next = e.nextSiblingElement();
+            if (next.isNull()) {
+                const QDomNode up = e.parentNode();
+                e = up.isElement() ? up.toElement() : QDomElement();
+            }
+        }
+        e = next;
     }
+    return elements;
+}
+
+// True when the element read holds the same name, attributes and text as
+// the element of the document.
+bool sameElement(const QXmlStreamReader &reader, const QDomElement &element)
+{
+    if (reader.name() != element.tagName())
+        return false;
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (attributes.size() != element.attributes().size())
+        return false;
+    for (const QXmlStreamAttribute &a : attributes) {
+        const QString name = a.qualifiedName().toString();
+        if (!element.hasAttribute(name) || element.attribute(name) != a.value())
+            return false;
+    }
+    return true;
+}
+
+// Why `bytes`, the text of `document` about to be written, would not read
+// back as that document; empty when it would. Every element must come back
+// with its name, its attributes and their values, in order, and no text
+// where the document has none.
+QString readBackProblem(const QDomDocument &document, const QString &text, const QByteArray &bytes)
+{
+    const QList<QDomElement> elements = elementsInOrder(document);
+    QXmlStreamReader reader(bytes);
+    qsizetype next = 0;
+    bool same = true;
+    while (same && !reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            same = next < elements.size() && sameElement(reader, elements.at(next));
+            ++next;
+            break;
+        case QXmlStreamReader::Characters:
+            same = reader.isWhitespace();
+            break;
+        default:
+            break;
+        }
+    }
+    if (same && !reader.hasError() && next == elements.size())
+        return QString();
+    const int line = int(reader.lineNumber());
     return QCoreApplication::translate(
                "XmlFile", "Line %1 of the text to be written would not read back:\n%2\n"
                           "A name or a filter probably holds a character that the file cannot keep. "
@@ -90,7 +135,7 @@ bool saveXmlDocument(const QString &path, const QDomDocument &document, QString 
     errorString->clear();
     const QString text = document.toString(1);
     const QByteArray bytes = text.toUtf8();
-    *errorString = readBackProblem(text, bytes);
+    *errorString = readBackProblem(document, text, bytes);
     if (!errorString->isEmpty())
         return false;
 

@@ -187,7 +187,11 @@ bool MainWindow::isProjectModified()
 
     CJob::m_userFilterList = userFilters;
     // The jobs read for the comparison were never shown: their widgets
-    // have no parent and go with them.
+    // have no parent and go with them. Each new widget has posted itself a
+    // request to be polished, and a widget deleted with an event pending
+    // looks through every pending event: those requests are handled first,
+    // or deleting the widgets of thousands of jobs would take seconds.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     qDeleteAll(saved);
     return modified;
 }
