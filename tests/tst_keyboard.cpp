@@ -1,4 +1,8 @@
 #include <QAbstractSpinBox>
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabBar>
@@ -6,6 +10,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "cjob.h"
 #include "ui_mainwindow.h"
 #include "windowfixture.h"
 
@@ -21,6 +26,9 @@ private slots:
     void tabFollowsTheLayout();
     void rowWidgetShowsFocus_data();
     void rowWidgetShowsFocus();
+    void keyOpensTypeBox_data();
+    void keyOpensTypeBox();
+    void spaceActsOnFocusedYN();
 };
 
 namespace {
@@ -214,6 +222,95 @@ void TestKeyboard::rowWidgetShowsFocus()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
         QVERIFY2(!focusName(w.get()).startsWith(QLatin1String("cell")), qPrintable(focusName(w.get())));
     }
+}
+
+void TestKeyboard::keyOpensTypeBox_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("fromYN");  // pressed with the row's Y/N box focused, not the table
+    QTest::newRow("F2 on the table") << int(Qt::Key_F2) << int(Qt::NoModifier) << false;
+    QTest::newRow("Alt+Down on the table") << int(Qt::Key_Down) << int(Qt::AltModifier) << false;
+    QTest::newRow("F2 on the Y/N box") << int(Qt::Key_F2) << int(Qt::NoModifier) << true;
+    QTest::newRow("Alt+Down on the Y/N box") << int(Qt::Key_Down) << int(Qt::AltModifier) << true;
+}
+
+// F2 and Alt+Down open the current row's type box, as Alt+Down opens a
+// combo box: a user without a mouse can choose a job's type.
+void TestKeyboard::keyOpensTypeBox()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, fromYN);
+    WindowFixture w;
+    for (int k = 0; k < 3; ++k)
+        w->addJob();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTableWidget *table = w->form()->tableWidget_Jobs;
+    w->selectJobRow(1);
+    table->setFocus(Qt::TabFocusReason);
+    QWidget *target = table;
+    if (fromYN) {
+        target = w->jobs()->at(1)->m_checkBoxeYN;
+        target->setFocus(Qt::MouseFocusReason);
+    }
+    QTRY_VERIFY(target->hasFocus());
+
+    QComboBox *box = w->jobs()->at(1)->m_comboBoxBackupType;
+    // What the headless platform says of any popup it shows.
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(box->view()->isVisible());
+    QVERIFY(!w->jobs()->at(0)->m_comboBoxBackupType->view()->isVisible());
+
+    // The type chosen in the list is the job's, and only that job's.
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(box->currentIndex(), 1);
+    QCOMPARE(w->jobs()->at(0)->m_comboBoxBackupType->currentIndex(), 0);
+    QCOMPARE(w->jobs()->at(2)->m_comboBoxBackupType->currentIndex(), 0);
+    QCOMPARE(table->currentRow(), 1);
+    QVERIFY(box->hasFocus());
+}
+
+// Space on the table changes the current row's Y/N box, and that box takes
+// the focus, which it shows: the user sees what Space acts on.
+void TestKeyboard::spaceActsOnFocusedYN()
+{
+    WindowFixture w;
+    for (int k = 0; k < 3; ++k)
+        w->addJob();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTableWidget *table = w->form()->tableWidget_Jobs;
+    w->selectJobRow(2);
+    w->selectJobRow(1);
+    table->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(table->hasFocus());
+    QCheckBox *yn = w->jobs()->at(1)->m_checkBoxeYN;
+    const QImage unfocused = yn->grab().toImage();
+    QCOMPARE(yn->checkState(), Qt::Checked);
+
+    QTest::keyClick(table, Qt::Key_Space);
+    QCOMPARE(yn->checkState(), Qt::Unchecked);
+    QTRY_VERIFY(yn->hasFocus());
+    // The same state drawn with and without the focus differs.
+    yn->setCheckState(Qt::Checked);
+    QVERIFY2(yn->grab().toImage() != unfocused, "the Y/N box Space acts on looks as without focus");
+
+    // Each Space goes one step further: Unchecked, test run, Checked.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(yn->checkState(), Qt::Unchecked);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(yn->checkState(), Qt::PartiallyChecked);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(yn->checkState(), Qt::Checked);
+    QCOMPARE(w->jobs()->at(0)->m_checkBoxeYN->checkState(), Qt::Checked);
+    QCOMPARE(w->jobs()->at(2)->m_checkBoxeYN->checkState(), Qt::Checked);
 }
 
 QTEST_MAIN(TestKeyboard)

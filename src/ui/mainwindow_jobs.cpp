@@ -14,6 +14,7 @@
 #include "cjob.h"
 #include "jobstablerules.h"
 #include "pathprobe.h"
+#include "rowkeys.h"
 #include "rowsinview.h"
 #include "uiseam.h"
 
@@ -71,6 +72,7 @@ void MainWindow::setupJobsTable()
 
     m_rowsInView = std::make_unique<RowsInView>(table, m_jobs.get(),
                                                 [this](int row, CJob *job) { placeJobInRow(row, job); });
+    RowKeys::answerRowKeys(table);
 }
 
 void MainWindow::adjustStateColumnWidth()
