@@ -1,34 +1,49 @@
 // tallowmere-bench-open: how long the main window takes to show a default
-// project of many jobs and answer again, as a user starting the program
-// would wait for it.
+// project of many jobs, and then to answer each of the actions a user takes
+// on it, as a user would wait for them.
 //
 //   tallowmere-bench-open [JOBS...]       (default: 1000 10000)
 //
-// For each number of jobs it makes a home folder of its own, writes there a
-// default project of that many jobs (each with a What folder that exists and
-// a Where folder that does not, all distinct), builds the main window with
-// no start-up wait, shows it and runs the event loop until the start-up has
-// loaded the project (loaded), then until a timer posted after it has fired
-// and the window has been painted once (shown and answering). It prints
-// those times, then the time of one readiness tick, of one explicit
-// readiness check, of a repaint of the window and of scrolling the table to
-// its last row, and the time taken to destroy the window. Runs headless
-// unless QT_QPA_PLATFORM says otherwise.
+// For each number of jobs it makes a home folder of its own and writes there
+// a default project of that many jobs (each with a What folder that exists
+// and a Where folder that does not, all distinct). It builds the main window
+// as the program does (with its start-up wait), shows it and runs the event
+// loop until the start-up has loaded the project (loaded), then until the
+// window has been painted and a timer posted after it has fired (shown and
+// answering). Then it takes these actions one after the other, each timed
+// from the key or click until the window has handled it, painted what it
+// changed and fired a timer again: back to Main from Preferences and from
+// Job Options (through the tab bar), Page Down, Ctrl+End, Ctrl+Home, a click
+// on a row, a job added (New button), the job deleted (Delete button and
+// Ok), a save (Ctrl+S); the close (Ctrl+Q) until its question, and from the
+// answer Yes until the window is destroyed. Message boxes are answered
+// without showing (Ok, Yes).
+//
+// Runs headless unless QT_QPA_PLATFORM says otherwise; the figures that
+// matter are those in an X server (QT_QPA_PLATFORM=xcb under Xvfb), where
+// painting costs what it costs on a desktop.
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScrollBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
+#include "uiseam.h"
 
 namespace {
 
@@ -69,6 +84,48 @@ double seconds(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// Answers every message box with Ok or Yes, without showing it, and notes
+// when the last one was asked and answered.
+class AnsweringSeam : public UiSeam
+{
+public:
+    QElapsedTimer asked;
+    int execMessageBox(QMessageBox &box) override
+    {
+        asked.start();
+        const QMessageBox::StandardButtons offered = box.standardButtons();
+        if (offered & QMessageBox::Ok)
+            return QMessageBox::Ok;
+        if (offered & QMessageBox::Yes)
+            return QMessageBox::Yes;
+        return QMessageBox::Cancel;
+    }
+};
+
+// Runs the event loop until everything posted so far and everything that
+// posts has been handled: a timer fires twice in a row with the window
+// painted in between.
+void settle(QWidget *window)
+{
+    for (int round = 0; round < 2; ++round) {
+        bool fired = false;
+        QTimer::singleShot(0, [&] { fired = true; });
+        while (!fired)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        window->repaint();
+    }
+}
+
+// The time from `action` until the window has answered it.
+double timed(QWidget *window, const std::function<void()> &action)
+{
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    settle(window);
+    return seconds(timer);
+}
+
 int measure(int jobs)
 {
     QTemporaryDir home;
@@ -82,47 +139,64 @@ int measure(int jobs)
         std::fprintf(stderr, "cannot write the project of %d jobs\n", jobs);
         return 1;
     }
+    AnsweringSeam seam;
+    ScopedUiSeam guard(&seam);
 
-    MainWindow::setStartupWait(0);
     QElapsedTimer timer;
     timer.start();
     auto window = std::make_unique<MainWindow>();
     window->show();
-    QTableWidget *table = window->form()->tableWidget_Jobs;
-    // Shown and answering: the project's rows are there, and a timer posted
-    // after them has fired.
+    Ui_MainWindowClass *ui = window->form();
+    QTableWidget *table = ui->tableWidget_Jobs;
+    // Shown and answering: the project's rows are there, the window has
+    // been painted and a timer posted after them has fired.
     while (table->rowCount() < jobs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const double loaded = seconds(timer);
-    bool answered = false;
-    QTimer::singleShot(0, [&] { answered = true; });
-    while (!answered)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    // The first painting of the rows is part of showing them.
-    window->repaint();
+    settle(window.get());
     const double shown = seconds(timer);
 
+    QTabWidget *tabs = ui->tabWidget_Main;
+    QTabBar *bar = tabs->tabBar();
+    auto clickTab = [&](int index) { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center()); };
+    timed(window.get(), [&] { clickTab(MainWindow::PreferencesTab); });
+    const double fromPreferences = timed(window.get(), [&] { clickTab(MainWindow::MainTab); });
+    timed(window.get(), [&] { clickTab(MainWindow::OptionsTab); });
+    const double fromOptions = timed(window.get(), [&] { clickTab(MainWindow::MainTab); });
+
+    table->setFocus();
+    const double pageDown = timed(window.get(), [&] { QTest::keyClick(table, Qt::Key_PageDown); });
+    const double end = timed(window.get(), [&] { QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier); });
+    const double home_ = timed(window.get(), [&] { QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier); });
+    const double rowClicked = timed(window.get(), [&] {
+        const QRect cell = table->visualRect(table->model()->index(3, 3));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    });
+    const bool clickSelected = table->currentRow() == 3;
+    const double added = timed(window.get(), [&] { QTest::mouseClick(ui->pushButton_NewJob, Qt::LeftButton); });
+    const double deleted = timed(window.get(), [&] { QTest::mouseClick(ui->pushButton_DeleteJob, Qt::LeftButton); });
+    const bool sameCount = table->rowCount() == jobs;
+    const double saved = timed(window.get(), [&] { QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier); });
+
+    // Closing: until the question, then from its answer until the window
+    // (and every job with it) is gone, as the program's entry destroys it.
     timer.restart();
-    window->refreshReadiness(MainWindow::ReadinessWait::None);
-    const double tick = seconds(timer);
-    timer.restart();
-    window->checkReadiness();
-    const double check = seconds(timer);
-    timer.restart();
-    window->repaint();
-    const double paint = seconds(timer);
-    timer.restart();
-    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
-    table->viewport()->repaint();
-    const double scroll = seconds(timer);
-    timer.restart();
+    window->close();
+    const double question = double(seam.asked.nsecsElapsed()) > 0 ? seconds(timer) - seconds(seam.asked) : -1;
+    const bool closed = !window->isVisible();
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const double destroyed = seconds(timer);
+    const double afterYes = seconds(seam.asked);
 
-    std::printf("%6d jobs: loaded %.2f s, shown and answering %.2f s; tick %.1f ms; check %.1f ms; "
-                "repaint %.1f ms; scroll to the end %.1f ms; window destroyed %.2f s\n",
-                jobs, loaded, shown, tick * 1e3, check * 1e3, paint * 1e3, scroll * 1e3, destroyed);
+    std::printf("%6d jobs: loaded %.2f s, shown and answering %.2f s\n"
+                "   back to Main from Preferences %.3f s, from Job Options %.3f s\n"
+                "   Page Down %.3f s, Ctrl+End %.3f s, Ctrl+Home %.3f s, a row clicked %.3f s%s\n"
+                "   job added %.3f s, deleted %.3f s%s, saved %.3f s\n"
+                "   close: question after %.2f s, window destroyed %.2f s after Yes%s\n",
+                jobs, loaded, shown, fromPreferences, fromOptions, pageDown, end, home_, rowClicked,
+                clickSelected ? "" : " (the click selected no row)", added, deleted,
+                sameCount ? "" : " (the row count differs)", saved, question, afterYes,
+                closed ? "" : " (the window stayed open)");
     std::fflush(stdout);
     qputenv("HOME", oldHome);
     return 0;

@@ -18,38 +18,34 @@ QString lineOf(const QString &text, int line)
     return text.section(QLatin1Char('\n'), line - 1, line - 1);
 }
 
-// The elements of `document` in the order a reader meets them.
-QList<QDomElement> elementsInOrder(const QDomDocument &document)
+// The element after `e` in the order a reader meets them; null after the
+// last one.
+QDomElement nextInOrder(const QDomElement &e)
 {
-    QList<QDomElement> elements;
-    QDomElement e = document.documentElement();
-    while (!e.isNull()) {
-        elements << e;
-        QDomElement next = e.firstChildElement();
-        while (next.isNull() && !e.isNull()) {
-            next = e.nextSiblingElement();
-            if (next.isNull()) {
-                const QDomNode up = e.parentNode();
-                e = up.isElement() ? up.toElement() : QDomElement();
-            }
-        }
-        e = next;
+    const QDomElement child = e.firstChildElement();
+    if (!child.isNull())
+        return child;
+    for (QDomNode up = e; up.isElement(); up = up.parentNode()) {
+        const QDomElement sibling = up.nextSiblingElement();
+        if (!sibling.isNull())
+            return sibling;
     }
-    return elements;
+    return QDomElement();
 }
 
-// True when the element read holds the same name, attributes and text as
-// the element of the document.
+// True when the element read holds the same name and attributes, with the
+// same values, as the element of the document.
 bool sameElement(const QXmlStreamReader &reader, const QDomElement &element)
 {
-    if (reader.name() != element.tagName())
+    if (element.isNull() || reader.name() != element.tagName())
         return false;
     const QXmlStreamAttributes attributes = reader.attributes();
-    if (attributes.size() != element.attributes().size())
+    const QDomNamedNodeMap held = element.attributes();
+    if (attributes.size() != held.count())
         return false;
     for (const QXmlStreamAttribute &a : attributes) {
-        const QString name = a.qualifiedName().toString();
-        if (!element.hasAttribute(name) || element.attribute(name) != a.value())
+        const QDomNode node = held.namedItem(a.qualifiedName().toString());
+        if (node.isNull() || node.nodeValue() != a.value())
             return false;
     }
     return true;
@@ -61,15 +57,14 @@ bool sameElement(const QXmlStreamReader &reader, const QDomElement &element)
 // where the document has none.
 QString readBackProblem(const QDomDocument &document, const QString &text, const QByteArray &bytes)
 {
-    const QList<QDomElement> elements = elementsInOrder(document);
     QXmlStreamReader reader(bytes);
-    qsizetype next = 0;
+    QDomElement next = document.documentElement();
     bool same = true;
     while (same && !reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            same = next < elements.size() && sameElement(reader, elements.at(next));
-            ++next;
+            same = sameElement(reader, next);
+            next = nextInOrder(next);
             break;
         case QXmlStreamReader::Characters:
             same = reader.isWhitespace();
@@ -78,7 +73,7 @@ QString readBackProblem(const QDomDocument &document, const QString &text, const
             break;
         }
     }
-    if (same && !reader.hasError() && next == elements.size())
+    if (same && !reader.hasError() && next.isNull())
         return QString();
     const int line = int(reader.lineNumber());
     return QCoreApplication::translate(
