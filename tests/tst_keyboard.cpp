@@ -289,18 +289,32 @@ void TestKeyboard::spaceActsOnFocusedYN()
     QTableWidget *table = w->form()->tableWidget_Jobs;
     w->selectJobRow(2);
     w->selectJobRow(1);
+    QCheckBox *yn = w->jobs()->at(1)->m_checkBoxeYN;
+    QCOMPARE(yn->checkState(), Qt::Checked);
+    // The cell as the user sees it: the box over its selected row, with
+    // the focus elsewhere.
+    w->form()->pushButton_NewJob->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(w->form()->pushButton_NewJob->hasFocus());
+    const QRect cell = table->visualRect(table->model()->index(1, 0));
+    const QImage unfocused = table->viewport()->grab(cell).toImage();
+
     table->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(table->hasFocus());
-    QCheckBox *yn = w->jobs()->at(1)->m_checkBoxeYN;
-    const QImage unfocused = yn->grab().toImage();
-    QCOMPARE(yn->checkState(), Qt::Checked);
-
     QTest::keyClick(table, Qt::Key_Space);
     QCOMPARE(yn->checkState(), Qt::Unchecked);
     QTRY_VERIFY(yn->hasFocus());
-    // The same state drawn with and without the focus differs.
+    // The same state drawn with the focus is clearly marked, on the
+    // selected row too: the style's own mark, in the selection's colour,
+    // changes about 50 pixels of the cell; a frame round it about 100.
     yn->setCheckState(Qt::Checked);
-    QVERIFY2(yn->grab().toImage() != unfocused, "the Y/N box Space acts on looks as without focus");
+    const QImage focused = table->viewport()->grab(cell).toImage();
+    QCOMPARE(focused.size(), unfocused.size());
+    int marked = 0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x)
+            marked += qAbs(qGray(focused.pixel(x, y)) - qGray(unfocused.pixel(x, y))) > 64 ? 1 : 0;
+    QVERIFY2(marked >= 75, qPrintable(QStringLiteral("the Y/N box Space acts on shows no clear focus "
+                                                     "(%1 pixels marked)").arg(marked)));
 
     // Each Space goes one step further: Unchecked, test run, Checked.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

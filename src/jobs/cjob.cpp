@@ -1,6 +1,7 @@
 #include "cjob.h"
 
 #include <QFont>
+#include <QPen>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -30,6 +31,14 @@ protected:
         if (hasFocus())
             option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
         painter.drawControl(QStyle::CE_CheckBox, option);
+        // The style's focus mark around a box without text is drawn in the
+        // selection's colour, and the box stands on its selected row: a
+        // frame round the cell, in the colour of text, shows it there.
+        if (hasFocus()) {
+            painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(rect().adjusted(1, 1, -2, -2));
+        }
     }
 };
 
