@@ -17,8 +17,9 @@
 //
 // The job creates its five widgets without parent. Once the jobs table has
 // placed them as cell widgets the table owns them and deletes them with their
-// row; the job keeps them in guarded pointers and its destructor deletes only
-// those that still exist. Jobs that leave the project go with deleteLater(),
+// row; a row that leaves the view gives them back to the job, without parent
+// again. The job keeps them in guarded pointers and its destructor deletes
+// only those that still exist. Jobs that leave the project go with deleteLater(),
 // so a row removed in the same operation goes first.
 class CJob : public QObject
 {
