@@ -18,6 +18,7 @@
 #include "clogfile.h"
 #include "cprocess.h"
 #include "customevents.h"
+#include "hunglooks.h"
 #include "windowfixture.h"
 
 namespace {
@@ -116,6 +117,8 @@ class TestRun : public QObject
 private slots:
     void refusals_data();
     void refusals();
+    void hungLooksHoldOnlyTheirJobs_data();
+    void hungLooksHoldOnlyTheirJobs();
     void finishedRun();
     void progressShownDuringRun();
     void stoppedRun();
@@ -174,6 +177,76 @@ void TestRun::refusals()
     QVERIFY(!w->findChild<CProcess *>());
     QVERIFY(logFiles(w.home.path()).isEmpty());
     QCOMPARE(listing(trees.dir.path()), before);
+}
+
+void TestRun::hungLooksHoldOnlyTheirJobs_data()
+{
+    QTest::addColumn<int>("hung");            // jobs whose Where hangs, unchecked
+    QTest::addColumn<bool>("oneHungChecked");  // and the first of them checked
+    for (int hung : {0, 7, 8, 20})
+        QTest::newRow(qPrintable(QStringLiteral("%1 hung").arg(hung))) << hung << false;
+    QTest::newRow("8 hung, one checked") << 8 << true;
+}
+
+// A project whose first jobs have their Where on a volume that hangs, then
+// three jobs on local folders: the local jobs are ready within the hang
+// limit and stay so, the others read "Not ready !", and a run of the local
+// jobs starts at once, without waiting for the skipped ones. A checked job
+// that hangs refuses the run.
+void TestRun::hungLooksHoldOnlyTheirJobs()
+{
+    QFETCH(int, hung);
+    QFETCH(bool, oneHungChecked);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    Trees trees;
+    const QString nas = trees.dir.path() + "/nas";
+    HungLooks looks({nas});
+    WindowFixture w;
+    const int count = hung + 3;
+    for (int i = 0; i < count; ++i)
+        w->addJob();
+    for (int i = 0; i < count; ++i) {
+        CJob *job = w->jobs()->at(i);
+        const bool local = i >= hung;
+        const QString where = QStringLiteral("%1/%2").arg(local ? trees.dir.path() + "/local" : nas).arg(i);
+        QVERIFY(QDir().mkpath(where));
+        job->m_labelWhatToBackup->setText(trees.what);
+        job->m_labelWhereToBackup->setText(where);
+        job->m_checkBoxeYN->setCheckState(local ? (i == count - 1 ? Qt::PartiallyChecked : Qt::Checked)
+                                          : (i == 0 && oneHungChecked ? Qt::Checked : Qt::Unchecked));
+    }
+    const auto states = [&] {
+        QStringList list;
+        for (const CJob *job : *w->jobs())
+            list << job->m_labelState->text();
+        return list;
+    };
+    QStringList expected(hung, "Not ready !");
+    expected << "Ready" << "Ready" << "Ready";
+
+    QElapsedTimer timer;
+    timer.start();
+    w->checkReadiness();
+    QTRY_COMPARE_WITH_TIMEOUT(states(), expected, PathProbe::HangLimitMs);
+    QVERIFY2(timer.elapsed() < PathProbe::HangLimitMs, qPrintable(QString::number(timer.elapsed())));
+    QTest::qWait(PathProbe::HangLimitMs + 900 - int(timer.elapsed()));  // ticks past the hang limit
+    QCOMPARE(states(), expected);
+
+    timer.restart();
+    w->on_pushButton_ProjectExec_clicked();
+    if (oneHungChecked) {
+        QCOMPARE(w.seam.messages, QStringList{"Jobs with unavailable directories\nPlease, check paths of What and Where directories,\nor uncheck the Y/N checkbox of the not ready jobs."});
+        QVERIFY2(timer.elapsed() < PathProbe::HangLimitMs + 500, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(logFiles(w.home.path()).isEmpty());
+        return;
+    }
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(w.seam.messages, QStringList());
+    QVERIFY(waitForMessage(w, EndText));
+    for (int i = hung; i < count; ++i) {
+        const QString copy = QStringLiteral("%1/local/%2/a.txt").arg(trees.dir.path()).arg(i);
+        QCOMPARE(QFile::exists(copy), i < count - 1);  // the last job is a test run
+    }
 }
 
 void TestRun::finishedRun()

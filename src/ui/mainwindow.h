@@ -202,7 +202,7 @@ public:
     enum class ReadinessWait {
         None,            // the last answers (the 400 ms tick)
         ForNewPaths,     // a moment for paths never answered yet
-        ForFreshAnswers  // a look made now at every path (a run's start)
+        ForFreshAnswers  // a look made now at the paths of the jobs a run would run
     };
     void refreshReadiness(ReadinessWait wait);
     // Whether the last look at `path` found it; a path never looked at is

@@ -96,11 +96,14 @@ void MainWindow::refreshReadiness(ReadinessWait wait)
     QStringList paths;
     paths.reserve(2 * count);
     QVector<int> types(count, -1);
+    // The jobs a run would run, for a run's start.
+    QVector<bool> runs(count, false);
     for (int i = 0; i < count; ++i) {
         CJob *job = m_jobs->at(i);
         QString what;
         QString where;
         if (rowIntact(job)) {
+            runs[i] = job->m_checkBoxeYN->checkState() != Qt::Unchecked;
             types[i] = job->m_comboBoxBackupType->currentIndex();
             if (types[i] == CleanType) {
                 if (!job->m_labelWhatToBackup->text().isEmpty())
@@ -113,12 +116,29 @@ void MainWindow::refreshReadiness(ReadinessWait wait)
         paths << what << where;
     }
 
-    m_probe->look(paths, wait == ReadinessWait::ForFreshAnswers);
-    if (wait == ReadinessWait::ForFreshAnswers)
-        m_probe->waitForAnswers(paths, PathProbe::HangLimitMs, false);
-    else if (wait == ReadinessWait::ForNewPaths)
-        m_probe->waitForAnswers(paths, NewPathWaitMs, true);
-    const QVector<bool> present = m_probe->presence(paths);
+    QVector<bool> present;
+    if (wait == ReadinessWait::ForFreshAnswers) {
+        // Only the jobs the run would run are looked at and waited for: a
+        // volume that hangs under a skipped job holds nothing up.
+        QStringList runPaths;
+        for (int i = 0; i < count; ++i) {
+            if (runs.at(i))
+                runPaths << paths.at(2 * i) << paths.at(2 * i + 1);
+        }
+        const QVector<bool> found = m_probe->lookNow(runPaths, PathProbe::HangLimitMs);
+        present = m_probe->presence(paths);
+        for (int i = 0, k = 0; i < count; ++i) {
+            if (runs.at(i)) {
+                present[2 * i] = found.at(k++);
+                present[2 * i + 1] = found.at(k++);
+            }
+        }
+    } else {
+        m_probe->look(paths);
+        if (wait == ReadinessWait::ForNewPaths)
+            m_probe->waitForNewPaths(paths, NewPathWaitMs);
+        present = m_probe->presence(paths);
+    }
 
     // Only a label whose state changed is touched.
     const QString readyText = tr("Ready");
@@ -138,7 +158,7 @@ bool MainWindow::isPathKnownPresent(const QString &path) const
 {
     const QStringList paths{path};
     m_probe->look(paths);
-    m_probe->waitForAnswers(paths, NewPathWaitMs, true);
+    m_probe->waitForNewPaths(paths, NewPathWaitMs);
     return m_probe->isPresent(path);
 }
 
