@@ -95,7 +95,7 @@ void TestJob::constructionDefaults()
     QCOMPARE(job.m_comboBoxBackupType->itemText(3), QStringLiteral("Move"));
 
     for (QLabel *label : {job.m_labelWhatToBackup.data(), job.m_labelWhereToBackup.data()}) {
-        QVERIFY(label->wordWrap());
+        QVERIFY(!label->wordWrap());  // one line, cut in the middle when long
         QVERIFY(label->text().isEmpty());
         QVERIFY(label->toolTip().isEmpty());
         QCOMPARE(label->textFormat(), Qt::PlainText);

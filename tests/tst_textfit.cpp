@@ -255,6 +255,8 @@ private slots:
 
     void textsFit_data();
     void textsFit();
+    void longPathsElided_data();
+    void longPathsElided();
 
 private:
     void setRows(int rows);
@@ -534,6 +536,59 @@ void TestTextFit::textsFit()
     }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(QLatin1Char('\n'))));
+}
+
+void TestTextFit::longPathsElided_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("elided");
+    const QString longPath = QStringLiteral("/media/backup-disk") + QStringLiteral("/a-rather-long-folder-name").repeated(12)
+                           + QStringLiteral("/last-folder");
+    QTest::newRow("What, short") << 2 << "/home/user/documents" << false;
+    QTest::newRow("What, long") << 2 << longPath << true;
+    QTest::newRow("Where, short") << 3 << "/srv/backup" << false;
+    QTest::newRow("Where, long") << 3 << longPath << true;
+}
+
+// A What or Where path longer than its cell shows its start and its end on
+// one line, with "…" in the middle and the whole path in its tool tip; the
+// label keeps the whole path, also through a change of language.
+void TestTextFit::longPathsElided()
+{
+    QFETCH(int, column);
+    QFETCH(QString, path);
+    QFETCH(bool, elided);
+    setRows(1);
+    CJob *job = m_window->jobs()->first();
+    QLabel *cell = column == 2 ? job->m_labelWhatToBackup.data() : job->m_labelWhereToBackup.data();
+    QCOMPARE(m_window->form()->tableWidget_Jobs->cellWidget(0, column), static_cast<QWidget *>(cell));
+    auto *label = qobject_cast<ElidedLabel *>(cell);
+    QVERIFY2(label, "the path label cannot shorten its text");
+    label->setText(path);
+    QCoreApplication::processEvents();
+
+    QVERIFY(!label->wordWrap());
+    const QString shown = label->shownText();
+    const int m = label->margin();
+    const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+    QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= room.width(), qPrintable(shown));
+    QVERIFY(label->fontMetrics().height() <= room.height());
+    QCOMPARE(label->isElided(), elided);
+    if (elided) {
+        const QStringList halves = shown.split(QChar(0x2026));
+        QCOMPARE(halves.size(), 2);
+        QVERIFY2(halves.at(0).size() > 8 && path.startsWith(halves.at(0)), qPrintable(shown));
+        QVERIFY2(halves.at(1).size() > 8 && path.endsWith(halves.at(1)), qPrintable(shown));
+        QCOMPARE(toolTipShown(label), path);
+    } else {
+        QCOMPARE(shown, path);
+    }
+
+    m_fixture->chooseLanguage(QStringLiteral("fr"));
+    QTest::qWait(50);  // the form's texts are fitted again meanwhile
+    QCOMPARE(label->text(), path);
+    QCOMPARE(label->isElided(), elided);
 }
 
 QTEST_MAIN(TestTextFit)

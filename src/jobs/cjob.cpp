@@ -95,8 +95,10 @@ CJob::CJob()
 {
     m_checkBoxeYN = new RowCheckBox();
     m_comboBoxBackupType = new TypeComboBox();
-    m_labelWhatToBackup = new QLabel();
-    m_labelWhereToBackup = new QLabel();
+    // A path longer than its cell shows its start and its end on one line,
+    // whole in its tool tip.
+    m_labelWhatToBackup = new ElidedLabel(Qt::ElideMiddle);
+    m_labelWhereToBackup = new ElidedLabel(Qt::ElideMiddle);
     // A narrow State column shows the state cut short, whole in its tool tip.
     m_labelState = new ElidedLabel();
 
@@ -108,9 +110,7 @@ CJob::CJob()
     m_labelState->setTextFormat(Qt::PlainText);
 
     m_labelWhatToBackup->setFont(QFont());
-    m_labelWhatToBackup->setWordWrap(true);
     m_labelWhereToBackup->setFont(QFont());
-    m_labelWhereToBackup->setWordWrap(true);
 
     initWidgets();
 }
@@ -136,10 +136,8 @@ void CJob::initWidgets()
 
     m_checkBoxeYN->setCheckState(Qt::Checked);
 
-    m_labelWhatToBackup->setWordWrap(true);
     m_labelWhatToBackup->setText(QString());
     m_labelWhatToBackup->setToolTip(QString());
-    m_labelWhereToBackup->setWordWrap(true);
     m_labelWhereToBackup->setText(QString());
     m_labelWhereToBackup->setToolTip(QString());
     m_labelState->setText(QString());

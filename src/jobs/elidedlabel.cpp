@@ -5,8 +5,9 @@
 #include <QStyle>
 #include <QToolTip>
 
-ElidedLabel::ElidedLabel(QWidget *parent)
+ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget *parent)
     : QLabel(parent)
+    , m_mode(mode)
 {
     setTextFormat(Qt::PlainText);
 }
@@ -19,7 +20,7 @@ QRect ElidedLabel::textRect() const
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, textRect().width());
+    return fontMetrics().elidedText(text(), m_mode, textRect().width());
 }
 
 bool ElidedLabel::isElided() const

@@ -4,13 +4,14 @@
 #include <QLabel>
 
 // A one-line plain-text label that, when its text is wider than the room it
-// has, shows the text cut with an ellipsis and gives the whole text as its
-// tool tip. text() always holds the whole text.
+// has, shows the text cut with an ellipsis (at the end, or in the middle for
+// a path, whose start and last names tell it apart) and gives the whole text
+// as its tool tip. text() always holds the whole text.
 class ElidedLabel : public QLabel
 {
     Q_OBJECT
 public:
-    explicit ElidedLabel(QWidget *parent = nullptr);
+    explicit ElidedLabel(Qt::TextElideMode mode = Qt::ElideRight, QWidget *parent = nullptr);
 
     // The text as drawn: the whole text, or its elided form.
     QString shownText() const;
@@ -22,6 +23,8 @@ protected:
 
 private:
     QRect textRect() const;
+
+    Qt::TextElideMode m_mode;
 };
 
 #endif

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "elidedlabel.h"
+
 namespace {
 
 // Kept on each widget shortened: its whole text, the text shown, and its
@@ -118,8 +120,10 @@ void fit(QWidget *w)
 void fitAll(QWidget *root, const QStringList &skip)
 {
     for (QWidget *w : root->findChildren<QWidget *>()) {
+        // A label that shortens its own text (a job's path or state) keeps
+        // the whole text as its text.
         if (w->objectName().startsWith(QLatin1String("qt_")) || skip.contains(w->objectName())
-            || qobject_cast<QToolButton *>(w))
+            || qobject_cast<QToolButton *>(w) || qobject_cast<ElidedLabel *>(w))
             continue;
         fit(w);
     }
