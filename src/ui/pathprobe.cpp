@@ -15,8 +15,10 @@
 namespace {
 
 // Helpers kept free of looks that hang: idle, or in a look younger than
-// HeldAfterMs.
+// HeldAfterMs. While looks hang, as many are kept free as are held, up to
+// MostFreeHelpers.
 const int FreeHelpers = 4;
+const int MostFreeHelpers = 64;
 // A helper whose look has gone on this long is held up: another one is
 // started beside it while paths wait.
 const int HeldAfterMs = 100;
@@ -92,10 +94,10 @@ struct PathProbe::Shared
     }
 
     // While paths wait, helpers are started until FreeHelpers of them (or
-    // as many as are held up, whichever is more) are free: a burst of paths
-    // that hang is passed in a few steps, and the other paths go on being
-    // answered. A held helper holds one path, so the helpers stay bounded
-    // by the paths.
+    // as many as are held up, up to MostFreeHelpers) are free: a burst of
+    // paths that hang is passed in a few steps, and the other paths go on
+    // being answered. A held helper holds one path, so the helpers stay
+    // bounded by the paths.
     void startHelpers(const std::shared_ptr<Shared> &self)
     {
         if (stopped || queue.isEmpty())
@@ -105,7 +107,7 @@ struct PathProbe::Shared
         for (const qint64 started : std::as_const(underWay))
             held += at - started >= HeldAfterMs;
         const int free = threads - held;
-        const int wanted = qMax(FreeHelpers, held);
+        const int wanted = qBound(FreeHelpers, held, MostFreeHelpers);
         const int count = qMin(wanted - free, int(queue.size()) - idle);
         for (int i = 0; i < count; ++i) {
             ++threads;
