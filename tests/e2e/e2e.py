@@ -4,11 +4,13 @@ own X server, used through its keyboard shortcuts.
 
     e2e.py --app PATH --artifacts DIR CASE
 
-CASE is one of: first-start, run, close-unsaved, stop-run, end-during-dialog, delete-logs. Exit status 0 on success,
+CASE is one of: first-start, run, close-unsaved, stop-run, end-during-dialog, delete-logs,
+hung-volume. Exit status 0 on success,
 1 on failure, 77 when a tool the cases need is missing.
 """
 
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -25,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from xsession import (Failure, Session, STEP_TIMEOUT, check, colours, require,  # noqa: E402
                       wait_for)
-from programfiles import (RUN_STOPPED_LINE, changed_files, check_paths, errors_of, gone, job, parse_log,  # noqa: E402
+from programfiles import (ERROR_PREFIXES, RUN_STOPPED_LINE, changed_files, check_paths, errors_of, gone, job, parse_log,  # noqa: E402
                           paths_of, project_jobs, read_lines, write_project)
 from trees import (copy_tree, describe, first_difference, many_files, move_trees,  # noqa: E402
                    mirror_trees, untouched)
@@ -515,6 +517,95 @@ def case_delete_logs(s):
     check(sorted(os.listdir(log_dir)) == logs[1:], "logs left: %s" % sorted(os.listdir(log_dir)))
 
 
+# --- case 7 -------------------------------------------------------------------------
+
+class HungVolume:
+    """A volume that stops answering, as a network share that hangs: a FUSE
+    mount whose server (this process, which never reads its requests) never
+    replies, so every look below it blocks until the volume goes. Mounting
+    needs root and /dev/fuse; the case is skipped without them."""
+
+    def __init__(self, path):
+        self.path = path
+        self.fd = None
+
+    def __enter__(self):
+        if os.geteuid() != 0 or not os.path.exists("/dev/fuse"):
+            print("SKIP: mounting a FUSE volume needs root and /dev/fuse")
+            raise SystemExit(77)
+        os.makedirs(self.path)
+        self.fd = os.open("/dev/fuse", os.O_RDWR | os.O_CLOEXEC)
+        libc = ctypes.CDLL(None, use_errno=True)
+        options = "fd=%d,rootmode=40000,user_id=%d,group_id=%d" % (self.fd, os.getuid(), os.getgid())
+        ms_nosuid, ms_nodev = 2, 4
+        if libc.mount(b"tallowmere-e2e", os.fsencode(self.path), b"fuse.tallowmere-e2e",
+                      ms_nosuid | ms_nodev, options.encode()) != 0:
+            error = ctypes.get_errno()
+            os.close(self.fd)
+            self.fd = None
+            print("SKIP: no FUSE mount here: %s" % os.strerror(error))
+            raise SystemExit(77)
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        # The looks still blocked below it fail once it goes.
+        if self.fd is not None:
+            ctypes.CDLL(None, use_errno=True).umount2(os.fsencode(self.path), 2)  # MNT_DETACH
+            os.close(self.fd)
+            self.fd = None
+        return False
+
+
+def case_hung_volume(s):
+    """Ten unchecked jobs whose Where lies on a volume that hangs, before
+    three checked jobs on local folders: the window keeps answering, Ctrl+E
+    runs the three local jobs, and the program ends on the close question."""
+    data = os.path.join(s.tmp, "data")
+    what = os.path.join(data, "what")
+    os.makedirs(os.path.join(what, "sub"))
+    for name in ("a.txt", "sub/b.txt"):
+        with open(os.path.join(what, name), "w") as f:
+            f.write(name * 10)
+    nas = os.path.join(s.tmp, "nas")
+    local = [os.path.join(data, "where%d" % i) for i in range(3)]
+    for where in local:
+        os.makedirs(where)
+    with HungVolume(nas):
+        jobs = [job(0, 0, what, os.path.join(nas, "backup%d" % i)) for i in range(10)]
+        jobs += [job(2, 0, what, where) for where in local]
+        write_project(s.path("tallowmere", "projects", "Tallowmere.xml"), jobs)
+
+        s.start()
+        main = s.wait_main_window()
+        log_dir = s.path("tallowmere", "log")
+        wait_for("the start-up (log folder made)", lambda: os.path.isdir(log_dir), STEP_TIMEOUT, s.alive)
+        # Past the 1.5 s after which a look that hangs counts as absent, and
+        # a few readiness ticks more.
+        time.sleep(3)
+
+        s.keys(main, "ctrl+e")
+        box = wait_for("a message after Ctrl+E", s.other_windows, 60, s.alive)[0]
+        logs = [n for n in os.listdir(log_dir) if n != "null"]
+        check(len(logs) == 1, "the run was refused (logs: %s)" % logs)
+        lines = read_lines(os.path.join(log_dir, logs[0]))
+        check("End of Backup project" in lines, "the message came before the end of the run")
+        check(not any(l.startswith(ERROR_PREFIXES) for l in lines), "the run logged errors")
+        def files(root):
+            return {rel: v[2] for rel, v in describe(root).items() if v[0] == "file"}
+        for where in local:
+            check(files(where) == files(what), "%s is not a copy of What" % where)
+        s.keys(box, "Return")
+        wait_for("the end message to close", lambda: box not in s.windows(), STEP_TIMEOUT, s.alive)
+
+        # The looks still held by the volume do not keep the program from
+        # ending.
+        s.keys(main, "ctrl+q")
+        box = wait_for("the question on closing", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+        s.keys(box, "alt+y")
+        wait_for("the program to end after Yes", lambda: s.proc.poll() is not None, STEP_TIMEOUT)
+        check(s.proc.returncode == 0, "the program ended with code %s" % s.proc.returncode)
+
+
 CASES = {
     "first-start": case_first_start,
     "run": case_run,
@@ -522,6 +613,7 @@ CASES = {
     "stop-run": case_stop_run,
     "end-during-dialog": case_end_during_dialog,
     "delete-logs": case_delete_logs,
+    "hung-volume": case_hung_volume,
 }
 
 
