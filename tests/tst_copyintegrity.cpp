@@ -186,9 +186,9 @@ void TestCopyIntegrity::borrowedDirectoryKept()
     QVERIFY(tree.open(root));
     QVERIFY(tree.cacheSize() <= 4);
     // The destination's levels are held, then due for a look again.
-    QVERIFY(tree.dirFd("arch/a") >= 0);
-    QVERIFY(tree.dirFd("arch/a/b") >= 0);
-    QVERIFY(tree.dirFd("arch/a/b/c") >= 0);
+    QVERIFY(tree.dirFd("arch/a").fd >= 0);
+    QVERIFY(tree.dirFd("arch/a/b").fd >= 0);
+    QVERIFY(tree.dirFd("arch/a/b/c").fd >= 0);
     tree.recheck();
 
     const FsCopy::Result result = FsCopy::copyFile(tree, "src/f", tree, "arch/a/b/c/f", false, {}).result;

@@ -79,6 +79,10 @@ private slots:
     void fileWithSeveralNames_data();
     void fileWithSeveralNames();
     void treeSetsNothingOnAFileWithSeveralNames();
+    void treeCallCarriesItsError_data();
+    void treeCallCarriesItsError();
+    void staleShortageClosesNoHeldFolder_data();
+    void staleShortageClosesNoHeldFolder();
     void linkOfAnotherUser_data();
     void linkOfAnotherUser();
 };
@@ -1062,11 +1066,13 @@ void TestFileOps::treeSetsNothingOnAFileWithSeveralNames()
     FsTree tree;
     QVERIFY(tree.open(job.where));
 
-    errno = 0;
-    QVERIFY(!tree.setMode("f", 0666));
-    QCOMPARE(errno, EMLINK);
+    const FsResult mode = tree.setMode("f", 0666);
+    QVERIFY(!mode);
+    QCOMPARE(mode.error, EMLINK);
     const struct timespec later = {T0 + 50, 0};
-    QVERIFY(!tree.setModificationTime("f", later));
+    const FsResult time = tree.setModificationTime("f", later);
+    QVERIFY(!time);
+    QCOMPARE(time.error, EMLINK);
     QCOMPARE(modeOf(job.outside + "/s"), 0600);
     QCOMPARE(mtimeOf(job.outside + "/s"), T0 * 1000000000);
 
@@ -1074,6 +1080,147 @@ void TestFileOps::treeSetsNothingOnAFileWithSeveralNames()
     QVERIFY(tree.setModificationTime("d", later));
     QCOMPARE(modeOf(job.where + "/d"), 0750);
     QCOMPARE(mtimeOf(job.where + "/d"), (T0 + 50) * 1000000000);
+}
+
+// Every call of the held tree hands back its own error with its result,
+// whatever errno held before it: the job decides from it (a missing entry
+// or one behind a link, a name taken, a folder it may not change, a
+// shortage of descriptors that makes it copy on one thread), never from a
+// value an earlier call left. 0: the call fails without an error of its own.
+void TestFileOps::treeCallCarriesItsError_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QByteArray>("rel");
+    QTest::addColumn<int>("stale");
+    QTest::addColumn<int>("error");
+    QTest::newRow("look at a missing entry") << "stat" << QByteArray("none") << int(EACCES) << int(ENOENT);
+    QTest::newRow("look below a missing folder") << "stat" << QByteArray("none/f") << int(EMFILE) << int(ENOENT);
+    QTest::newRow("look below a link") << "stat" << QByteArray("dirlink/f") << int(ENOENT) << int(ELOOP);
+    QTest::newRow("look below a file") << "stat" << QByteArray("file/f") << int(ENOENT) << int(ENOTDIR);
+    QTest::newRow("folder missing") << "dirFd" << QByteArray("none") << int(EMFILE) << int(ENOENT);
+    QTest::newRow("folder behind a link") << "dirFd" << QByteArray("dirlink") << int(ENOENT) << int(ELOOP);
+    QTest::newRow("own folder missing") << "ownParentFd" << QByteArray("none/f") << int(EMFILE) << int(ENOENT);
+    QTest::newRow("make a taken name") << "makeDir" << QByteArray("dir") << int(ENOENT) << int(EEXIST);
+    QTest::newRow("make in a missing folder") << "makeDir" << QByteArray("none/d") << int(EEXIST) << int(ENOENT);
+    QTest::newRow("remove a missing file") << "removeFile" << QByteArray("none") << int(EACCES) << int(ENOENT);
+    QTest::newRow("remove a folder that holds one")
+        << "removeDir" << QByteArray("full") << int(EACCES) << int(ENOTEMPTY);
+    QTest::newRow("remove in a read-only folder")
+        << "removeFile" << QByteArray("ro/f") << int(ENOENT) << int(EACCES);
+    QTest::newRow("move a link") << "moveFile" << QByteArray("link") << int(EXDEV) << int(EINVAL);
+    QTest::newRow("mode of a link") << "setMode" << QByteArray("link") << int(EMFILE) << int(ELOOP);
+    QTest::newRow("mode of a missing file") << "setMode" << QByteArray("none") << int(EMFILE) << int(ENOENT);
+    QTest::newRow("time of a link") << "setModificationTime" << QByteArray("link") << int(EMFILE) << int(ELOOP);
+    QTest::newRow("group of a link") << "setGroup" << QByteArray("link") << int(EMFILE) << int(ELOOP);
+    QTest::newRow("read a FIFO") << "openRead" << QByteArray("fifo") << int(EMFILE) << 0;
+    QTest::newRow("read a folder") << "openRead" << QByteArray("dir") << int(EMFILE) << 0;
+    QTest::newRow("read a missing file") << "openRead" << QByteArray("none") << int(EMFILE) << int(ENOENT);
+}
+
+void TestFileOps::treeCallCarriesItsError()
+{
+    QFETCH(QString, call);
+    QFETCH(QByteArray, rel);
+    QFETCH(int, stale);
+    QFETCH(int, error);
+    if (error == EACCES && isRoot())
+        QSKIP("root may change any folder");
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = tmp.path();
+    writeFile(root + "/file", "bytes", T0);
+    QVERIFY(QDir().mkpath(root + "/dir"));
+    QVERIFY(QDir().mkpath(root + "/full/x"));
+    QVERIFY(QDir().mkpath(root + "/ro"));
+    writeFile(root + "/ro/f", "kept", T0);
+    QCOMPARE(::chmod(native(root + "/ro").constData(), 0555), 0);
+    QCOMPARE(::symlink("file", native(root + "/link").constData()), 0);
+    QCOMPARE(::symlink("dir", native(root + "/dirlink").constData()), 0);
+    QCOMPARE(::mkfifo(native(root + "/fifo").constData(), 0644), 0);
+    FsTree tree;
+    QVERIFY(tree.open(root));
+
+    struct stat st;
+    QByteArray name;
+    FsResult result;
+    errno = stale;
+    if (call == "stat") {
+        result = tree.stat(rel, &st, false);
+    } else if (call == "dirFd") {
+        result = tree.dirFd(rel);
+    } else if (call == "ownParentFd") {
+        result = tree.ownParentFd(rel, &name);
+    } else if (call == "makeDir") {
+        result = tree.makeDir(rel);
+    } else if (call == "removeFile") {
+        result = tree.removeFile(rel);
+    } else if (call == "removeDir") {
+        result = tree.removeDir(rel);
+    } else if (call == "moveFile") {
+        result = tree.moveFile(rel, "moved");
+    } else if (call == "setMode") {
+        result = tree.setMode(rel, 0600);
+    } else if (call == "setModificationTime") {
+        result = tree.setModificationTime(rel, timespec{T0 + 50, 0});
+    } else if (call == "setGroup") {
+        result = tree.setGroup(rel, ::getegid());
+    } else if (call == "openRead") {
+        result = tree.openRead(rel, &st, true);
+    } else {
+        QFAIL("unknown call");
+    }
+    QCOMPARE(::chmod(native(root + "/ro").constData(), 0755), 0);
+    QVERIFY(!result);
+    QCOMPARE(result.fd, -1);
+    QCOMPARE(result.error, error);
+    // Nothing changed.
+    QVERIFY(exists(root + "/ro/f"));
+    QVERIFY(!exists(root + "/moved"));
+    QVERIFY(QFileInfo(root + "/link").isSymLink());
+    QCOMPARE(contentOf(root + "/file"), QByteArray("bytes"));
+}
+
+// A call that fails without running out of descriptors closes none of the
+// folders the tree holds, whatever errno an earlier call left: an old
+// EMFILE read after it would make the tree let go of every folder but one
+// (and a copy that borrowed one read another's).
+void TestFileOps::staleShortageClosesNoHeldFolder_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("a FIFO refused for reading") << "openRead";
+    QTest::newRow("a held folder replaced") << "stillAt";
+}
+
+void TestFileOps::staleShortageClosesNoHeldFolder()
+{
+    QFETCH(QString, call);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = tmp.path();
+    QVERIFY(QDir().mkpath(root + "/a"));
+    QVERIFY(QDir().mkpath(root + "/b"));
+    QCOMPARE(::mkfifo(native(root + "/b/fifo").constData(), 0644), 0);
+    FsTree tree;
+    QVERIFY(tree.open(root));
+    const FsResult a = tree.dirFd("a");
+    QVERIFY(a);
+    QVERIFY(tree.dirFd("b"));
+    bool answer = true;
+    if (call == "openRead") {
+        struct stat st;
+        errno = EMFILE;
+        answer = tree.openRead("b/fifo", &st, true).ok();
+    } else {
+        // "b" replaced by another folder after it was held.
+        QVERIFY(QDir(root).rename("b", "old"));
+        QVERIFY(QDir().mkpath(root + "/b"));
+        errno = EMFILE;
+        answer = tree.stillAt("b");
+    }
+    QVERIFY(!answer);
+    // "a" is still held, on the same descriptor.
+    QVERIFY2(::fcntl(a.fd, F_GETFD) >= 0, "a held folder was closed");
+    QCOMPARE(tree.dirFd("a").fd, a.fd);
 }
 
 // A link that belongs to another user than the one running the job is

@@ -1,5 +1,7 @@
 #include "copyqueue.h"
 
+#include <cerrno>
+
 #include "processorcount.h"
 
 #include <system_error>
@@ -11,6 +13,8 @@
 HeldDirectory::HeldDirectory(int fd)
     : m_fd(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0))
 {
+    if (m_fd < 0)
+        m_error = fd < 0 ? EBADF : errno;
 }
 
 HeldDirectory::~HeldDirectory()
@@ -24,6 +28,8 @@ HeldDirectory::~HeldDirectory()
 bool HeldDirectory::watch(int rootFd, const QByteArray &rel, const FsIdentity &identity)
 {
     m_rootFd = rootFd < 0 ? -1 : ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
+    if (m_rootFd < 0)
+        m_error = rootFd < 0 ? EBADF : errno;
     m_rel = rel;
     m_identity = identity;
     return m_rootFd >= 0;

@@ -30,13 +30,16 @@
 class HeldDirectory
 {
 public:
-    // Duplicates fd; valid() is false when that failed.
+    // Duplicates fd; valid() is false when that failed, error() says why.
     explicit HeldDirectory(int fd);
     ~HeldDirectory();
     HeldDirectory(const HeldDirectory &) = delete;
     HeldDirectory &operator=(const HeldDirectory &) = delete;
     int fd() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    // Why the duplicate made last (here or by watch) failed; 0 when none
+    // did.
+    int error() const { return m_error; }
     // From now on stillInPlace() asks whether rel still leads from the
     // tree's root rootFd (duplicated), through directories only, to a
     // directory of this identity. False when the duplicate failed.
@@ -50,6 +53,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_error = 0;
     const FsTree *m_tree = nullptr;
     int m_rootFd = -1;
     QByteArray m_rel;

@@ -858,7 +858,7 @@ bool CUtil::exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<
             return true;
         }
         children->reserve(names.size());
-        const int dirFd = tree->dirFd(rel);
+        const int dirFd = tree->dirFd(rel).fd;
         // Top-level What entries named like Where's archives folder are
         // listed, never explored: their copies would land among Where's
         // archives.

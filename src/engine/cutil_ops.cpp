@@ -76,8 +76,9 @@ Kind kindAt(CUtil *util, const QString &path)
     if (!tree)
         return Kind::Blocked;
     struct stat st;
-    if (!tree->stat(rel, &st, false))
-        return errno == ENOENT ? Kind::Missing : Kind::Blocked;
+    const FsResult looked = tree->stat(rel, &st, false);
+    if (!looked)
+        return looked.error == ENOENT ? Kind::Missing : Kind::Blocked;
     if (S_ISLNK(st.st_mode))
         return Kind::Link;
     if (S_ISDIR(st.st_mode))
@@ -139,13 +140,14 @@ bool writableInTestRun(CUtil *util, const QString &dir, bool ownerOpens)
         return true;
     QByteArray rel;
     FsTree *tree = util->treeOf(dir, &rel);
-    const int fd = tree ? tree->dirFd(rel) : -1;
+    const int fd = tree ? tree->dirFd(rel).fd : -1;
     if (fd < 0)
         return false;
-    if (::faccessat(fd, ".", W_OK | X_OK, 0) == 0)
+    const FsResult writable = FsTree::canChange(fd);
+    if (writable)
         return true;
     struct stat st;
-    return ownerOpens && errno == EACCES && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+    return ownerOpens && writable.error == EACCES && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
 }
 
 // Whether the directory dir of Where belongs to a user other than the one
@@ -267,11 +269,11 @@ ContentCompare::Result compareContents(CUtil *util, const QString &first, const 
     if (!firstTree || !secondTree)
         return ContentCompare::Result::Unreadable;
     struct stat st;
-    const int a = firstTree->openRead(firstRel, &st, false);
+    const int a = firstTree->openRead(firstRel, &st, false).fd;
     if (a < 0)
         return ContentCompare::Result::Unreadable;
     *firstSeen = FsStamp::of(st);
-    const int b = secondTree->openRead(secondRel, &st, false);
+    const int b = secondTree->openRead(secondRel, &st, false).fd;
     if (b < 0) {
         ::close(a);
         return ContentCompare::Result::Unreadable;
@@ -300,7 +302,7 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
         QByteArray rel;
         FsTree *tree = util->treeOf(source, &rel);
         QByteArray name;
-        const int dir = tree ? tree->parentFd(rel, &name) : -1;
+        const int dir = tree ? tree->parentFd(rel, &name).fd : -1;
         const bool ok = dir >= 0 && ::faccessat(dir, name.constData(), R_OK, 0) == 0
                         && FsTree::linkOwnerMayRead(dir, name.constData());
         util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
@@ -323,10 +325,11 @@ bool copyPrimitive(CUtil *util, const QString &source, const QString &destinatio
         for (int attempt = 0; attempt < 2; ++attempt) {
             QByteArray fromName;
             QByteArray toName;
-            errno = 0;
-            const int fromDir = from->ownParentFd(fromRel, &fromName);
-            const int toDir = fromDir < 0 ? -1 : to->ownParentFd(toRel, &toName);
-            int error = toDir < 0 ? errno : 0;
+            const FsResult fromOpened = from->ownParentFd(fromRel, &fromName);
+            const FsResult toOpened = fromOpened ? to->ownParentFd(toRel, &toName) : fromOpened;
+            const int fromDir = fromOpened.fd;
+            const int toDir = toOpened.fd;
+            int error = toOpened.error;
             if (toDir >= 0) {
                 const FsCopy::Outcome outcome =
                     FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
@@ -418,7 +421,7 @@ public:
             return;
         QByteArray rel;
         FsTree *tree = util->treeOf(dir, &rel);
-        const int fd = tree ? tree->dirFd(rel) : -1;
+        const int fd = tree ? tree->dirFd(rel).fd : -1;
         if (!needsOpening(fd, &m_mode))
             return;
         m_tree = tree;
@@ -433,7 +436,7 @@ public:
     void open()
     {
         if (m_tree && !m_open)
-            m_open = m_tree->setMode(m_rel, m_mode | S_IRWXU);
+            m_open = m_tree->setMode(m_rel, m_mode | S_IRWXU).ok();
     }
     void close()
     {
@@ -453,7 +456,10 @@ public:
     // mode receives its permission bits.
     static bool needsOpening(int fd, mode_t *mode)
     {
-        if (fd < 0 || ::faccessat(fd, ".", W_OK | X_OK, 0) == 0 || errno != EACCES)
+        if (fd < 0)
+            return false;
+        const FsResult writable = FsTree::canChange(fd);
+        if (writable || writable.error != EACCES)
             return false;
         struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
@@ -494,10 +500,10 @@ public:
         FsTree *tree = m_util->treeOf(dir, &rel);
         bool safe = false;
         if (tree) {
-            const int fd = tree->dirFd(rel);
-            safe = fd >= 0 || errno == ENOENT;
+            const FsResult found = tree->dirFd(rel);
+            safe = found || found.error == ENOENT;
             mode_t mode;
-            if (!m_testRun && OpenedForChange::needsOpening(fd, &mode))
+            if (!m_testRun && OpenedForChange::needsOpening(found.fd, &mode))
                 m_readOnly.insert(dir);
         }
         m_safe.insert(dir, safe);
@@ -584,10 +590,10 @@ public:
         FsTree *from = m_util->treeOf(path, &fromRel);
         FsTree *to = m_util->treeOf(destination, &toRel);
         if (from && to && !toRel.isEmpty()) {
-            errno = 0;
-            slot->from = directoryOf(m_from, from, fromRel, &slot->fromName, false);
-            slot->to = slot->from ? directoryOf(m_to, to, toRel, &slot->toName, true) : nullptr;
-            if (!slot->to && FsTree::outOfDescriptors(errno)) {
+            int error = 0;
+            slot->from = directoryOf(m_from, from, fromRel, &slot->fromName, false, &error);
+            slot->to = slot->from ? directoryOf(m_to, to, toRel, &slot->toName, true, &error) : nullptr;
+            if (!slot->to && FsTree::outOfDescriptors(error)) {
                 m_short = true;
                 return false;
             }
@@ -631,33 +637,45 @@ private:
         std::shared_ptr<HeldDirectory> held;
     };
 
-    // destination: the copies go into it.
+    // destination: the copies go into it. error receives why none was
+    // found (0 when no reason is known).
     std::shared_ptr<HeldDirectory> directoryOf(Directory &last, FsTree *tree, const QByteArray &rel, QByteArray *name,
-                                               bool destination)
+                                               bool destination, int *error)
     {
+        *error = 0;
         const qsizetype slash = rel.lastIndexOf('/');
         const QByteArray parent = slash < 0 ? QByteArray() : rel.left(slash);
         *name = rel.mid(slash + 1);
         if (name->isEmpty())
             return nullptr;
-        const int fd = tree->dirFd(parent); // checked against its name when due
-        if (fd < 0)
+        const FsResult dir = tree->dirFd(parent); // checked against its name when due
+        if (!dir) {
+            *error = dir.error;
             return nullptr;
+        }
+        const int fd = dir.fd;
         const FsIdentity identity = tree->identityOf(parent);
         if (!(last.held && last.tree == tree && last.rel == parent && last.identity == identity)) {
             auto held = std::make_shared<HeldDirectory>(fd);
-            if (!held->valid() && FsTree::outOfDescriptors(errno) && m_util->relieveDescriptors()) {
-                const int again = tree->dirFd(parent);
-                if (again >= 0)
-                    held = std::make_shared<HeldDirectory>(again);
+            if (!held->valid() && FsTree::outOfDescriptors(held->error()) && m_util->relieveDescriptors()) {
+                const FsResult again = tree->dirFd(parent);
+                if (!again) {
+                    *error = again.error;
+                    return nullptr;
+                }
+                held = std::make_shared<HeldDirectory>(again.fd);
             }
-            if (!held->valid())
+            if (!held->valid()) {
+                *error = held->error();
                 return nullptr;
+            }
             // Each copy into it asks, before it takes its name, whether the
             // directory still stands at its name, and every one above it at
             // theirs (the destination; the source side only reads).
-            if (destination && !parent.isEmpty() && !held->watch(tree->rootFd(), parent, identity))
+            if (destination && !parent.isEmpty() && !held->watch(tree->rootFd(), parent, identity)) {
+                *error = held->error();
                 return nullptr;
+            }
             // And whether the root itself still stands at its path.
             if (destination)
                 held->watchRoot(tree);
@@ -827,10 +845,11 @@ bool CUtil::removePrimitive(const QString &path, const QString &parent, bool dir
         FsTree *tree = treeOf(path, &rel);
         FsNameDropped dropped;
         auto remove = [&] { return directory ? tree->removeDir(rel) : tree->removeFile(rel, &dropped); };
-        ok = tree && !rel.isEmpty() && remove();
+        const FsResult removed = tree && !rel.isEmpty() ? remove() : FsResult();
+        ok = removed.ok();
         // A directory the user owns but may not change is opened around
         // the removal, as around a copy.
-        if (!ok && tree && !rel.isEmpty() && errno == EACCES) {
+        if (!ok && removed.error == EACCES) {
             OpenedForChange open(this, parent);
             ok = open.opened() && remove();
         }
@@ -1248,7 +1267,7 @@ bool CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64
     QByteArray rel;
     QByteArray name;
     FsTree *tree = treeOf(path, &rel);
-    const int dir = tree && !rel.isEmpty() ? tree->parentInPlace(rel, &name) : -1;
+    const int dir = tree && !rel.isEmpty() ? tree->parentInPlace(rel, &name).fd : -1;
     struct stat before;
     const int fd = dir < 0 ? -1 : FsTree::openReadAt(dir, name.constData(), &before, false);
     if (fd < 0 || FsStamp::of(before) != expected) {
@@ -1301,7 +1320,7 @@ bool CUtil::removeLinkAsSeen(const QString &path, const FsSeen &expected, qint64
     QByteArray rel;
     QByteArray name;
     FsTree *tree = treeOf(path, &rel);
-    const int dir = tree && !rel.isEmpty() ? tree->parentInPlace(rel, &name) : -1;
+    const int dir = tree && !rel.isEmpty() ? tree->parentInPlace(rel, &name).fd : -1;
     struct stat st;
     if (dir < 0 || ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)
         || !expected.matches(st)) {
@@ -1466,8 +1485,9 @@ bool CUtil::claimArchiveFolder()
         if (isTestRun()) {
             taken = plannedKindAt(this, path) != Kind::Missing;
         } else {
-            made = treeOf(path, &rel) == tree && tree->makeDir(rel, 0700);
-            taken = !made && errno == EEXIST;
+            const FsResult making = treeOf(path, &rel) == tree ? tree->makeDir(rel, 0700) : FsResult();
+            made = making.ok();
+            taken = making.error == EEXIST;
         }
         if (taken)
             continue;

@@ -326,7 +326,7 @@ bool FsTree::stillValid(const QByteArray &rel, Cached &cached, quint64 epoch)
     QByteArray parent;
     QByteArray name;
     splitLast(rel, &parent, &name);
-    const int parentDescriptor = parent.isEmpty() ? m_rootFd : dirFd(parent);
+    const int parentDescriptor = parent.isEmpty() ? m_rootFd : dirFd(parent).fd;
     if (parentDescriptor < 0)
         return false;
     struct stat st;
@@ -337,28 +337,26 @@ bool FsTree::stillValid(const QByteArray &rel, Cached &cached, quint64 epoch)
     return true;
 }
 
-int FsTree::dirFd(const QByteArray &rel)
+FsResult FsTree::dirFd(const QByteArray &rel)
 {
-    if (m_rootFd < 0) {
-        errno = EBADF;
-        return -1;
-    }
+    if (m_rootFd < 0)
+        return FsResult::failed(EBADF);
     if (rel.isEmpty())
-        return m_rootFd;
+        return FsResult::done(m_rootFd);
     // One round for the whole call, however the epoch moves meanwhile.
     const quint64 epoch = m_epoch.load(std::memory_order_relaxed);
     auto it = m_cache.find(rel);
     if (it != m_cache.end()) {
         it->used = ++m_tick;
         if (it->checked == epoch)
-            return it->fd;
+            return FsResult::done(it->fd);
         Cached copy = *it;
         if (stillValid(rel, copy, epoch)) {
             it = m_cache.find(rel); // the check may have changed the cache
             if (it != m_cache.end()) {
                 it->checked = epoch;
                 it->used = ++m_tick; // after the levels above it
-                return it->fd;
+                return FsResult::done(it->fd);
             }
         } else {
             forget(rel);
@@ -385,18 +383,19 @@ int FsTree::dirFd(const QByteArray &rel)
         // Once more with fewer held open; the level it started from may
         // be among those closed.
         if (!relieveAll())
-            return -1;
+            return FsResult::failed(errno);
         fd = openBelow(m_rootFd, rel);
     }
     if (fd < 0)
-        return -1;
+        return FsResult::failed(errno);
     struct stat st;
     if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
-        return -1;
+        return FsResult::failed(error);
     }
     insert(rel, fd, FsIdentity::of(st), epoch);
-    return fd;
+    return FsResult::done(fd);
 }
 
 void FsTree::insert(const QByteArray &rel, int fd, const FsIdentity &identity, quint64 epoch)
@@ -476,16 +475,21 @@ void FsTree::clearCache()
 
 bool FsTree::canSearch(const QByteArray &rel)
 {
-    const int fd = dirFd(rel);
+    const int fd = dirFd(rel).fd;
     return fd >= 0 && ::faccessat(fd, ".", X_OK, 0) == 0;
+}
+
+FsResult FsTree::canChange(int dirFd)
+{
+    return FsResult::of(::faccessat(dirFd, ".", W_OK | X_OK, 0));
 }
 
 bool FsTree::readNames(const QByteArray &rel, QList<QByteArray> *names)
 {
-    int fd = dirFd(rel);
+    int fd = dirFd(rel).fd;
     int readFd = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (readFd < 0 && fd >= 0 && outOfDescriptors(errno) && relieveAll()) {
-        fd = dirFd(rel);
+        fd = dirFd(rel).fd;
         readFd = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     if (readFd < 0)
@@ -513,34 +517,32 @@ bool FsTree::readNames(const QByteArray &rel, QList<QByteArray> *names)
     return complete;
 }
 
-int FsTree::parentFd(const QByteArray &rel, QByteArray *name)
+FsResult FsTree::parentFd(const QByteArray &rel, QByteArray *name)
 {
     QByteArray parent;
-    if (!splitLast(rel, &parent, name)) {
-        errno = EINVAL;
-        return -1;
-    }
+    if (!splitLast(rel, &parent, name))
+        return FsResult::failed(EINVAL);
     return dirFd(parent);
 }
 
-int FsTree::ownParentFd(const QByteArray &rel, QByteArray *name)
+FsResult FsTree::ownParentFd(const QByteArray &rel, QByteArray *name)
 {
-    int fd = parentFd(rel, name);
-    int own = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0 && fd >= 0 && outOfDescriptors(errno) && relieveAll()) {
-        fd = parentFd(rel, name);
-        own = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FsResult dir = parentFd(rel, name);
+    FsResult own = dir ? FsResult::of(::fcntl(dir.fd, F_DUPFD_CLOEXEC, 0)) : dir;
+    if (!own && dir && outOfDescriptors(own.error) && relieveAll()) {
+        dir = parentFd(rel, name);
+        own = dir ? FsResult::of(::fcntl(dir.fd, F_DUPFD_CLOEXEC, 0)) : dir;
     }
     return own;
 }
 
-bool FsTree::stat(const QByteArray &rel, struct stat *st, bool follow)
+FsResult FsTree::stat(const QByteArray &rel, struct stat *st, bool follow)
 {
     if (rel.isEmpty())
-        return m_rootFd >= 0 && ::fstat(m_rootFd, st) == 0;
+        return m_rootFd >= 0 ? FsResult::of(::fstat(m_rootFd, st)) : FsResult::failed(EBADF);
     QByteArray name;
-    const int fd = parentFd(rel, &name);
-    return fd >= 0 && ::fstatat(fd, name.constData(), st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+    const FsResult dir = parentFd(rel, &name);
+    return dir ? FsResult::of(::fstatat(dir.fd, name.constData(), st, follow ? 0 : AT_SYMLINK_NOFOLLOW)) : dir;
 }
 
 bool FsTree::stillAt(const QByteArray &rel)
@@ -554,13 +556,18 @@ bool FsTree::stillAt(const QByteArray &rel)
     }
     if (rel.isEmpty())
         return true;
-    if (dirFd(rel) < 0)
+    const FsResult dir = dirFd(rel);
+    if (!dir) {
+        errno = dir.error;
         return false;
+    }
     // The whole path from the root, not only the last name: a directory
-    // above it moved out of the tree takes this one along.
+    // above it moved out of the tree takes this one along. (A lookup that
+    // finds another directory sets no error.)
+    errno = 0;
     if (leadsTo(m_rootFd, rel, identityOf(rel)))
         return true;
-    if (outOfDescriptors(errno) && relieveAll() && dirFd(rel) >= 0
+    if (outOfDescriptors(errno) && relieveAll() && dirFd(rel)
         && leadsTo(m_rootFd, rel, identityOf(rel)))
         return true;
     errno = ENOENT;
@@ -591,75 +598,88 @@ bool FsTree::leadsTo(int fromFd, const QByteArray &rel, const FsIdentity &identi
 
 // The descriptor of the directory holding rel, only while that directory
 // still stands at its name.
-int FsTree::parentInPlace(const QByteArray &rel, QByteArray *name)
+FsResult FsTree::parentInPlace(const QByteArray &rel, QByteArray *name)
 {
     const qsizetype slash = rel.lastIndexOf('/');
     if (!stillAt(slash >= 0 ? rel.left(slash) : QByteArray()))
-        return -1;
+        return FsResult::failed(errno);
     return parentFd(rel, name);
 }
 
-bool FsTree::makeDir(const QByteArray &rel, mode_t mode)
+namespace {
+
+// Done, or failed with the errno the call that failed set.
+FsResult answer(bool ok)
 {
-    QByteArray name;
-    const int fd = parentInPlace(rel, &name);
-    return fd >= 0 && ::mkdirat(fd, name.constData(), mode) == 0;
+    return ok ? FsResult::done() : FsResult::failed(errno);
 }
 
-bool FsTree::removeDir(const QByteArray &rel)
+} // namespace
+
+FsResult FsTree::makeDir(const QByteArray &rel, mode_t mode)
 {
     QByteArray name;
-    const int fd = parentInPlace(rel, &name);
-    if (fd < 0)
-        return false;
+    const FsResult dir = parentInPlace(rel, &name);
+    return dir ? answer(::mkdirat(dir.fd, name.constData(), mode) == 0) : dir;
+}
+
+FsResult FsTree::removeDir(const QByteArray &rel)
+{
+    QByteArray name;
+    const FsResult dir = parentInPlace(rel, &name);
+    if (!dir)
+        return dir;
     forget(rel);
-    return ::unlinkat(fd, name.constData(), AT_REMOVEDIR) == 0;
+    return answer(::unlinkat(dir.fd, name.constData(), AT_REMOVEDIR) == 0);
 }
 
-bool FsTree::moveFile(const QByteArray &fromRel, const QByteArray &toRel)
+FsResult FsTree::moveFile(const QByteArray &fromRel, const QByteArray &toRel)
 {
     QByteArray toName;
     QByteArray fromName;
     const quint64 closings = m_closings;
-    int toDir = parentInPlace(toRel, &toName);
-    int fromDir = toDir < 0 ? -1 : parentInPlace(fromRel, &fromName);
+    FsResult toDir = parentInPlace(toRel, &toName);
+    FsResult fromDir = toDir ? parentInPlace(fromRel, &fromName) : toDir;
     int held = -1;
-    if (fromDir >= 0 && m_closings != closings) {
+    if (fromDir && m_closings != closings) {
         // Finding the source's folder closed held folders, maybe the
         // target's: the target's again, on a descriptor of its own.
         toDir = parentInPlace(toRel, &toName);
-        held = toDir < 0 ? -1 : ::fcntl(toDir, F_DUPFD_CLOEXEC, 0);
-        toDir = held;
-        fromDir = held < 0 ? -1 : parentInPlace(fromRel, &fromName);
+        if (toDir) {
+            toDir = FsResult::of(::fcntl(toDir.fd, F_DUPFD_CLOEXEC, 0));
+            held = toDir.fd;
+        }
+        fromDir = toDir ? parentInPlace(fromRel, &fromName) : toDir;
     }
     struct stat st;
-    bool moved = false;
-    if (fromDir >= 0 && ::fstatat(fromDir, fromName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISREG(st.st_mode) && st.st_nlink == 1)
-            moved = ::renameat2(fromDir, fromName.constData(), toDir, toName.constData(), RENAME_NOREPLACE) == 0;
-        else
-            errno = EINVAL;
+    FsResult moved = fromDir;
+    if (fromDir) {
+        moved = answer(::fstatat(fromDir.fd, fromName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0);
+        if (moved && !(S_ISREG(st.st_mode) && st.st_nlink == 1))
+            moved = FsResult::failed(EINVAL);
+        else if (moved)
+            moved = answer(::renameat2(fromDir.fd, fromName.constData(), toDir.fd, toName.constData(),
+                                       RENAME_NOREPLACE) == 0);
     }
-    const int error = errno;
     if (held >= 0)
         ::close(held);
-    errno = error;
     return moved;
 }
 
-bool FsTree::removeFile(const QByteArray &rel, FsNameDropped *dropped)
+FsResult FsTree::removeFile(const QByteArray &rel, FsNameDropped *dropped)
 {
     QByteArray name;
-    const int fd = parentInPlace(rel, &name);
-    if (fd < 0)
-        return false;
+    const FsResult dir = parentInPlace(rel, &name);
+    if (!dir)
+        return dir;
+    const int fd = dir.fd;
     struct stat before;
     if (!dropped || ::fstatat(fd, name.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0
         || !S_ISREG(before.st_mode) || before.st_nlink <= 1)
-        return ::unlinkat(fd, name.constData(), 0) == 0;
+        return answer(::unlinkat(fd, name.constData(), 0) == 0);
     // Held through the removal, to read the change time it leaves.
     const int held = ::openat(fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    const bool removed = ::unlinkat(fd, name.constData(), 0) == 0;
+    const FsResult removed = answer(::unlinkat(fd, name.constData(), 0) == 0);
     struct stat after;
     if (removed && held >= 0 && ::fstat(held, &after) == 0 && after.st_ino == before.st_ino
         && after.st_dev == before.st_dev && after.st_nlink > 0) {
@@ -674,89 +694,99 @@ bool FsTree::removeFile(const QByteArray &rel, FsNameDropped *dropped)
 }
 
 // The descriptor of rel's parent, its last name in name, when rel exists
-// and is not a link; -1 otherwise.
-int FsTree::parentOfNonLink(const QByteArray &rel, QByteArray *name, struct stat *st)
+// and is not a link (ELOOP when it is one).
+FsResult FsTree::parentOfNonLink(const QByteArray &rel, QByteArray *name, struct stat *st)
 {
-    const int fd = parentFd(rel, name);
+    const FsResult dir = parentFd(rel, name);
     struct stat own;
     if (!st)
         st = &own;
-    if (fd < 0 || ::fstatat(fd, name->constData(), st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st->st_mode))
-        return -1;
-    return fd;
+    if (!dir)
+        return dir;
+    if (::fstatat(dir.fd, name->constData(), st, AT_SYMLINK_NOFOLLOW) != 0)
+        return FsResult::failed(errno);
+    return S_ISLNK(st->st_mode) ? FsResult::failed(ELOOP) : dir;
 }
 
 // A file with several names: what is set on it shows under every name,
 // wherever it lies.
 static bool hasOtherNames(const struct stat &st)
 {
-    if (S_ISDIR(st.st_mode) || st.st_nlink <= 1)
-        return false;
-    errno = EMLINK;
-    return true;
+    return !S_ISDIR(st.st_mode) && st.st_nlink > 1;
 }
 
-bool FsTree::setMode(const QByteArray &rel, mode_t mode)
+FsResult FsTree::setMode(const QByteArray &rel, mode_t mode)
 {
-    if (!stillInPlace()) {
-        errno = ENOENT;
-        return false;
-    }
+    if (!stillInPlace())
+        return FsResult::failed(ENOENT);
     if (rel.isEmpty())
-        return m_rootFd >= 0 && ::fchmodat(m_rootFd, ".", mode, 0) == 0;
+        return m_rootFd >= 0 ? answer(::fchmodat(m_rootFd, ".", mode, 0) == 0) : FsResult::failed(EBADF);
     QByteArray name;
     struct stat st;
-    int fd = parentOfNonLink(rel, &name, &st);
-    if (fd < 0 || hasOtherNames(st))
-        return false;
+    FsResult dir = parentOfNonLink(rel, &name, &st);
+    if (!dir)
+        return dir;
+    if (hasOtherNames(st))
+        return FsResult::failed(EMLINK);
     // No link is followed, even one put in place after the look above.
-    if (::fchmodat(fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0)
-        return true;
+    const FsResult set = answer(::fchmodat(dir.fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0);
     // Without a link-safe call in the kernel, the C library opens the entry
     // for it.
-    if (!outOfDescriptors(errno) || !relieveAll())
-        return false;
-    fd = parentOfNonLink(rel, &name, &st);
-    return fd >= 0 && !hasOtherNames(st) && ::fchmodat(fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0;
+    if (set || !outOfDescriptors(set.error) || !relieveAll())
+        return set;
+    dir = parentOfNonLink(rel, &name, &st);
+    if (!dir)
+        return dir;
+    if (hasOtherNames(st))
+        return FsResult::failed(EMLINK);
+    return answer(::fchmodat(dir.fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0);
 }
 
-bool FsTree::setModificationTime(const QByteArray &rel, const struct timespec &mtime)
+FsResult FsTree::setModificationTime(const QByteArray &rel, const struct timespec &mtime)
 {
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1] = mtime;
-    if (!stillInPlace()) {
-        errno = ENOENT;
-        return false;
-    }
+    if (!stillInPlace())
+        return FsResult::failed(ENOENT);
     if (rel.isEmpty())
-        return m_rootFd >= 0 && ::utimensat(m_rootFd, ".", times, 0) == 0;
+        return m_rootFd >= 0 ? answer(::utimensat(m_rootFd, ".", times, 0) == 0) : FsResult::failed(EBADF);
     QByteArray name;
     struct stat st;
-    const int fd = parentOfNonLink(rel, &name, &st);
-    return fd >= 0 && !hasOtherNames(st) && ::utimensat(fd, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    const FsResult dir = parentOfNonLink(rel, &name, &st);
+    if (!dir)
+        return dir;
+    if (hasOtherNames(st))
+        return FsResult::failed(EMLINK);
+    return answer(::utimensat(dir.fd, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
 }
 
-bool FsTree::setGroup(const QByteArray &rel, gid_t gid)
+FsResult FsTree::setGroup(const QByteArray &rel, gid_t gid)
 {
     QByteArray name;
     struct stat st;
-    const int fd = parentOfNonLink(rel, &name, &st);
-    return fd >= 0 && !hasOtherNames(st)
-           && ::fchownat(fd, name.constData(), uid_t(-1), gid, AT_SYMLINK_NOFOLLOW) == 0;
+    const FsResult dir = parentOfNonLink(rel, &name, &st);
+    if (!dir)
+        return dir;
+    if (hasOtherNames(st))
+        return FsResult::failed(EMLINK);
+    return answer(::fchownat(dir.fd, name.constData(), uid_t(-1), gid, AT_SYMLINK_NOFOLLOW) == 0);
 }
 
-int FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
+FsResult FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
 {
     QByteArray name;
-    int dir = parentFd(rel, &name);
-    int fd = dir < 0 ? -1 : openReadAt(dir, name.constData(), st, follow);
-    if (fd < 0 && dir >= 0 && outOfDescriptors(errno) && relieveAll()) {
+    FsResult dir = parentFd(rel, &name);
+    // Anything but a regular file is refused without an error of its own.
+    errno = 0;
+    FsResult file = dir ? FsResult::of(openReadAt(dir.fd, name.constData(), st, follow)) : dir;
+    if (!file && dir && outOfDescriptors(file.error) && relieveAll()) {
         dir = parentFd(rel, &name);
-        fd = dir < 0 ? -1 : openReadAt(dir, name.constData(), st, follow);
+        errno = 0;
+        file = dir ? FsResult::of(openReadAt(dir.fd, name.constData(), st, follow)) : dir;
     }
-    return fd;
+    return file;
 }
 
 int FsTree::openReadAt(int dir, const char *name, struct stat *st, bool follow, bool lookFirst)
@@ -991,7 +1021,7 @@ void FsTree::setSyncHook(const std::function<void(dev_t)> &hook)
 bool FsTree::syncFileSystem(const QByteArray &rel)
 {
     // syncfs needs a descriptor opened for reading, not the held O_PATH one.
-    const int dir = dirFd(rel);
+    const int dir = dirFd(rel).fd;
     const int fd = dir < 0 ? -1 : ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool ok = fd >= 0 && ::syncfs(fd) == 0;
     struct stat st;
@@ -1330,17 +1360,17 @@ Outcome copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByt
     // Descriptors of the copy's own: the lookup of the second directory may
     // close the first in the tree's cache, and its number be reused.
     QByteArray fromName;
-    errno = 0;
-    const int fromDir = from.ownParentFd(fromRel, &fromName);
-    if (fromDir < 0)
-        return Outcome{Result::Failed, errno};
+    const FsResult fromOpened = from.ownParentFd(fromRel, &fromName);
+    if (!fromOpened)
+        return Outcome{Result::Failed, fromOpened.error};
+    const int fromDir = fromOpened.fd;
     QByteArray name;
-    const int dir = to.ownParentFd(toRel, &name);
-    if (dir < 0) {
-        const Outcome failed{Result::Failed, errno};
+    const FsResult opened = to.ownParentFd(toRel, &name);
+    if (!opened) {
         ::close(fromDir);
-        return failed;
+        return Outcome{Result::Failed, opened.error};
     }
+    const int dir = opened.fd;
     QByteArray toParent = toRel;
     toParent.truncate(qMax<qsizetype>(0, toRel.lastIndexOf('/')));
     const Outcome outcome = copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode,

@@ -120,6 +120,26 @@ struct FsSeen
     }
 };
 
+// What a call of the file-system layer came to: for a call that opens or
+// finds something, its descriptor (-1 when it failed), else 0 when done; and
+// the error that failed it (0 when done, or when none is known). The error
+// is carried with the result, never read from errno afterwards, where a
+// later call may have left another one: an old EMFILE would make the rest
+// of a job copy on one thread, an old ENOENT take a path blocked by a link
+// for a missing one.
+struct FsResult
+{
+    int fd = -1;
+    int error = 0;
+    bool ok() const { return fd >= 0; }
+    explicit operator bool() const { return ok(); }
+    static FsResult done(int fd = 0) { return FsResult{fd, 0}; }
+    static FsResult failed(int error) { return FsResult{-1, error}; }
+    // The answer of a system call (negative when it failed), with the
+    // errno it set when it failed.
+    static FsResult of(int answer) { return answer >= 0 ? done(answer) : failed(errno); }
+};
+
 class FsTree
 {
 public:
@@ -150,12 +170,16 @@ public:
     void recheck() { m_epoch.fetch_add(1, std::memory_order_relaxed); }
 
     // A descriptor (O_PATH) of the directory at rel, owned by the tree and
-    // valid until the next call on it,, or -1 with errno set: ELOOP or ENOTDIR when a
-    // link or something else than a directory stands at one of its levels,
-    // ENOENT when a level is missing.
-    int dirFd(const QByteArray &rel);
+    // valid until the next call on it, or a failure with its error: ELOOP or
+    // ENOTDIR when a link or something else than a directory stands at one
+    // of its levels, ENOENT when a level is missing, EMFILE or ENFILE when
+    // descriptors ran out.
+    FsResult dirFd(const QByteArray &rel);
     // Whether the directory at rel may be searched (its entries looked at).
     bool canSearch(const QByteArray &rel);
+    // Whether the running user may add and remove names in the directory
+    // dirFd (write and search access); EACCES when his rights forbid it.
+    static FsResult canChange(int dirFd);
     // The names in the directory at rel in the order the file system lists
     // them, "." and ".." left out; false when it cannot be read, or when a
     // read fails part-way (names then holds only part of the listing).
@@ -169,15 +193,15 @@ public:
     // removed).
     void forget(const QByteArray &rel);
 
-    // The directory holding rel, split off its last name; -1 as dirFd.
-    int parentFd(const QByteArray &rel, QByteArray *name);
+    // The directory holding rel, split off its last name; failing as dirFd.
+    FsResult parentFd(const QByteArray &rel, QByteArray *name);
     // The same as a descriptor of the caller's own, which the caller closes:
     // no later lookup in the tree closes it, nor gives its number to another
-    // directory. -1 as dirFd.
-    int ownParentFd(const QByteArray &rel, QByteArray *name);
-    // The same, only when rel exists and is not a link; st, when given,
-    // receives what is there.
-    int parentOfNonLink(const QByteArray &rel, QByteArray *name, struct stat *st = nullptr);
+    // directory. Failing as dirFd.
+    FsResult ownParentFd(const QByteArray &rel, QByteArray *name);
+    // The same, only when rel exists and is not a link (ELOOP when it is
+    // one); st, when given, receives what is there.
+    FsResult parentOfNonLink(const QByteArray &rel, QByteArray *name, struct stat *st = nullptr);
 
     // Whether the directory at rel, as dirFd() holds it, still stands at
     // its name, and every directory above it at theirs, and the root path
@@ -190,38 +214,38 @@ public:
     // descriptors run out, one look at every level. Any thread.
     static bool leadsTo(int fromFd, const QByteArray &rel, const FsIdentity &identity);
     // parentFd(), only while that directory still stands at its name.
-    int parentInPlace(const QByteArray &rel, QByteArray *name);
+    FsResult parentInPlace(const QByteArray &rel, QByteArray *name);
 
     // Looks at rel; follow: a link at the last level is followed.
-    bool stat(const QByteArray &rel, struct stat *st, bool follow);
+    FsResult stat(const QByteArray &rel, struct stat *st, bool follow);
     // These three change a directory only while it stands at its name.
     // Every change (these, moveFile, setMode, setModificationTime) is made
     // only while the root path still names the held root.
-    bool makeDir(const QByteArray &rel, mode_t mode = 0777);
-    bool removeDir(const QByteArray &rel);
+    FsResult makeDir(const QByteArray &rel, mode_t mode = 0777);
+    FsResult removeDir(const QByteArray &rel);
     // Removes a file or a link (never what a link points to).
     // dropped, when given, says whether the file kept other names, and how
     // the removal moved its change time.
-    bool removeFile(const QByteArray &rel, FsNameDropped *dropped = nullptr);
+    FsResult removeFile(const QByteArray &rel, FsNameDropped *dropped = nullptr);
     // Moves the regular file at fromRel to toRel, both below the root, in
     // one step (never over a taken name), while both directories stand at
     // their names. Only a regular file with one name is moved (never a
     // link, nor a file that has other names, which may lie anywhere);
     // false, with nothing changed, for anything else or when the move
-    // fails (errno EXDEV: the two lie on different file systems).
-    bool moveFile(const QByteArray &fromRel, const QByteArray &toRel);
+    // fails (error EXDEV: the two lie on different file systems).
+    FsResult moveFile(const QByteArray &fromRel, const QByteArray &toRel);
     // Never through a link: a link at rel makes these fail. Nor on a file
     // that has more than one name (a hard link): another name may lie
     // outside the tree; these fail with EMLINK.
-    bool setMode(const QByteArray &rel, mode_t mode);
-    bool setModificationTime(const QByteArray &rel, const struct timespec &mtime);
+    FsResult setMode(const QByteArray &rel, mode_t mode);
+    FsResult setModificationTime(const QByteArray &rel, const struct timespec &mtime);
     // Gives the entry at rel the group gid, never through a link.
-    bool setGroup(const QByteArray &rel, gid_t gid);
+    FsResult setGroup(const QByteArray &rel, gid_t gid);
     // Opens a regular file for reading, a link at the last level followed
-    // or, without follow, refused; -1 for anything else, which is never
-    // opened (a FIFO would block, a device might act). st receives what was
-    // opened.
-    int openRead(const QByteArray &rel, struct stat *st, bool follow = true);
+    // or, without follow, refused; a failure for anything else, which is
+    // never opened (a FIFO would block, a device might act). st receives
+    // what was opened.
+    FsResult openRead(const QByteArray &rel, struct stat *st, bool follow = true);
     // The same for the entry name of the directory dirFd. Without lookFirst
     // the file is opened at once, without following a link, and closed again
     // unless it is a regular file: for an entry already seen to be one.
@@ -273,7 +297,8 @@ public:
     // out (the other tree of the job), or null while another thread may be
     // using it.
     void setPartner(FsTree *partner) { m_partner = partner; }
-    // Whether errno says the process or the system is out of descriptors.
+    // Whether the error says the process or the system is out of
+    // descriptors.
     static bool outOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
 private:
