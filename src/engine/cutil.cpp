@@ -520,7 +520,10 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     if (isStoppedAtBoundary())
         return;
     if (t == Mirror) {
-        QStringList directories;
+        // The folders changed, as a tree of names (never a path each: a
+        // deep chain would cost its depth times its length).
+        PathTree directories;
+        QString last; // the folder named last
         for (const EngineEntry &entry : std::as_const(*m_whereOnlyList)) {
             if (isStopped())
                 return;
@@ -529,7 +532,8 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
             // directory, a directory not empty) did not change its folder.
             if (isInArchives(entry.absoluteFilePath()) || !m_removed.contains(entry.absoluteFilePath()))
                 continue;
-            directories.append(mapPath(entry.absolutePath(), whereDir, whatDir));
+            last = mapPath(entry.absolutePath(), whereDir, whatDir);
+            directories.insert(last);
         }
         for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
             if (isStopped())
@@ -538,16 +542,15 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
             // copy, what the options leave out). An entry of the folder
             // named last would only name it again: it needs no look.
             const QString path = entry.absoluteFilePath();
-            if (!directories.isEmpty() && folderOf(path) == QStringView(directories.constLast()))
+            if (!directories.isEmpty() && folderOf(path) == QStringView(last))
                 continue;
             if (isRealDirectory(entry) ? !m_madeDirs.contains(mapPath(path, whatDir, whereDir))
                                        : !m_copiedFiles.contains(entry))
                 continue;
-            directories.append(entry.absolutePath());
+            last = entry.absolutePath();
+            directories.insert(last);
         }
-        directories.removeDuplicates();
-        directories.sort();
-        fixDirectories(directories, whatDir, whereDir);
+        fixDirectories(&directories, whatDir, whereDir);
     }
 }
 

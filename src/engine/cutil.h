@@ -19,6 +19,7 @@
 #include "engineentry.h"
 #include "fstree.h"
 #include "lookpool.h"
+#include "pathtree.h"
 #include "wildcard.h"
 
 class CJobStatic;
@@ -155,6 +156,10 @@ public:
     void copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRoot);
     void fixPermissions(QList<EngineEntry> *list);
     void fixDirectories(QStringList directories, QString fromRoot, QString toRoot);
+    // The same given the directories as a tree of names (which it fills
+    // with their ancestors): a deep chain costs its names, not a path per
+    // folder.
+    void fixDirectories(PathTree *directories, const QString &fromRoot, const QString &toRoot);
     void removeAll(QList<EngineEntry> *list);
     void removeEntries(QList<EngineEntry> *list);
     // A Move job's removal of a What file whose bytes are in Where; see
@@ -247,7 +252,9 @@ public:
     // names what the real run would do after those changes; the engine's
     // hidden files count as removed, as the real run removes them first). A
     // real run keeps its removals for a Mirror job's directory step only.
-    QSet<QString> m_madeDirs;
+    // The directories are kept as a tree of names (a deep chain made costs
+    // its names, not a path per folder).
+    PathTree m_madeDirs;
     QSet<QString> m_removed;
     // The archive directories this job made, parents first, with the modes
     // they get once filled.

@@ -33,6 +33,7 @@
 #include "clogfile.h"
 #include "contentcompare.h"
 #include "copyqueue.h"
+#include "pathtree.h"
 
 #include <QHash>
 #include <QVector>
@@ -493,45 +494,54 @@ public:
         // One a test run says it makes is the run's own.
         if (m_testRun && m_util->m_madeDirs.contains(dir))
             return true;
-        const auto known = m_safe.constFind(dir);
-        if (known != m_safe.constEnd())
-            return known.value();
+        const qsizetype node = m_known.node(dir);
+        const quint8 known = m_known.value(node);
+        if (known & SafeKnown)
+            return known & Safe;
         QByteArray rel;
         FsTree *tree = m_util->treeOf(dir, &rel);
         bool safe = false;
+        quint8 value = known | SafeKnown;
         if (tree) {
             const FsResult found = tree->dirFd(rel);
             safe = found || found.error == ENOENT;
             mode_t mode;
             if (!m_testRun && OpenedForChange::needsOpening(found.fd, &mode))
-                m_readOnly.insert(dir);
+                value |= ReadOnly;
         }
-        m_safe.insert(dir, safe);
+        m_known.setValue(node, safe ? value | Safe : value);
         return safe;
     }
 
     // Whether a real run opens dir around each change (after
     // isSafeDirectory(dir)).
-    bool isReadOnly(const QString &dir) const { return m_readOnly.contains(dir); }
+    bool isReadOnly(const QString &dir) const
+    {
+        const qsizetype node = m_known.find(dir);
+        return node >= 0 && (m_known.value(node) & ReadOnly);
+    }
 
     // Whether dir belongs to another user, so that nothing may go in
     // (ownedByAnother).
     bool isAnothers(const QString &dir)
     {
-        const auto known = m_anothers.constFind(dir);
-        if (known != m_anothers.constEnd())
-            return known.value();
+        const qsizetype node = m_known.node(dir);
+        const quint8 known = m_known.value(node);
+        if (known & AnothersKnown)
+            return known & Anothers;
         const bool anothers = ownedByAnother(m_util, dir);
-        m_anothers.insert(dir, anothers);
+        m_known.setValue(node, known | AnothersKnown | (anothers ? Anothers : 0));
         return anothers;
     }
 
 private:
     CUtil *m_util;
     bool m_testRun;
-    QHash<QString, bool> m_safe;
-    QHash<QString, bool> m_anothers;
-    QSet<QString> m_readOnly;
+    // What is known of each directory asked about, by its path: kept as a
+    // tree of names, so that a deep chain costs its names, not a path
+    // each.
+    enum Known : quint8 { SafeKnown = 1, Safe = 2, ReadOnly = 4, AnothersKnown = 8, Anothers = 16 };
+    PathTree m_known;
 };
 
 // The copies of small files in a real run, made on a few worker threads
@@ -928,10 +938,10 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     DestinationGuard guard(this, isTestRun());
     // Directories made here: their modification times, and the modes that
     // would keep the program from writing into them, are given once their
-    // content is in place.
+    // content is in place. Kept by their place in the list, their paths
+    // made again then: a deep chain keeps no path per folder.
     struct MadeDirectory {
-        QString source;
-        QString destination;
+        int entry;
         mode_t mode;
         bool deferred;
     };
@@ -1018,7 +1028,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             }
             const bool deferred = (wanted & S_IRWXU) != S_IRWXU;
             setMode(joined(mappedParent, name), deferred ? wanted | S_IRWXU : wanted);
-            made.append({path, destination, wanted, deferred});
+            made.append({i, wanted, deferred});
             continue;
         }
 
@@ -1097,12 +1107,14 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     if (!isTestRun()) {
         for (int i = made.size() - 1; i >= 0; --i) {
             const MadeDirectory &d = made.at(i);
+            const QString source = list->at(d.entry).absoluteFilePath();
+            const QString destination = mapPath(source, fromRoot, toRoot);
             QByteArray rel;
-            FsTree *tree = treeOf(d.destination, &rel);
-            if (d.deferred && kindAt(this, d.destination) == Kind::Directory
+            FsTree *tree = treeOf(destination, &rel);
+            if (d.deferred && kindAt(this, destination) == Kind::Directory
                 && !(tree && tree->setMode(rel, FsCopy::madeMode(d.mode))))
-                m_logFile->addLine(tr("Error while fixing permissions : "), d.destination);
-            setModificationDate(d.source, d.destination);
+                m_logFile->addLine(tr("Error while fixing permissions : "), destination);
+            setModificationDate(source, destination);
         }
     }
 }
@@ -1615,38 +1627,54 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
 // directories.
 void CUtil::fixDirectories(QStringList directories, QString fromRoot, QString toRoot)
 {
-    if (directories.isEmpty() || isStopped())
+    PathTree tree;
+    for (QString &directory : directories)
+        tree.insert(std::exchange(directory, QString()));
+    fixDirectories(&tree, fromRoot, toRoot);
+}
+
+void CUtil::fixDirectories(PathTree *directories, const QString &fromRoot, const QString &toRoot)
+{
+    if (directories->isEmpty() || isStopped())
         return;
     // Every folder above one received, up to the root, once: the walk up
     // from a folder stops at the first one kept already, whose own walk
     // (it was received, or met on the way up) goes on above it. A deep
-    // chain thus adds each folder once, not once per folder below it.
-    const int received = directories.size();
-    QSet<QString> kept(directories.cbegin(), directories.cend());
-    for (int i = 0; i < received; ++i) {
+    // chain thus adds each folder once, not once per folder below it, and
+    // keeps its last name alone (the tree of names), not its path.
+    const qsizetype rootNode = directories->node(fromRoot);
+    const qsizetype slashNode = directories->node(u"/");
+    const qsizetype emptyNode = directories->find(u"");
+    // The folder holding a node's path, as parentOf() gives it.
+    const auto parentNode = [&](qsizetype node) {
+        const qsizetype parent = directories->parent(node);
+        return parent < 0 || parent == emptyNode ? slashNode : parent;
+    };
+    QVector<qsizetype> received;
+    for (const qsizetype node : directories->sorted())
+        received.append(node);
+    for (const qsizetype node : std::as_const(received)) {
         if (isStopped())
             return;
-        QString directory = directories.at(i);
-        if (!isUnder(directory, fromRoot))
+        if (!isUnder(directories->path(node), fromRoot))
             continue;
-        while (directory != fromRoot && directory != QLatin1String("/")) {
-            directory = parentOf(directory);
-            if (kept.contains(directory))
+        qsizetype directory = node;
+        while (directory != rootNode && directory != slashNode) {
+            directory = parentNode(directory);
+            if (directories->inSet(directory))
                 break;
-            kept.insert(directory);
-            directories.append(directory);
+            directories->add(directory);
         }
     }
-    kept.clear();
-    directories.removeDuplicates();
-    directories.sort();
-    addTotal(directories.size());
-    for (int i = directories.size() - 1; i >= 0; --i) {
+    received.clear();
+    const QVector<qsizetype> order = directories->sorted();
+    addTotal(order.size());
+    for (qsizetype i = order.size() - 1; i >= 0; --i) {
         if (isStopped())
             return;
         addTotal(100);
         addDone(100);
-        const QString directory = directories.at(i);
+        const QString directory = directories->path(order.at(i));
         const QString twin = mapPath(directory, fromRoot, toRoot);
         // A twin that is not a directory itself (a link, a file) is taken
         // as missing, in a test run as in a real one; one that cannot be
