@@ -754,21 +754,28 @@ bool CUtil::walkStopped(Walk &walk)
 // One entry and, for a directory, everything below it, in pre-order. The
 // walk keeps its own stack of the folders still to visit (each folder's
 // children not yet explored), never one native call per level: a chain of
-// any depth is walked without its native stack growing. False when a stop
-// test ended the walk.
+// any depth is walked without its native stack growing. Each level keeps
+// its folder's tree and path below the root, from which its children's
+// come (a name added), so no path is made from the names at every level.
+// False when a stop test ended the walk.
 bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
 {
     struct Level
     {
         QList<EngineEntry> children;
         qsizetype next = 0;
+        FsTree *tree = nullptr; // of the folder that holds them
+        qsizetype relSize = 0;  // of its path, which begins the walk's path
     };
     std::vector<Level> stack;
     QList<EngineEntry> children;
-    if (!exploreOne(walk, entry, isRoot, &children))
+    // The path of the folder last explored: each level's is the beginning
+    // of it, so one path serves the whole stack.
+    Place place;
+    if (!exploreOne(walk, entry, isRoot, &children, &place))
         return false;
     if (!children.isEmpty())
-        stack.push_back(Level{std::move(children), 0});
+        stack.push_back(Level{std::move(children), 0, place.tree, place.rel.size()});
     while (!stack.empty()) {
         Level &top = stack.back();
         if (top.next >= top.children.size()) {
@@ -777,25 +784,36 @@ bool CUtil::exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot)
         }
         // Taken out of its level: the stack may grow meanwhile.
         const EngineEntry child = std::move(top.children[top.next++]);
+        place.tree = top.tree;
+        place.atTop = stack.size() == 1; // the root's own children
+        place.rel.truncate(top.relSize);
+        if (top.relSize > 0)
+            place.rel += '/';
+        place.rel += child.nameBytes();
         QList<EngineEntry> below;
-        if (!exploreOne(walk, child, false, &below))
+        if (!exploreOne(walk, child, false, &below, &place))
             return false;
         if (!below.isEmpty())
-            stack.push_back(Level{std::move(below), 0});
+            stack.push_back(Level{std::move(below), 0, place.tree, place.rel.size()});
     }
     return true;
 }
 
 // One entry: listed when accepted; for a directory, its children, looked
-// at, go to children for the walk to explore next.
-bool CUtil::exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<EngineEntry> *children)
+// at, go to children for the walk to explore next. place: where the entry
+// lies, given for an entry below a root (its folder's tree and path, its
+// name added); for a root, found here from its path.
+bool CUtil::exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<EngineEntry> *children,
+                       Place *place)
 {
     if (walkStopped(walk))
         return false;
     const Type t = type();
     const bool countSizes = (t == Clean || t == Move);
     QList<EngineEntry> *out = walk.out;
-    if (walk.skipArchives && !isRoot && isInArchives(entry.absoluteFilePath()))
+    // Only an entry right below the root can be among the archives: one
+    // deeper lies in a folder explored, which is not.
+    if (walk.skipArchives && !isRoot && place->atTop && isInArchives(entry.absoluteFilePath()))
         return true;
 
     // A link is listed, never followed; only a root given as a link to a
@@ -817,11 +835,12 @@ bool CUtil::exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<
         // search gives at best names without anything known about them, and
         // one we may not read looks empty: neither must pass for what it
         // holds.
-        const QString path = entry.absoluteFilePath();
-        QByteArray rel;
-        FsTree *tree = treeOf(path, &rel);
+        if (isRoot)
+            place->tree = treeOf(entry.absoluteFilePath(), &place->rel);
+        FsTree *tree = place->tree;
+        const QByteArray &rel = place->rel;
         if (!tree || !tree->canSearch(rel)) {
-            noteUnlistable(walk, path);
+            noteUnlistable(walk, entry.absoluteFilePath());
             return true;
         }
         FsTree *other = tree == &m_whatTree ? &m_whereTree : &m_whatTree;
@@ -857,7 +876,7 @@ bool CUtil::exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<
         if (!tree->readNames(rel, &names)) {
             // Unreadable, or its listing cut short by a read error: what
             // was listed is only part of it.
-            noteUnlistable(walk, path);
+            noteUnlistable(walk, entry.absoluteFilePath());
             return true;
         }
         children->reserve(names.size());

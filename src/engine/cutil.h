@@ -348,8 +348,18 @@ private:
         QVector<QPair<quint64, quint64>> directories; // helper: identities met
         QHash<quint64, QByteArray> volumes;           // helper: as m_whereVolumes
     };
+    // Where an entry of a walk lies: its tree and its path below that
+    // tree's root (null tree: in neither); atTop: right below the walk's
+    // root.
+    struct Place
+    {
+        FsTree *tree = nullptr;
+        QByteArray rel;
+        bool atTop = false;
+    };
     bool exploreEntry(Walk &walk, const EngineEntry &entry, bool isRoot);
-    bool exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<EngineEntry> *children);
+    bool exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<EngineEntry> *children,
+                    Place *place);
     // Looks at the entries named in the open directory dirFd, on the look
     // pool's threads too when there are many.
     void lookAll(QList<EngineEntry> *entries, int dirFd);

@@ -337,6 +337,9 @@ bool FsTree::stillValid(const QByteArray &rel, Cached &cached, quint64 epoch)
     return true;
 }
 
+// How many levels above a folder dirFd() looks among the held ones.
+static constexpr int nearLevels = 8;
+
 FsResult FsTree::dirFd(const QByteArray &rel)
 {
     if (m_rootFd < 0)
@@ -362,11 +365,14 @@ FsResult FsTree::dirFd(const QByteArray &rel)
             forget(rel);
         }
     }
-    // From the nearest level above that is open already.
+    // From the nearest level above that is open already, among the few
+    // just above it (each look hashes a path of its own; a deep folder,
+    // whose levels above are not held, goes from the root at once, in one
+    // lookup of its whole path).
     QByteArray above = rel;
     int fromFd = m_rootFd;
     QByteArray rest = rel;
-    for (;;) {
+    for (int looked = 0; looked < nearLevels; ++looked) {
         const qsizetype slash = above.lastIndexOf('/');
         if (slash < 0)
             break;
