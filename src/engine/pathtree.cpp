@@ -5,14 +5,51 @@
 
 qsizetype PathTree::child(qsizetype parent, QStringView name) const
 {
-    return m_children.value(qMakePair(parent, name.toString()), -1);
+    m_key.first = parent;
+    m_key.second.resize(0);
+    m_key.second.append(name);
+    return m_children.value(m_key, -1);
+}
+
+qsizetype PathTree::startOf(QStringView path, qsizetype *start) const
+{
+    *start = 0;
+    if (m_lastNode < 0)
+        return -1;
+    const QStringView last(m_lastPath);
+    if (path == last) {
+        *start = -1;
+        return m_lastNode;
+    }
+    if (path.size() > last.size() && path.startsWith(last) && path.at(last.size()) == QLatin1Char('/')) {
+        *start = last.size() + 1;
+        return m_lastNode;
+    }
+    if (last.size() > path.size() && last.startsWith(path) && last.at(path.size()) == QLatin1Char('/')) {
+        // Up as many levels as names follow path in the last one.
+        qsizetype node = m_lastNode;
+        for (qsizetype i = path.size(); i < last.size(); ++i) {
+            if (last.at(i) == QLatin1Char('/'))
+                node = m_nodes.at(node).parent;
+        }
+        *start = -1;
+        return node;
+    }
+    return -1;
+}
+
+void PathTree::remember(QStringView path, qsizetype node) const
+{
+    m_lastPath.resize(0);
+    m_lastPath.append(path);
+    m_lastNode = node;
 }
 
 qsizetype PathTree::insert(QStringView path, bool add)
 {
-    qsizetype node = -1;
-    qsizetype start = 0;
-    for (;;) {
+    qsizetype start;
+    qsizetype node = startOf(path, &start);
+    while (start >= 0) {
         const qsizetype slash = path.indexOf(QLatin1Char('/'), start);
         const QStringView name = path.mid(start, slash < 0 ? path.size() - start : slash - start);
         qsizetype next = child(node, name);
@@ -25,10 +62,9 @@ qsizetype PathTree::insert(QStringView path, bool add)
             m_nodes.append(std::move(made));
         }
         node = next;
-        if (slash < 0)
-            break;
-        start = slash + 1;
+        start = slash < 0 ? -1 : slash + 1;
     }
+    remember(path, node);
     if (add)
         this->add(node);
     return node;
@@ -44,15 +80,17 @@ void PathTree::add(qsizetype node)
 
 qsizetype PathTree::find(QStringView path) const
 {
-    qsizetype node = -1;
-    qsizetype start = 0;
-    for (;;) {
+    qsizetype start;
+    qsizetype node = startOf(path, &start);
+    while (start >= 0) {
         const qsizetype slash = path.indexOf(QLatin1Char('/'), start);
         node = child(node, path.mid(start, slash < 0 ? path.size() - start : slash - start));
-        if (node < 0 || slash < 0)
-            return node;
-        start = slash + 1;
+        if (node < 0)
+            return -1;
+        start = slash < 0 ? -1 : slash + 1;
     }
+    remember(path, node);
+    return node;
 }
 
 void PathTree::clear()
@@ -62,6 +100,8 @@ void PathTree::clear()
     m_children.clear();
     m_children.squeeze();
     m_size = 0;
+    m_lastPath = QString();
+    m_lastNode = -1;
 }
 
 QString PathTree::path(qsizetype node) const

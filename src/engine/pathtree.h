@@ -52,6 +52,13 @@ public:
 private:
     qsizetype insert(QStringView path, bool add);
     qsizetype child(qsizetype parent, QStringView name) const;
+    // Where a lookup of path starts: the node of the last path looked up,
+    // when path is it, lies below it or above it (a walk down or up a
+    // chain costs the levels it moves, not its depth), else the top;
+    // *start receives where in path the names left to find begin, -1 when
+    // none is left.
+    qsizetype startOf(QStringView path, qsizetype *start) const;
+    void remember(QStringView path, qsizetype node) const;
 
     struct Node
     {
@@ -64,6 +71,12 @@ private:
     // Each node by its parent and its name.
     QHash<QPair<qsizetype, QString>, qsizetype> m_children;
     qsizetype m_size = 0;
+    // The last path looked up and its node (-1: none), and the key of
+    // the last name looked for, kept to be reused: one tree is used by one
+    // thread at a time.
+    mutable QString m_lastPath;
+    mutable qsizetype m_lastNode = -1;
+    mutable QPair<qsizetype, QString> m_key;
 };
 
 #endif
