@@ -540,12 +540,14 @@ struct ChainRemover
 // A deep chain of folders, which anyone may make in a tree, is explored to
 // its end on a thread of small stack: the walk keeps its own stack of
 // folders to visit, never one native call per level, so its native stack
-// does not grow with the depth.
+// does not grow with the depth; and each folder is found from its parent's
+// path below the root, so 50,000 levels take seconds (they took over 300 s
+// when every folder's path was made again from its names).
 void TestExploreCompare::deepChainExplored()
 {
     QTemporaryDir tmp;
     const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
-    const int levels = 5000;
+    const int levels = 50000;
     const ChainRemover remover{{what}};
     QVERIFY(makeChain(what, levels));
     makeDir(where);
@@ -556,7 +558,7 @@ void TestExploreCompare::deepChainExplored()
     }));
     walker->setStackSize(256 * 1024);
     walker->start();
-    QVERIFY(walker->wait(QDeadlineTimer(240000)));
+    QVERIFY2(walker->wait(QDeadlineTimer(120000)), "50,000 levels not explored within 120 s");
     QCOMPARE(u->m_whatList->size(), qsizetype(levels + 1));
     // In pre-order: each folder right after the one holding it.
     QCOMPARE(u->m_whatList->at(1).fileName(), QString("d"));
@@ -564,22 +566,16 @@ void TestExploreCompare::deepChainExplored()
     QVERIFY(e.lines().isEmpty());
 }
 
-// A real Mirror of a deep chain into an empty Where makes every folder, and
-// its directory step keeps each folder once: its memory grows with the
-// entries, not with every folder's ancestors (about 5 GB here before).
-void TestExploreCompare::deepChainMirrored()
+// The growth of the peak memory of a real Mirror of what into where, in a
+// child whose peak is its own; -1 when the child failed.
+static long mirrorPeakGrowthKb(const QString &what, const QString &where)
 {
-    QTemporaryDir tmp;
-    const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
-    const int levels = 2000;
-    const ChainRemover remover{{what, where}};
-    QVERIFY(makeChain(what, levels));
-    makeDir(where);
-    // In a child, whose peak memory is its own.
     int pipeFds[2];
-    QVERIFY(::pipe(pipeFds) == 0);
+    if (::pipe(pipeFds) != 0)
+        return -1;
     const pid_t child = ::fork();
-    QVERIFY(child >= 0);
+    if (child < 0)
+        return -1;
     if (child == 0) {
         ::close(pipeFds[0]);
         struct rusage before;
@@ -600,10 +596,41 @@ void TestExploreCompare::deepChainMirrored()
     const ssize_t n = ::read(pipeFds[0], &grownKb, sizeof grownKb);
     ::close(pipeFds[0]);
     int status = 0;
-    QVERIFY(::waitpid(child, &status, 0) == child);
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    QCOMPARE(n, ssize_t(sizeof grownKb));
-    QVERIFY2(grownKb < 256 * 1024, qPrintable(QString("peak memory grew by %1 KiB").arg(grownKb)));
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0
+        || n != ssize_t(sizeof grownKb))
+        return -1;
+    return grownKb;
+}
+
+// A real Mirror of a deep chain into an empty Where makes every folder, in
+// memory in proportion to its entries, as for a flat tree of as many
+// folders: its directory step keeps each folder once, and the copy step
+// keeps the folders it made and knows as a tree of names, never a path per
+// folder (this chain took 650 MB, a path each; 5 GB at 2,000 levels before
+// the directory step kept each folder once). Its time still grows with the
+// depth squared (each change checks its folder's whole path from the held
+// root): 8,000 levels take tens of seconds.
+void TestExploreCompare::deepChainMirrored()
+{
+    QTemporaryDir tmp;
+    const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
+    const QString flatWhat = tmp.path() + "/flatwhat", flatWhere = tmp.path() + "/flatwhere";
+    const int levels = 8000;
+    const ChainRemover remover{{what, where}};
+    QVERIFY(makeChain(what, levels));
+    makeDir(where);
+    for (int i = 0; i < levels; ++i)
+        QVERIFY(QDir().mkpath(flatWhat + "/d" + QString::number(i)));
+    makeDir(flatWhere);
+    const long flatKb = mirrorPeakGrowthKb(flatWhat, flatWhere);
+    const long chainKb = mirrorPeakGrowthKb(what, where);
+    QVERIFY(flatKb >= 0 && chainKb >= 0);
+    // The few held folders' paths and the one path made at a time are the
+    // chain's own (a few MB at this depth).
+    QVERIFY2(chainKb < 2 * flatKb + 32 * 1024,
+             qPrintable(QString("peak memory grew by %1 KiB for the chain, %2 KiB for as many folders side by side")
+                            .arg(chainKb)
+                            .arg(flatKb)));
     // Every level is there.
     int fd = ::open(QFile::encodeName(where).constData(), O_RDONLY | O_DIRECTORY);
     int depth = 0;
@@ -612,6 +639,7 @@ void TestExploreCompare::deepChainMirrored()
         ::close(fd);
     }
     QCOMPARE(depth - 1, levels);
+    QCOMPARE(QDir(flatWhere).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), levels);
 }
 
 void TestExploreCompare::wholeSeconds_data()
