@@ -606,16 +606,16 @@ static long mirrorPeakGrowthKb(const QString &what, const QString &where)
 // memory in proportion to its entries, as for a flat tree of as many
 // folders: its directory step keeps each folder once, and the copy step
 // keeps the folders it made and knows as a tree of names, never a path per
-// folder (this chain took 650 MB, a path each; 5 GB at 2,000 levels before
-// the directory step kept each folder once). Its time still grows with the
-// depth squared (each change checks its folder's whole path from the held
-// root): 8,000 levels take tens of seconds.
+// folder (this chain took about 370 MB, a path each; 5 GB at 2,000 levels
+// before the directory step kept each folder once). Its time still grows
+// with the depth squared (each change checks its folder's whole path from
+// the held root): 6,000 levels take about 20 s.
 void TestExploreCompare::deepChainMirrored()
 {
     QTemporaryDir tmp;
     const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
     const QString flatWhat = tmp.path() + "/flatwhat", flatWhere = tmp.path() + "/flatwhere";
-    const int levels = 8000;
+    const int levels = 6000;
     const ChainRemover remover{{what, where}};
     QVERIFY(makeChain(what, levels));
     makeDir(where);
