@@ -34,6 +34,23 @@ const QString SaveQuestion = QStringLiteral("Do you want to save the current pro
 const QString CloseQuestion = QStringLiteral("Do you want to close Tallowmere ?");
 const QString ReplaceQuestion = QStringLiteral("The file %1 already exists.\nDo you want to replace it ?");
 
+// Counts the widgets made while it lives.
+class WidgetsMade : public QObject
+{
+public:
+    WidgetsMade() { qApp->installEventFilter(this); }
+    ~WidgetsMade() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Create && watched->isWidgetType())
+            ++count;
+        return false;
+    }
+};
+
 const QList<JobSpec> ProjectA = {{0, "/a/what1", "/a/where1"}, {1, "/a/what2", "/a/where2"}};
 const QList<JobSpec> ProjectB = {{0, "/b/what", "/b/where"}};
 
@@ -1008,11 +1025,21 @@ void TestProject::modified_data()
 
     QTest::newRow("unchanged") << "none" << false;
     QTest::newRow("Mirror option") << "mirror option" << true;
+    QTest::newRow("Mirror missing folders") << "mirror missing folders" << true;
     QTest::newRow("Mirror tolerance") << "mirror tolerance" << true;
     QTest::newRow("Synchro flag") << "synchro flag" << false;
+    QTest::newRow("Synchro tolerance") << "synchro tolerance" << false;
+    QTest::newRow("Move permissions") << "move permissions" << true;
+    QTest::newRow("Move tolerance") << "move tolerance" << true;
+    QTest::newRow("Move archive") << "move archive" << false;
     QTest::newRow("Y/N state") << "check state" << true;
+    QTest::newRow("type") << "type" << true;
     QTest::newRow("What path") << "what" << true;
+    QTest::newRow("Where path") << "where" << true;
+    QTest::newRow("State text") << "state" << false;
     QTest::newRow("exclude pattern") << "exclude" << true;
+    QTest::newRow("exclude folder") << "exclude folder" << true;
+    QTest::newRow("jobs swapped") << "swapped" << true;
     QTest::newRow("filters reordered") << "filters reordered" << true;
     QTest::newRow("filter added") << "filter added" << true;
     QTest::newRow("job added") << "job added" << true;
@@ -1027,22 +1054,43 @@ void TestProject::modified()
     QFETCH(bool, modified);
 
     ProjectWindow w;
-    QVERIFY(writeProject(w.project("Tallowmere.xml"), ProjectA, {"a", "b"}));
+    QVERIFY(writeProject(w.project("Tallowmere.xml"), ProjectA + QList<JobSpec>{{3, "/a/what3", "/a/where3"}},
+                         {"a", "b"}));
     w.start();
     QVector<CJob *> &jobs = *w->jobs();
 
     if (change == "mirror option")
         jobs[0]->m_checkBox_DeleteFiles = true;
+    else if (change == "mirror missing folders")
+        jobs[0]->m_checkBox_UpdateMissingDirectories = false;
     else if (change == "mirror tolerance")
         jobs[0]->m_spinBox_DeltaSecond = 5;
     else if (change == "synchro flag")
         jobs[1]->m_checkBox_DeleteDirectories = !jobs[1]->m_checkBox_DeleteDirectories;
+    else if (change == "synchro tolerance")
+        jobs[1]->m_spinBox_DeltaSecond = 9;
+    else if (change == "move permissions")
+        jobs[2]->m_checkBox_UpdatePermissions = !jobs[2]->m_checkBox_UpdatePermissions;
+    else if (change == "move tolerance")
+        jobs[2]->m_spinBox_DeltaSecond = 0;
+    else if (change == "move archive")
+        jobs[2]->m_checkBox_Archive = !jobs[2]->m_checkBox_Archive;
     else if (change == "check state")
         jobs[1]->m_checkBoxeYN->setCheckState(Qt::PartiallyChecked);
+    else if (change == "type")
+        jobs[1]->m_comboBoxBackupType->setCurrentIndex(2);
     else if (change == "what")
         jobs[1]->m_labelWhatToBackup->setText("/elsewhere");
+    else if (change == "where")
+        jobs[2]->m_labelWhereToBackup->setText("/a/where3/");
+    else if (change == "state")
+        jobs[0]->m_labelState->setText("Ready");
     else if (change == "exclude")
         jobs[1]->m_excludeFiles << "*.bak";
+    else if (change == "exclude folder")
+        jobs[2]->m_excludeDir << "cache";
+    else if (change == "swapped")
+        CJob::swapJobs(jobs[0], jobs[1]);
     else if (change == "filters reordered")
         CJob::m_userFilterList = QStringList{"b", "a"};
     else if (change == "filter added")
@@ -1057,7 +1105,11 @@ void TestProject::modified()
         QVERIFY(writeText(w.project("Tallowmere.xml"), "<!DOCTYPE x>\n<x/>\n"));
 
     const QStringList filters = CJob::m_userFilterList;
+    // The test reads the saved file without making a job: no widget is
+    // made, however many jobs the project holds.
+    WidgetsMade made;
     QCOMPARE(w->isProjectModified(), modified);
+    QCOMPARE(made.count, 0);
     // The test leaves the project as it found it.
     QCOMPARE(CJob::m_userFilterList, filters);
     QCOMPARE(w->jobs()->size(), jobs.size());

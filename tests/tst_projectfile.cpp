@@ -233,6 +233,20 @@ void TestProjectFile::roundTrip()
     flushDeferredDeletes();
     QVERIFY(old.isNull());
     qDeleteAll(loaded);
+
+    // Read into plain values, the file gives the same jobs and filters, and
+    // leaves the program's filter list alone.
+    QVector<JobValues> values;
+    QStringList valueFilters;
+    CParameterXML valueReader;
+    QFileInfo info(path);
+    CJob::m_userFilterList = QStringList{QStringLiteral("kept")};
+    QVERIFY(valueReader.readValues(&values, &valueFilters, &info));
+    QCOMPARE(CJob::m_userFilterList, QStringList{QStringLiteral("kept")});
+    QCOMPARE(valueFilters, filters);
+    QCOMPARE(values.size(), m_vector.size());
+    for (int i = 0; i < m_vector.size(); ++i)
+        QVERIFY(JobValues::sameForSaving(values[i].shown(), m_vector[i]->values()));
 }
 
 void TestProjectFile::emptyProject()

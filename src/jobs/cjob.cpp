@@ -166,50 +166,54 @@ void CJob::on_comboBoxBackupType_currentIndexChanged(int index)
         emit typeChanged(index);
 }
 
+JobValues CJob::values() const
+{
+    JobValues v;
+    v.checkState = int(m_checkBoxeYN->checkState());
+    v.type = m_comboBoxBackupType->currentIndex();
+    v.typeAsRead = m_typeAsRead;
+    v.whatToBackup = m_labelWhatToBackup->text();
+    v.whereToBackup = m_labelWhereToBackup->text();
+    v.updatePermissions = m_checkBox_UpdatePermissions;
+    v.updateMissingDirectories = m_checkBox_UpdateMissingDirectories;
+    v.updateMissingfiles = m_checkBox_UpdateMissingfiles;
+    v.deleteDirectories = m_checkBox_DeleteDirectories;
+    v.deleteFiles = m_checkBox_DeleteFiles;
+    v.archive = m_checkBox_Archive;
+    v.updateOnFileSize = m_checkBox_UpdateOnFileSize;
+    v.updateOnModifiedDate = m_checkBox_UpdateOnModifiedDate;
+    v.deltaSecond = m_spinBox_DeltaSecond;
+    v.excludeDir = m_excludeDir;
+    v.excludeFiles = m_excludeFiles;
+    return v;
+}
+
+void CJob::setValues(const JobValues &fromFile)
+{
+    const JobValues v = fromFile.shown();
+    m_checkBoxeYN->setCheckState(Qt::CheckState(v.checkState));
+    m_comboBoxBackupType->setCurrentIndex(v.type);
+    m_typeAsRead = v.typeAsRead;
+    m_labelWhatToBackup->setText(v.whatToBackup);
+    m_labelWhatToBackup->setToolTip(fromFile.whatToBackup);
+    m_labelWhereToBackup->setText(v.whereToBackup);
+    m_labelWhereToBackup->setToolTip(fromFile.whereToBackup);
+    m_checkBox_UpdatePermissions = v.updatePermissions;
+    m_checkBox_UpdateMissingDirectories = v.updateMissingDirectories;
+    m_checkBox_UpdateMissingfiles = v.updateMissingfiles;
+    m_checkBox_DeleteDirectories = v.deleteDirectories;
+    m_checkBox_DeleteFiles = v.deleteFiles;
+    m_checkBox_Archive = v.archive;
+    m_checkBox_UpdateOnFileSize = v.updateOnFileSize;
+    m_checkBox_UpdateOnModifiedDate = v.updateOnModifiedDate;
+    m_spinBox_DeltaSecond = v.deltaSecond;
+    m_excludeDir = v.excludeDir;
+    m_excludeFiles = v.excludeFiles;
+}
+
 bool CJob::isEqual(const CJob *first, const CJob *second)
 {
-    if (first->m_checkBoxeYN->checkState() != second->m_checkBoxeYN->checkState())
-        return false;
-    if (first->m_comboBoxBackupType->currentIndex() != second->m_comboBoxBackupType->currentIndex())
-        return false;
-    if (first->m_comboBoxBackupType->currentIndex() < 0 && first->m_typeAsRead != second->m_typeAsRead)
-        return false;
-    if (first->m_labelWhatToBackup->text() != second->m_labelWhatToBackup->text())
-        return false;
-    if (first->m_labelWhereToBackup->text() != second->m_labelWhereToBackup->text())
-        return false;
-
-    const QString firstType = first->m_comboBoxBackupType->currentText();
-    const QString secondType = second->m_comboBoxBackupType->currentText();
-
-    const QString mirror = tr("Mirror");
-    if (firstType == mirror || secondType == mirror) {
-        if (first->m_checkBox_UpdatePermissions != second->m_checkBox_UpdatePermissions
-            || first->m_checkBox_UpdateMissingDirectories != second->m_checkBox_UpdateMissingDirectories
-            || first->m_checkBox_UpdateMissingfiles != second->m_checkBox_UpdateMissingfiles
-            || first->m_checkBox_DeleteDirectories != second->m_checkBox_DeleteDirectories
-            || first->m_checkBox_DeleteFiles != second->m_checkBox_DeleteFiles
-            || first->m_checkBox_Archive != second->m_checkBox_Archive
-            || first->m_checkBox_UpdateOnFileSize != second->m_checkBox_UpdateOnFileSize
-            || first->m_checkBox_UpdateOnModifiedDate != second->m_checkBox_UpdateOnModifiedDate
-            || first->m_spinBox_DeltaSecond != second->m_spinBox_DeltaSecond)
-            return false;
-    }
-
-    const QString move = tr("Move");
-    if (firstType == move || secondType == move) {
-        if (first->m_checkBox_UpdatePermissions != second->m_checkBox_UpdatePermissions
-            || first->m_checkBox_UpdateOnFileSize != second->m_checkBox_UpdateOnFileSize
-            || first->m_checkBox_UpdateOnModifiedDate != second->m_checkBox_UpdateOnModifiedDate
-            || first->m_spinBox_DeltaSecond != second->m_spinBox_DeltaSecond)
-            return false;
-    }
-
-    if (first->m_excludeDir.size() != second->m_excludeDir.size()
-        || first->m_excludeFiles.size() != second->m_excludeFiles.size())
-        return false;
-    return first->m_excludeDir == second->m_excludeDir
-        && first->m_excludeFiles == second->m_excludeFiles;
+    return JobValues::sameForSaving(first->values(), second->values());
 }
 
 void CJob::copyValues(CJob *to, const CJob *from)

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include "jobvalues.h"
+
 // One job of the open project and, at the same time, one row of the jobs
 // table. The check state, the type and the two paths live only in the row's
 // widgets; the options, the tolerance and the exclude lists are plain members.
@@ -64,7 +66,15 @@ public:
     // and, last, the connection of the type box.
     void initWidgets();
 
-    // True when the two jobs are the same for the unsaved-changes test.
+    // The job's values as a project file keeps them; the paths as shown.
+    JobValues values() const;
+    // Fills the job from the values a project file gave: each path shows in
+    // the form that exists here (JobValues::shown()), its tool tip as the
+    // file wrote it.
+    void setValues(const JobValues &fromFile);
+
+    // True when the two jobs are the same for the unsaved-changes test
+    // (JobValues::sameForSaving()).
     static bool isEqual(const CJob *first, const CJob *second);
     // Exchanges every value of the two jobs; the widgets stay where they are.
     static void swapJobs(CJob *a, CJob *b);

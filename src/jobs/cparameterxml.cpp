@@ -134,6 +134,27 @@ bool CParameterXML::openFile()
 
 bool CParameterXML::readProject(QVector<CJob *> *jobs, QFileInfo *file)
 {
+    QVector<JobValues> values;
+    QStringList userFilters;
+    if (!readValues(&values, &userFilters, file))
+        return false;
+
+    // From here on the file is accepted: the old jobs leave the project.
+    for (CJob *job : std::as_const(*jobs))
+        job->deleteLater();
+    jobs->clear();
+    jobs->reserve(values.size());
+    for (const JobValues &v : std::as_const(values)) {
+        CJob *job = new CJob();
+        job->setValues(v);
+        jobs->append(job);
+    }
+    CJob::m_userFilterList = userFilters;
+    return true;
+}
+
+bool CParameterXML::readValues(QVector<JobValues> *jobs, QStringList *userFilters, QFileInfo *file)
+{
     setFileName(file->absoluteFilePath());
     if (!openFile())
         return false;
@@ -147,72 +168,64 @@ bool CParameterXML::readProject(QVector<CJob *> *jobs, QFileInfo *file)
         return false;
     }
 
-    // From here on the file is accepted: the old jobs leave the project.
-    for (CJob *job : std::as_const(*jobs))
-        job->deleteLater();
     jobs->clear();
-    CJob::m_userFilterList.clear();
-
+    userFilters->clear();
     for (QDomElement jobElement = root.firstChildElement(); !jobElement.isNull();
          jobElement = jobElement.nextSiblingElement()) {
-        CJob *job = new CJob();
-        jobs->append(job);
+        jobs->append(JobValues());
+        JobValues &job = jobs->last();
 
         for (QDomElement e = jobElement.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             const QString tag = e.tagName();
             if (tag == QLatin1String("m_checkBoxeYN")) {
                 const QString v = e.attribute(QStringLiteral("int"));
                 if (v == QLatin1String("0"))
-                    job->m_checkBoxeYN->setCheckState(Qt::Unchecked);
+                    job.checkState = Qt::Unchecked;
                 else if (v == QLatin1String("1"))
-                    job->m_checkBoxeYN->setCheckState(Qt::PartiallyChecked);
+                    job.checkState = Qt::PartiallyChecked;
                 else if (v == QLatin1String("2"))
-                    job->m_checkBoxeYN->setCheckState(Qt::Checked);
+                    job.checkState = Qt::Checked;
             } else if (tag == QLatin1String("m_comboBoxBackupType")) {
                 // Anything but a whole number from 0 to 3 leaves the box
                 // empty and the engine skips the job; it never becomes Mirror.
                 bool isNumber = false;
                 const int type = e.attribute(QStringLiteral("int")).toInt(&isNumber);
-                const bool known = isNumber && type >= 0 && type < job->m_comboBoxBackupType->count();
-                job->m_comboBoxBackupType->setCurrentIndex(known ? type : -1);
+                const bool known = isNumber && type >= 0 && type < JobValues::TypeCount;
+                job.type = known ? type : -1;
                 if (known)
-                    job->m_typeAsRead.reset();
+                    job.typeAsRead.reset();
                 else if (e.hasAttribute(QStringLiteral("int")))
-                    job->m_typeAsRead = e.attribute(QStringLiteral("int"));
+                    job.typeAsRead = e.attribute(QStringLiteral("int"));
                 else
-                    job->m_typeAsRead.reset();
+                    job.typeAsRead.reset();
             } else if (tag == QLatin1String("m_labelWhatToBackup")) {
-                const QString v = e.attribute(QStringLiteral("text"));
-                job->m_labelWhatToBackup->setText(PathForm::existingForm(v));
-                job->m_labelWhatToBackup->setToolTip(v);
+                job.whatToBackup = e.attribute(QStringLiteral("text"));
             } else if (tag == QLatin1String("m_labelWhereToBackup")) {
-                const QString v = e.attribute(QStringLiteral("text"));
-                job->m_labelWhereToBackup->setText(PathForm::existingForm(v));
-                job->m_labelWhereToBackup->setToolTip(v);
+                job.whereToBackup = e.attribute(QStringLiteral("text"));
             } else if (tag == QLatin1String("m_checkBox_UpdatePermissions")) {
-                job->m_checkBox_UpdatePermissions = readOption(e);
+                job.updatePermissions = readOption(e);
             } else if (tag == QLatin1String("m_checkBox_UpdateMissingDirectories")) {
-                job->m_checkBox_UpdateMissingDirectories = readOption(e);
+                job.updateMissingDirectories = readOption(e);
             } else if (tag == QLatin1String("m_checkBox_UpdateMissingfiles")) {
-                job->m_checkBox_UpdateMissingfiles = readOption(e);
+                job.updateMissingfiles = readOption(e);
             } else if (tag == QLatin1String("m_checkBox_DeleteDirectories")) {
-                job->m_checkBox_DeleteDirectories = readOption(e);
+                job.deleteDirectories = readOption(e);
             } else if (tag == QLatin1String("m_checkBox_DeleteFiles")) {
-                job->m_checkBox_DeleteFiles = readOption(e);
+                job.deleteFiles = readOption(e);
             } else if (tag == QLatin1String("m_checkBox_Archive")) {
-                job->m_checkBox_Archive = readOption(e);
+                job.archive = readOption(e);
             } else if (tag == QLatin1String("m_checkBox_UpdateOnFileSize")) {
-                job->m_checkBox_UpdateOnFileSize = readOption(e);
+                job.updateOnFileSize = readOption(e);
             } else if (tag == QLatin1String("m_checkBox_UpdateOnModifiedDate")) {
-                job->m_checkBox_UpdateOnModifiedDate = readOption(e);
+                job.updateOnModifiedDate = readOption(e);
             } else if (tag == QLatin1String("m_spinBox_DeltaSecond")) {
-                job->m_spinBox_DeltaSecond = e.attribute(QStringLiteral("int")).toInt();
+                job.deltaSecond = e.attribute(QStringLiteral("int")).toInt();
             } else if (tag == QLatin1String("m_userFilterList")) {
-                CJob::m_userFilterList.append(e.attribute(QStringLiteral("text")));
+                userFilters->append(e.attribute(QStringLiteral("text")));
             } else if (tag == QLatin1String("m_excludeDir")) {
-                job->m_excludeDir.append(e.attribute(QStringLiteral("text")));
+                job.excludeDir.append(e.attribute(QStringLiteral("text")));
             } else if (tag == QLatin1String("m_excludeFiles")) {
-                job->m_excludeFiles.append(e.attribute(QStringLiteral("text")));
+                job.excludeFiles.append(e.attribute(QStringLiteral("text")));
             }
         }
     }

@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+
+#include "jobvalues.h"
 
 class CJob;
 
@@ -29,6 +32,11 @@ public:
 
     bool saveProject(QVector<CJob *> *jobs, QFileInfo *file);
     bool readProject(QVector<CJob *> *jobs, QFileInfo *file);
+    // Reads a project file into plain values, one per job element, and the
+    // user filter list, by the same rules as readProject() and with the same
+    // failures; makes no job and no widget, and leaves CJob's filter list
+    // alone. The paths are as the file wrote them (see JobValues::shown()).
+    bool readValues(QVector<JobValues> *jobs, QStringList *userFilters, QFileInfo *file);
 
     void writeJobs(QVector<CJob *> *jobs);
     QDomElement addElement(QDomElement parent, const QString &tag,

@@ -166,34 +166,21 @@ bool MainWindow::saveProjectFile()
 
 bool MainWindow::isProjectModified()
 {
-    const QStringList userFilters = CJob::m_userFilterList;
-
-    QVector<CJob *> saved;
+    // The saved file is read into plain values, never into jobs: a job
+    // makes its row widgets, and making those of thousands of jobs only to
+    // compare them would keep the user waiting for the question.
+    QVector<JobValues> saved;
+    QStringList savedFilters;
     CParameterXML reader;
-    const bool read = m_projectFile && reader.readProject(&saved, m_projectFile.get());
-
-    bool modified;
-    if (!read)
-        modified = !m_jobs->isEmpty();
-    else if (CJob::m_userFilterList != userFilters)
-        modified = true;
-    else if (saved.size() != m_jobs->size())
-        modified = true;
-    else {
-        modified = false;
-        for (int i = 0; i < saved.size() && !modified; ++i)
-            modified = !CJob::isEqual(saved.at(i), m_jobs->at(i));
+    if (!m_projectFile || !reader.readValues(&saved, &savedFilters, m_projectFile.get()))
+        return !m_jobs->isEmpty();
+    if (savedFilters != CJob::m_userFilterList || saved.size() != m_jobs->size())
+        return true;
+    for (int i = 0; i < saved.size(); ++i) {
+        if (!JobValues::sameForSaving(saved.at(i).shown(), m_jobs->at(i)->values()))
+            return true;
     }
-
-    CJob::m_userFilterList = userFilters;
-    // The jobs read for the comparison were never shown: their widgets
-    // have no parent and go with them. Each new widget has posted itself a
-    // request to be polished, and a widget deleted with an event pending
-    // looks through every pending event: those requests are handled first,
-    // or deleting the widgets of thousands of jobs would take seconds.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
-    qDeleteAll(saved);
-    return modified;
+    return false;
 }
 
 void MainWindow::updateProjectLabel()
