@@ -41,7 +41,8 @@ CParameterXML::CParameterXML()
 CParameterXML::~CParameterXML()
 {
     delete m_file;
-    delete m_document;
+    m_root = QDomElement();
+    deleteDocumentLater(m_document);
 }
 
 bool CParameterXML::saveProject(QVector<CJob *> *jobs, QFileInfo *file)

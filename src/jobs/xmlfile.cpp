@@ -6,6 +6,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 
 #include "pathform.h"
@@ -111,7 +112,16 @@ bool nestsTooDeep(const QByteArray &data, int maxDepth, int *line, int *column)
     return false;
 }
 
+// One thread frees the documents, one after the other.
+Q_GLOBAL_STATIC(QThreadPool, documentDeleter)
+
 } // namespace
+
+void deleteDocumentLater(QDomDocument *document)
+{
+    documentDeleter()->setMaxThreadCount(1);
+    documentDeleter()->start([document] { delete document; });
+}
 
 QByteArray fileDigest(const QString &path)
 {

@@ -29,6 +29,12 @@ bool loadXmlDocument(QFile *file, QDomDocument *document, int maxDepth,
                      const QString &parseErrorFormat, QString *errorString,
                      QByteArray *digest = nullptr);
 
+// Deletes document on a thread of its own: freeing the nodes of a large
+// project (150,000 of them for 10,000 jobs) takes longer than reading them,
+// and the window has no need to wait for it. Nothing else may hold a node of
+// the document any more. The threads are waited for when the program ends.
+void deleteDocumentLater(QDomDocument *document);
+
 // The digest of a file's bytes as saveXmlDocument and loadXmlDocument give
 // it; empty when the file cannot be read.
 QByteArray fileDigest(const QString &path);

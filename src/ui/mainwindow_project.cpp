@@ -158,9 +158,9 @@ bool MainWindow::saveProjectFile()
     const bool saved = writeProject(this, m_jobs.get(), m_projectFile.get(), &m_projectDigest);
     if (saved)
         m_newProjectUnsaved = false;
+    // The label's update checks the jobs' readiness too.
     updateProjectLabel();
     updateRecentProjectMenu();
-    checkReadiness();
     return saved;
 }
 
