@@ -44,6 +44,12 @@ bool sameElement(const QXmlStreamReader &reader, const QDomElement &element)
     const QDomNamedNodeMap held = element.attributes();
     if (attributes.size() != held.count())
         return false;
+    // Elements of a project hold one attribute at most: it is compared
+    // without a look-up by name.
+    if (attributes.size() == 1) {
+        const QDomNode node = held.item(0);
+        return node.nodeName() == attributes.at(0).qualifiedName() && node.nodeValue() == attributes.at(0).value();
+    }
     for (const QXmlStreamAttribute &a : attributes) {
         const QDomNode node = held.namedItem(a.qualifiedName().toString());
         if (node.isNull() || node.nodeValue() != a.value())
