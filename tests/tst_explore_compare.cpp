@@ -626,8 +626,15 @@ void TestExploreCompare::deepChainMirrored()
     const long chainKb = mirrorPeakGrowthKb(what, where);
     QVERIFY(flatKb >= 0 && chainKb >= 0);
     // The few held folders' paths and the one path made at a time are the
-    // chain's own (a few MB at this depth).
-    QVERIFY2(chainKb < 2 * flatKb + 32 * 1024,
+    // chain's own (a few MB at this depth). Under AddressSanitizer the peak
+    // also holds its quarantine of freed blocks and their shadow, which say
+    // nothing of the job's own memory: there only the chain's end is checked.
+#if defined(__SANITIZE_ADDRESS__)
+    const bool measured = false;
+#else
+    const bool measured = true;
+#endif
+    QVERIFY2(!measured || chainKb < 2 * flatKb + 32 * 1024,
              qPrintable(QString("peak memory grew by %1 KiB for the chain, %2 KiB for as many folders side by side")
                             .arg(chainKb)
                             .arg(flatKb)));
