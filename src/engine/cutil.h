@@ -162,6 +162,8 @@ public:
     void fixDirectories(PathTree *directories, const QString &fromRoot, const QString &toRoot);
     void removeAll(QList<EngineEntry> *list);
     void removeEntries(QList<EngineEntry> *list);
+    // The held directory of path's folder, checked in place, and its name.
+    int parentInPlaceOf(const QString &path, QByteArray *name);
     // A Move job's removal of a What file whose bytes are in Where; see
     // cutil_ops.cpp.
     bool removeMovedFile(const QString &path, const FsStamp &expected, qint64 size);

@@ -1264,6 +1264,15 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
     }
 }
 
+// The held directory of path's folder, its whole path from the root
+// checked, and path's last name; -1 when the folder is not in its place.
+int CUtil::parentInPlaceOf(const QString &path, QByteArray *name)
+{
+    QByteArray rel;
+    FsTree *tree = treeOf(path, &rel);
+    return tree && !rel.isEmpty() ? tree->parentInPlace(rel, name).fd : -1;
+}
+
 // Removes the What file at path for a Move job only while it holds the
 // bytes that went to Where: it must still be the file expected (as it was
 // read), and a write that comes between that look and the removal puts it
@@ -1276,10 +1285,8 @@ bool CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64
     // A read-only folder the user owns is opened around the removal (and a
     // putting back), as around a copy.
     OpenedForChange open(this, parentOf(path));
-    QByteArray rel;
     QByteArray name;
-    FsTree *tree = treeOf(path, &rel);
-    const int dir = tree && !rel.isEmpty() ? tree->parentInPlace(rel, &name).fd : -1;
+    const int dir = parentInPlaceOf(path, &name);
     struct stat before;
     const int fd = dir < 0 ? -1 : FsTree::openReadAt(dir, name.constData(), &before, false);
     if (fd < 0 || FsStamp::of(before) != expected) {
@@ -1329,10 +1336,8 @@ bool CUtil::removeLinkAsSeen(const QString &path, const FsSeen &expected, qint64
     if (logFailed())
         return false;
     OpenedForChange open(this, parentOf(path));
-    QByteArray rel;
     QByteArray name;
-    FsTree *tree = treeOf(path, &rel);
-    const int dir = tree && !rel.isEmpty() ? tree->parentInPlace(rel, &name).fd : -1;
+    const int dir = parentInPlaceOf(path, &name);
     struct stat st;
     if (dir < 0 || ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)
         || !expected.matches(st)) {
