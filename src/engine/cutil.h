@@ -30,8 +30,14 @@ class CLogFile;
 // it before the next job. While execute() runs, the GUI thread may read the
 // step text and the progress counters and may set the cancel flag.
 //
-// Exploring, comparing and the control flow of a job live in cutil.cpp; the
-// operations that change the disk live in cutil_ops.cpp.
+// Its files, one job each: the control flow of a job, its stop tests and
+// counters in cutil.cpp; paths and roots in cutil_paths.cpp; exploring in
+// cutil_walk.cpp; comparing in cutil_compare.cpp. The operations that
+// change the disk: the primitives in cutil_primitives.cpp, a test run's
+// view of the disk in cutil_testrun.cpp, the copy step in cutil_copies.cpp,
+// the removals (a Move job's among them) in cutil_removals.cpp, archiving
+// in cutil_archive.cpp and the directory step in cutil_dirstep.cpp. The
+// helpers they share are declared in cutil_support.h.
 //
 // Roots. The What and Where texts of the snapshot are brought once, when the
 // object is made, to one form: QDir::cleanPath of the absolute path (no
@@ -66,7 +72,8 @@ public:
     // GUI thread: the two progress counters, read together.
     void progressCounters(qint64 *done, qint64 *total) const;
 
-    // ---- Control flow, exploring and comparing (cutil.cpp) ---------------
+    // ---- Control flow, exploring and comparing (cutil.cpp, cutil_walk.cpp,
+    // cutil_compare.cpp) ---------------------------------------------------
     // The stop test: the cancel flag, then both roots (checkDirectories)
     // when a look at them is due: at the first stop test of every phase and
     // at most every rootLookIntervalMs within one.
@@ -111,7 +118,7 @@ public:
     // Gives the destination file the source's modification time.
     bool setModificationDate(QString source, QString destination);
 
-    // ---- Paths ---------------------------------------------------------
+    // ---- Paths (cutil_paths.cpp) -----------------------------------------
     // The root form described above.
     static QString normalizedRoot(const QString &text);
     // The path relative to root: empty for the root itself, else beginning
@@ -120,7 +127,7 @@ public:
     // Carries path from the fromRoot tree to the toRoot tree.
     static QString mapPath(const QString &path, const QString &fromRoot, const QString &toRoot);
 
-    // ---- File operations (cutil_ops.cpp) ---------------------------------
+    // ---- File operations (cutil_primitives.cpp and the files of the steps)
     // Primitives: one file-system call, one log line; in a test run the line
     // the real run would write after the changes named so far (a directory
     // goes only when empty, is made only where its parent is), and nothing
@@ -165,7 +172,7 @@ public:
     // The held directory of path's folder, checked in place, and its name.
     int parentInPlaceOf(const QString &path, QByteArray *name);
     // A Move job's removal of a What file whose bytes are in Where; see
-    // cutil_ops.cpp.
+    // cutil_removals.cpp.
     bool removeMovedFile(const QString &path, const FsStamp &expected, qint64 size);
     // Removes the link at path only while it is still the link explored
     // (its inode and change time, looked at without following it); a name
@@ -366,7 +373,7 @@ private:
     // pool's threads too when there are many.
     void lookAll(QList<EngineEntry> *entries, int dirFd);
     // The helpers that share the looks of a walk, while the trees are
-    // explored (made and ended by LookPoolScope, cutil.cpp).
+    // explored (made and ended by LookPoolScope, cutil_walk.cpp).
     std::unique_ptr<LookPool> m_lookPool;
     friend class LookPoolScope;
     bool walkStopped(Walk &walk);

@@ -1,0 +1,174 @@
+// The directory step: the Where twins of What entries given their
+// permissions, and of What directories their times too.
+#include "cutil_support.h"
+
+#include "cjobstatic.h"
+#include "clogfile.h"
+#include "pathtree.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace CUtilSupport;
+
+namespace {
+
+// Whether path is root or lies below it.
+bool isUnder(const QString &path, const QString &root)
+{
+    if (root == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == root || (path.startsWith(root) && path.at(root.size()) == QLatin1Char('/'));
+}
+
+} // namespace
+
+// Gives the Where twins of the listed What entries the permissions of those
+// entries.
+void CUtil::fixPermissions(QList<EngineEntry> *list)
+{
+    if (list->isEmpty())
+        return;
+    if (list->first().absoluteFilePath() == m_whatToBackup)
+        list->removeFirst();
+    if (list->isEmpty() || isStopped())
+        return;
+    addTotal(list->size());
+    // A test run counts, per file, the names it says the deletion phase
+    // removed, and those it says the copy step or this one replaced with a
+    // new file: the real run no longer finds them. Counted once, when first
+    // needed.
+    QHash<QPair<quint64, quint64>, int> removedNames;
+    bool removedCounted = false;
+    auto namesRemoved = [&](const struct stat &st) {
+        if (!isTestRun())
+            return 0;
+        if (!removedCounted) {
+            removedCounted = true;
+            auto count = [&](const QString &gone) {
+                QByteArray rel;
+                FsTree *tree = treeOf(gone, &rel);
+                struct stat named;
+                if (tree && tree->stat(rel, &named, false) && S_ISREG(named.st_mode) && named.st_nlink > 1)
+                    ++removedNames[qMakePair(quint64(named.st_dev), quint64(named.st_ino))];
+            };
+            for (const QString &removed : std::as_const(m_removed))
+                count(removed);
+            for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
+                if (entry.isPaired() && m_copiedFiles.contains(entry))
+                    count(mapPath(entry.absoluteFilePath(), m_whatToBackup, m_whereToBackup));
+            }
+        }
+        return removedNames.value(qMakePair(quint64(st.st_dev), quint64(st.st_ino)));
+    };
+    for (int i = list->size() - 1; i >= 0; --i) {
+        if (isStopped())
+            return;
+        addDone(100);
+        const QString path = list->at(i).absoluteFilePath();
+        if (isInArchives(path))
+            continue;
+        const QString target = mapPath(path, m_whatToBackup, m_whereToBackup);
+        // Permissions are never set through a link, nor below one: a test
+        // run says so as the real run does.
+        struct stat st;
+        const Kind kind = kindAt(this, target);
+        if (kind == Kind::Link || kind == Kind::Blocked || !statFollowing(this, path, &st)) {
+            m_logFile->addLine(tr("Error while fixing permissions : "), target);
+            continue;
+        }
+        // A file that has another name besides this one (a hard link): its
+        // mode would change under that name too, wherever it lies. It is
+        // replaced by a copy of its own instead, which leaves the other
+        // name as it is.
+        QByteArray rel;
+        FsTree *tree = treeOf(target, &rel);
+        struct stat twin;
+        if (kind == Kind::Other && tree && tree->stat(rel, &twin, false) && S_ISREG(twin.st_mode)
+            && qint64(twin.st_nlink) > 1 + namesRemoved(twin)) {
+            const EngineEntry &entry = list->at(i);
+            bool copied = false;
+            if ((isTestRun() && !writableInTestRun(this, parentOf(target), false))
+                || ownedByAnother(this, parentOf(target)))
+                m_logFile->addLine(tr("Error while copying : "), target);
+            else
+                copied = copyPrimitive(this, path, target, true, nullptr, int(FsCopy::madeMode(st.st_mode)),
+                                       entry.isFile() && !entry.isSymLink());
+            if (copied && isTestRun())
+                ++removedNames[qMakePair(quint64(twin.st_dev), quint64(twin.st_ino))];
+            if (copied)
+                m_logFile->addLine(tr("Fixing permissions : "), target);
+            continue;
+        }
+        setMode(target, st.st_mode);
+    }
+}
+
+// Gives the Where twins of the listed What directories, and of their
+// ancestors up to the What directory, the times and permissions of those
+// directories.
+void CUtil::fixDirectories(QStringList directories, QString fromRoot, QString toRoot)
+{
+    PathTree tree;
+    for (QString &directory : directories)
+        tree.insert(std::exchange(directory, QString()));
+    fixDirectories(&tree, fromRoot, toRoot);
+}
+
+void CUtil::fixDirectories(PathTree *directories, const QString &fromRoot, const QString &toRoot)
+{
+    if (directories->isEmpty() || isStopped())
+        return;
+    // Every folder above one received, up to the root, once: the walk up
+    // from a folder stops at the first one kept already, whose own walk
+    // (it was received, or met on the way up) goes on above it. A deep
+    // chain thus adds each folder once, not once per folder below it, and
+    // keeps its last name alone (the tree of names), not its path.
+    const qsizetype rootNode = directories->node(fromRoot);
+    const qsizetype slashNode = directories->node(u"/");
+    const qsizetype emptyNode = directories->find(u"");
+    // The folder holding a node's path, as parentOf() gives it.
+    const auto parentNode = [&](qsizetype node) {
+        const qsizetype parent = directories->parent(node);
+        return parent < 0 || parent == emptyNode ? slashNode : parent;
+    };
+    QVector<qsizetype> received;
+    for (const qsizetype node : directories->sorted())
+        received.append(node);
+    for (const qsizetype node : std::as_const(received)) {
+        if (isStopped())
+            return;
+        if (!isUnder(directories->path(node), fromRoot))
+            continue;
+        qsizetype directory = node;
+        while (directory != rootNode && directory != slashNode) {
+            directory = parentNode(directory);
+            if (directories->inSet(directory))
+                break;
+            directories->add(directory);
+        }
+    }
+    received.clear();
+    const QVector<qsizetype> order = directories->sorted();
+    addTotal(order.size());
+    for (qsizetype i = order.size() - 1; i >= 0; --i) {
+        if (isStopped())
+            return;
+        addTotal(100);
+        addDone(100);
+        const QString directory = directories->path(order.at(i));
+        const QString twin = mapPath(directory, fromRoot, toRoot);
+        // A twin that is not a directory itself (a link, a file) is taken
+        // as missing, in a test run as in a real one; one that cannot be
+        // reached without passing a link is an error.
+        struct stat st;
+        const Kind kind = plannedKindAt(this, twin);
+        if (kind == Kind::Blocked && !logFailed())
+            m_logFile->addLine(tr("Error while fixing permissions : "), twin);
+        // Only the owner may set a time: a test run asks as the real run.
+        if (kind == Kind::Directory && statFollowing(this, directory, &st) && S_ISDIR(st.st_mode)
+            && (isTestRun() ? ownedInTestRun(this, twin) : setModificationDate(directory, twin)))
+            setMode(twin, st.st_mode);
+    }
+}

@@ -1,0 +1,296 @@
+// The primitives of the engine: the calls that change the disk, each
+// used by the list operations (cutil_copies.cpp, cutil_removals.cpp,
+// cutil_archive.cpp, cutil_dirstep.cpp).
+//
+// Every primitive makes one file-system call and writes one line to the run
+// log. In a test run (check state other than 2) it writes the line that the
+// real run would write, given the changes the test run has named before,
+// and touches nothing.
+//
+// Every call goes through the job's held roots (fstree.h): relative to the
+// descriptor of its directory, each level of which was opened without
+// following a link. What the copy guarantees:
+// - a file is written as an unnamed file in its destination directory (or
+//   under a hidden name where the file system has no unnamed files), given
+//   its source's permissions and modification time, and only then takes its
+//   name, so a file that exists under its real name is always complete, and
+//   a failed or stopped update leaves the old file as it was;
+// - a stop request is honoured between the chunks of a large file;
+// - only regular files (or links to them) are copied: a FIFO, a socket or a
+//   device would block or never end;
+// - nothing is written, and no permission set, through a link inside the
+//   destination tree;
+// - nobody reads a copy who could not read its source: another user's link
+//   is followed only as he could follow it, a copy never takes a group its
+//   source did not give access to, and a folder of Where of a third user
+//   takes no copies (fstree.h, ownedByAnother); no copy is setuid or setgid, and a
+//   folder keeps its sticky bit (FsCopy::madeMode).
+//
+// Once a line of the run log could not be written, every primitive refuses
+#include "cutil_support.h"
+
+#include "cjobstatic.h"
+#include "clogfile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace CUtilSupport;
+
+namespace {
+
+constexpr QFile::Permissions userFlags =
+    QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+
+const struct { mode_t bit; QFile::Permission permission; } permissionBits[] = {
+    {S_IRUSR, QFile::ReadOwner}, {S_IWUSR, QFile::WriteOwner}, {S_IXUSR, QFile::ExeOwner},
+    {S_IRGRP, QFile::ReadGroup}, {S_IWGRP, QFile::WriteGroup}, {S_IXGRP, QFile::ExeGroup},
+    {S_IROTH, QFile::ReadOther}, {S_IWOTH, QFile::WriteOther}, {S_IXOTH, QFile::ExeOther},
+};
+
+mode_t modeOf(QFile::Permissions permissions)
+{
+    mode_t mode = 0;
+    for (const auto &b : permissionBits) {
+        if (permissions & b.permission)
+            mode |= b.bit;
+    }
+    return mode;
+}
+
+} // namespace
+
+bool CUtilSupport::copyPrimitive(CUtil *util, const QString &source, const QString &destination,
+                                 bool replace,
+                                 FsStamp *seen, int mode, bool knownRegular,
+                                 const FsSeen *expected, const std::function<void(bool)> &writable)
+{
+    if (util->logFailed())
+        return false;
+    if (util->isTestRun()) {
+        // The real copy opens the source for reading.
+        QByteArray rel;
+        FsTree *tree = util->treeOf(source, &rel);
+        QByteArray name;
+        const int dir = tree ? tree->parentFd(rel, &name).fd : -1;
+        const bool ok = dir >= 0 && ::faccessat(dir, name.constData(), R_OK, 0) == 0
+                        && FsTree::linkOwnerMayRead(dir, name.constData());
+        util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
+                                 destination);
+        return ok;
+    }
+    QByteArray fromRel;
+    QByteArray toRel;
+    FsTree *from = util->treeOf(source, &fromRel);
+    FsTree *to = util->treeOf(destination, &toRel);
+    FsCopy::Result result = FsCopy::Result::Failed;
+    if (from && to && !toRel.isEmpty()) {
+        QByteArray toParent = toRel;
+        toParent.truncate(qMax<qsizetype>(0, toRel.lastIndexOf('/')));
+        const auto inPlace = [to, &toParent] { return to->stillAt(toParent); };
+        // Each directory on a descriptor of the copy's own: a lookup made
+        // meanwhile (the other directory's, the look before the naming) may
+        // close the trees' cached ones, and their numbers go to other
+        // directories. Out of descriptors: once more with fewer held.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QByteArray fromName;
+            QByteArray toName;
+            const FsResult fromOpened = from->ownParentFd(fromRel, &fromName);
+            const FsResult toOpened = fromOpened ? to->ownParentFd(toRel, &toName) : fromOpened;
+            const int fromDir = fromOpened.fd;
+            const int toDir = toOpened.fd;
+            int error = toOpened.error;
+            if (toDir >= 0) {
+                const FsCopy::Outcome outcome =
+                    FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
+                                   [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen, expected,
+                                   inPlace, writable);
+                result = outcome.result;
+                error = outcome.error;
+                ::close(toDir);
+            }
+            if (fromDir >= 0)
+                ::close(fromDir);
+            if (result != FsCopy::Result::Failed || !FsTree::outOfDescriptors(error) || attempt > 0
+                || !util->relieveDescriptors())
+                break;
+        }
+    }
+    if (result == FsCopy::Result::Stopped)
+        return false;
+    const bool ok = result == FsCopy::Result::Done;
+    util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
+                             destination);
+    return ok;
+}
+
+// ---- Primitives ------------------------------------------------------------
+
+bool CUtil::copyFile(QString source, QString destination)
+{
+    return copyPrimitive(this, source, destination, false);
+}
+
+bool CUtil::makeDir(QDir directory, QString name, bool archive)
+{
+    const QString path = joined(directory.absolutePath(), name);
+    if (logFailed())
+        return false;
+    if (isTestRun()) {
+        // Made only into a directory that is there, under a free name.
+        const bool ok = plannedKindAt(this, directory.absolutePath()) == Kind::Directory
+                        && plannedKindAt(this, path) == Kind::Missing
+                        && writableInTestRun(this, directory.absolutePath(), true);
+        if (ok)
+            m_madeDirs.insert(path);
+        m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
+        return ok;
+    }
+    QByteArray rel;
+    FsTree *tree = treeOf(path, &rel);
+    const bool ok = tree && !rel.isEmpty() && tree->makeDir(rel, archive ? 0700 : 0777);
+    if (ok)
+        m_madeDirs.insert(path);
+    if (ok && archive)
+        noteArchiveDirectory(path);
+    m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
+    return ok;
+}
+
+bool CUtil::makePath(QDir directory, QString relativePath)
+{
+    const QString base = directory.absolutePath();
+    const QString path = joined(base, relativePath);
+    if (logFailed())
+        return false;
+    if (isTestRun()) {
+        bool ok = plannedKindAt(this, base) == Kind::Directory;
+        QString level = base;
+        for (const QString &name : relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            if (!ok)
+                break;
+            level = joined(level, name);
+            const Kind kind = plannedKindAt(this, level);
+            if (kind == Kind::Missing && !writableInTestRun(this, parentOf(level), false))
+                ok = false;
+            else if (kind == Kind::Missing)
+                m_madeDirs.insert(level);
+            else
+                ok = kind == Kind::Directory;
+        }
+        m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
+        return ok;
+    }
+    // Makes every missing level. Every level found must be a real
+    // directory: a link among them would carry what is put there somewhere
+    // else, so it is neither followed nor made through.
+    bool ok = kindAt(this, base) == Kind::Directory;
+    QString level = base;
+    const QStringList names = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = 0; ok && i < names.size(); ++i) {
+        level = joined(level, names.at(i));
+        QByteArray rel;
+        FsTree *tree = treeOf(level, &rel);
+        Kind kind = kindAt(this, level);
+        const bool archive = isInArchives(level);
+        if (kind == Kind::Missing && tree && tree->makeDir(rel, archive ? 0700 : 0777)) {
+            kind = Kind::Directory;
+            if (archive)
+                noteArchiveDirectory(level);
+        } else if (kind == Kind::Missing)
+            kind = kindAt(this, level); // made meanwhile by someone else
+        ok = kind == Kind::Directory;
+    }
+    m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
+    return ok;
+}
+
+// One removal: in a test run the checks that tell whether the real run
+// could make it, else the call through the held tree; one line either way.
+bool CUtil::removePrimitive(const QString &path, const QString &parent, bool directory)
+{
+    if (logFailed())
+        return false;
+    bool ok;
+    if (isTestRun()) {
+        // Only an empty directory goes; a read-only one the user owns is
+        // opened for it.
+        ok = (!directory || emptyAfterTestRemovals(this, path))
+             && writableInTestRun(this, parent, true);
+        if (ok)
+            m_removed.insert(path);
+    } else {
+        QByteArray rel;
+        FsTree *tree = treeOf(path, &rel);
+        FsNameDropped dropped;
+        auto remove = [&] { return directory ? tree->removeDir(rel) : tree->removeFile(rel, &dropped); };
+        const FsResult removed = tree && !rel.isEmpty() ? remove() : FsResult();
+        ok = removed.ok();
+        // A directory the user owns but may not change is opened around
+        // the removal, as around a copy.
+        if (!ok && removed.error == EACCES) {
+            OpenedForChange open(this, parent);
+            ok = open.opened() && remove();
+        }
+        if (ok && dropped.valid)
+            noteOwnChange(quint64(dropped.ino), dropped.before, dropped.after);
+        if (ok && type() == Mirror)
+            m_removed.insert(path);
+    }
+    m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
+    return ok;
+}
+
+bool CUtil::removeDir(QDir directory, QString name)
+{
+    return removePrimitive(joined(directory.absolutePath(), name), directory.absolutePath(), true);
+}
+
+bool CUtil::removeFile(QString path)
+{
+    return removePrimitive(path, parentOf(path), false);
+}
+
+bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
+{
+    // The *User flags describe the user running the program, not the file,
+    // and would otherwise add owner bits.
+    return setMode(path, modeOf(permissions & ~userFlags));
+}
+
+bool CUtil::setMode(QString path, mode_t mode)
+{
+    if (logFailed())
+        return false;
+    if (isTestRun()) {
+        const bool ok = ownedInTestRun(this, path);
+        m_logFile->addLine(ok ? tr("Fixing permissions : ") : tr("Error while fixing permissions : "),
+                           path);
+        return ok;
+    }
+    // A link is never followed: its target may lie outside the tree.
+    QByteArray rel;
+    FsTree *tree = treeOf(path, &rel);
+    const bool ok = tree && tree->setMode(rel, FsCopy::madeMode(mode));
+    m_logFile->addLine(ok ? tr("Fixing permissions : ") : tr("Error while fixing permissions : "),
+                       path);
+    return ok;
+}
+
+bool CUtil::setModificationDate(QString source, QString destination)
+{
+    if (isTestRun())
+        return true;
+    if (logFailed())
+        return false;
+    // Files and directories alike; a link at the destination is never
+    // followed (its target may lie outside the tree), so it fails.
+    QByteArray fromRel;
+    QByteArray toRel;
+    FsTree *from = treeOf(source, &fromRel);
+    FsTree *to = treeOf(destination, &toRel);
+    struct stat st;
+    return from && to && from->stat(fromRel, &st, true) && to->setModificationTime(toRel, st.st_mtim);
+}

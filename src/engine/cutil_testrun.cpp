@@ -1,0 +1,75 @@
+// What a test run says of the disk: the changes it has named so far are
+// taken as made, and what a real run could not do is found out beforehand.
+#include "cutil_support.h"
+
+#include <cerrno>
+
+namespace CUtilSupport {
+
+Kind plannedKindAt(CUtil *util, const QString &path)
+{
+    if (!util->isTestRun())
+        return kindAt(util, path);
+    // Made after it was removed, if at all; a directory the run makes holds
+    // only what the run puts there.
+    if (util->m_madeDirs.contains(path))
+        return Kind::Directory;
+    if (util->m_removed.contains(path) || util->m_madeDirs.contains(parentOf(path)))
+        return Kind::Missing;
+    return kindAt(util, path);
+}
+
+bool writableInTestRun(CUtil *util, const QString &dir, bool ownerOpens)
+{
+    if (util->m_madeDirs.contains(dir))
+        return true;
+    QByteArray rel;
+    FsTree *tree = util->treeOf(dir, &rel);
+    const int fd = tree ? tree->dirFd(rel).fd : -1;
+    if (fd < 0)
+        return false;
+    const FsResult writable = FsTree::canChange(fd);
+    if (writable)
+        return true;
+    struct stat st;
+    return ownerOpens && writable.error == EACCES && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+}
+
+bool ownedByAnother(CUtil *util, const QString &dir)
+{
+    if (util->m_madeDirs.contains(dir))
+        return false;
+    QByteArray rel;
+    FsTree *tree = util->treeOf(dir, &rel);
+    struct stat st;
+    if (tree != &util->m_whereTree || !tree->stat(rel, &st, false) || !S_ISDIR(st.st_mode)
+        || st.st_uid == ::geteuid())
+        return false;
+    FsTree *twinTree = util->treeOf(CUtil::mapPath(dir, util->m_whereToBackup, util->m_whatToBackup), &rel);
+    struct stat twin;
+    return !twinTree || !twinTree->stat(rel, &twin, false) || twin.st_uid != st.st_uid;
+}
+
+bool ownedInTestRun(CUtil *util, const QString &path)
+{
+    QByteArray rel;
+    FsTree *tree = util->treeOf(path, &rel);
+    struct stat st;
+    return ::geteuid() == 0 || !tree || !tree->stat(rel, &st, false) || st.st_uid == ::geteuid();
+}
+
+bool emptyAfterTestRemovals(CUtil *util, const QString &path)
+{
+    QByteArray rel;
+    FsTree *tree = util->treeOf(path, &rel);
+    QList<QByteArray> names;
+    if (!tree || !tree->readNames(rel, &names))
+        return false; // nothing known about it: taken as not empty
+    for (const QByteArray &name : std::as_const(names)) {
+        if (!util->m_removed.contains(joined(path, FsName::decode(name))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace CUtilSupport
