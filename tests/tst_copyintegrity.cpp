@@ -12,6 +12,7 @@
 
 #include "copyqueue.h"
 #include "enginefixture.h"
+#include "fscopy.h"
 #include "fstree.h"
 #include "lookpool.h"
 #include "processorcount.h"

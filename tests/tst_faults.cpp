@@ -13,6 +13,7 @@
 #include "cjob.h"
 #include "cprocess.h"
 #include "enginefixture.h"
+#include "fscopy.h"
 #include "fstree.h"
 #include "windowfixture.h"
 

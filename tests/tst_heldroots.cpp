@@ -16,6 +16,7 @@
 #include "copyqueue.h"
 #include "engineclock.h"
 #include "enginefixture.h"
+#include "fscopy.h"
 #include "fstree.h"
 
 using namespace EngineFixture;

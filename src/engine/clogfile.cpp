@@ -217,7 +217,7 @@ QString CLogFile::escaped(const QString &text)
             result += QLatin1String("\\t");
         else if (u >= 0xDC80 && u <= 0xDCFF && cat == QChar::Other_Surrogate)
             // A lone surrogate of this range stands for a byte of a name
-            // that is not valid UTF-8 (fstree.h): the byte itself.
+            // that is not valid UTF-8 (fsname.h): the byte itself.
             result += QStringLiteral("\\x%1").arg(u & 0xFF, 2, 16, QLatin1Char('0'));
         else if (cat == QChar::Other_Control && u < 0x80)
             result += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));

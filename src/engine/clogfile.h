@@ -65,7 +65,7 @@ public:
     // name: a backslash as \\, the line feed, carriage return and tab as \n,
     // \r and \t, other ASCII control characters as \xHH, a byte of a name
     // that is not valid UTF-8 (kept as a lone surrogate U+DC80..U+DCFF,
-    // fstree.h) as \xHH, and the other control characters, line and
+    // fsname.h) as \xHH, and the other control characters, line and
     // paragraph separators, format characters (bidirectional marks and
     // overrides, zero-width joiners...) and other halves of surrogate pairs
     // as \uHHHH, one escape per UTF-16 unit.

@@ -13,7 +13,7 @@
 // variable. A worker tests the stop flags before every file and again just
 // before a copy takes its name: a stop drops every copy not yet named.
 
-#include "fstree.h"
+#include "fscopy.h"
 
 #include <QByteArray>
 

@@ -23,8 +23,8 @@
 // - nobody reads a copy who could not read its source: another user's link
 //   is followed only as he could follow it, a copy never takes a group its
 //   source did not give access to, and a folder of Where of a third user
-//   takes no copies (fstree.h, ownedByAnother); no copy is setuid or setgid, and a
-//   folder keeps its sticky bit (FsCopy::madeMode).
+//   takes no copies (cutil_support.h, ownedByAnother); no copy is setuid
+//   or setgid, and a folder keeps its sticky bit (FsCopy::madeMode).
 //
 // Once a line of the run log could not be written, every primitive refuses
 #include "cutil_support.h"

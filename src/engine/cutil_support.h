@@ -6,6 +6,7 @@
 #define CUTIL_SUPPORT_H
 
 #include "cutil.h"
+#include "fscopy.h"
 
 #include <functional>
 

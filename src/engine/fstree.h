@@ -16,6 +16,11 @@
 //
 // Paths below the root are given as bytes, relative to the root, without a
 // leading "/" (the root itself is the empty path).
+//
+// Its files: the names on disk in fsname.h; the held root, its cache of
+// directory descriptors and the lookups in fstree.cpp; the changes made
+// through it in fstree_changes.cpp; what another user may read in
+// fsaccess.cpp; the copy of a file in fscopy.h.
 
 #include <QByteArray>
 #include <QHash>
@@ -28,29 +33,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-namespace FsName {
-
-// The bytes on disk of a text made by decode(), and back. A name that is
-// not valid UTF-8 keeps each byte that cannot be decoded as a lone
-// surrogate U+DC80..U+DCFF, so every byte string has a text of its own and
-// comes back from it unchanged: such a name is looked up, compared, copied
-// and removed under its exact bytes.
-QByteArray encode(const QString &text);
-QString decode(const char *bytes, qsizetype size);
-inline QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
-
-// The name prefix of the engine's own hidden files (copies in progress).
-extern const char hiddenPrefix[];
-// Whether name has the exact form of such a file's name: the prefix and
-// six letters or digits.
-bool isHidden(const char *name);
-// Whether the entry name of the directory dirFd is such a file left by a
-// stopped copy: a regular file under a hidden name. Never user data:
-// exploring skips it. Any other entry (another name that merely begins
-// like one, a directory, a link) is the user's.
-bool isLeftover(int dirFd, const char *name);
-
-} // namespace FsName
+#include "fsname.h"
 
 // What identifies a directory while it exists: its device and inode.
 struct FsIdentity
@@ -328,103 +311,5 @@ private:
     quint64 m_closings = 0; // held folders closed so far, counted for moveFile
     std::atomic<quint64> m_epoch{1};
 };
-
-namespace FsCopy {
-
-enum class Result { Done, Failed, Stopped };
-
-// What a copy came to, with the error that failed it (0 when none is
-// known): carried with the result, never read from errno afterwards, where
-// a later call may have left another one (an old EMFILE would make the
-// rest of a job copy on one thread).
-struct Outcome
-{
-    Result result = Result::Failed;
-    int error = 0;
-};
-
-// Copies the regular file at fromRel (a link followed) to toRel, in chunks,
-// asking stopped() between them and once more just before the copy takes
-// its name. Only the source's data is copied: its
-// holes stay holes in the copy (a sparse file takes no more room than it
-// did). The copy is written as an unnamed file
-// (O_TMPFILE) in the destination directory, or under a hidden name where
-// the file system has no unnamed files; it gets its mode (madeMode), its
-// group (groupFor) and the source's modification time through its
-// descriptor and takes its name only when complete. Without replace an existing name makes it fail (atomically);
-// with replace the old file is replaced in one step, never when it is a
-// directory. A failed or stopped copy leaves nothing behind and the
-// destination as it was; the outcome's error then tells why when the
-// source or the copy could not be opened. source, when given, receives the stamp of the
-// source as it was opened, before its bytes were read. mode: the permission
-// bits the copy gets, -1 for those madeMode keeps of the source's. expected, for a replacement:
-// the destination as it was explored; one that changed since (written to,
-// replaced, another kind) is left as it is and the copy fails.
-// The copy takes a name only once every write and a close of the new file
-// have succeeded (a file system may report a failed write only then).
-// A copy reads at most the size its source had when it was opened, and the
-// source is looked at again through its descriptor once its bytes are
-// written: one written to, grown or cut meanwhile (another size,
-// modification or change time) makes the copy fail (error ESTALE), never
-// take a name: its bytes may be of no moment the file ever had.
-Outcome copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
-                 bool replace, const std::function<bool()> &stopped, FsStamp *source = nullptr,
-                int mode = -1);
-
-// The same between two directories given by descriptor: fromName of
-// fromDir to toName of toDir. knownRegular: the source was seen to be a
-// regular file (not a link) and is opened at once, never through a link.
-// inPlace, when given, is asked just before the copy takes its name: false
-// (its directory was moved away, or something else stands at its name)
-// fails the copy. writable, when given, is called with true just before a
-// name is added to or taken from toDir (the new file made, the copy named,
-// a hidden copy removed) and with false just after: a read-only directory
-// is opened only around these, never while the bytes are written. The two
-// directory descriptors must stay open for the whole call.
-// A replacement exchanges the two names and looks at the file exchanged
-// out: one changed since expected was seen goes back under its name.
-Outcome copyAt(int fromDir, const char *fromName, int toDir, const char *toName, bool replace,
-               const std::function<bool()> &stopped, int mode, bool knownRegular,
-               FsStamp *source = nullptr, const FsSeen *expected = nullptr,
-               const std::function<bool()> &inPlace = {},
-               const std::function<void(bool)> &writable = {});
-
-// The mode of every file and folder a job makes (copies, new folders, the
-// folders of an archive, the permission step), from the mode of what it
-// stands for (its type bits included): the nine permission bits, and for a
-// folder its sticky bit too, so that a shared folder stays one in which
-// nobody removes or replaces another's files. Never setuid nor setgid: no
-// copy is given them.
-mode_t madeMode(mode_t mode);
-
-// The group a copy takes before it takes its name, or -1 to keep the one
-// it has (made): a copy whose group is not its source's, with a mode that
-// grants its group anything, takes the source's group when root runs the
-// job, else the running user's. A copy never gives a group access that its
-// source did not give it (a folder of Where whose group, or setgid bit, is
-// another user's choice).
-gid_t groupFor(const struct stat &source, gid_t made, mode_t mode);
-
-// Puts the file open as fd, whose last name was just removed, back under
-// name in dir (never over a taken name): linked again when it still has
-// another name, else as a new file with its bytes, mode, owner and
-// modification time, written unnamed or, where the file system has no
-// unnamed files, under the name with a mark of its own added (never the
-// hidden form of a copy, which runs remove), then renamed. False when it
-// could not be put back.
-bool putBack(int fd, int dir, const char *name);
-
-// Bytes copied between two stop tests.
-qint64 chunkSize();
-// Tests only: the bytes copied between two stop tests of every later copy;
-// 0 for the program's own.
-void setChunkSize(qint64 bytes);
-
-// Tests only: false makes every copy take the hidden-name way, and every
-// putting back the marked-name way, as on a file system without unnamed
-// files.
-void setUnnamedFilesAllowed(bool allowed);
-
-} // namespace FsCopy
 
 #endif

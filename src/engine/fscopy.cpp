@@ -1,0 +1,569 @@
+#include "fscopy.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <vector>
+
+// ---- Copies --------------------------------------------------------------------
+
+namespace FsCopy {
+
+namespace {
+
+bool unnamedAllowed = true;
+const qint64 defaultChunkSize = qint64(64) << 20;
+std::atomic<qint64> chunkBytes{defaultChunkSize};
+
+// Copies length bytes at offset of in to the same offset of out, a chunk
+// at a time, in the kernel where it can, else through a buffer; stopped()
+// is asked between chunks. *end receives where the data ended: short of
+// offset + length when the file ended sooner. When the kernel's copy
+// delivers nothing, the file has ended if reported (the size it reported)
+// is reached; short of it, plain reads go on (a pseudo file).
+Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bool *kernelCopy,
+                 off_t *end, const std::function<bool()> &stopped)
+{
+    off_t pos = offset;
+    const off_t limit = offset + length;
+    *end = pos;
+    while (*kernelCopy && pos < limit) {
+        loff_t from = pos;
+        loff_t to = pos;
+        const size_t want = size_t(qMin<off_t>(limit - pos, off_t(chunkSize())));
+        const ssize_t n = ::copy_file_range(in, &from, out, &to, want, 0);
+        if (n > 0) {
+            pos += n;
+            *end = pos;
+            if (pos < qMin(limit, reported) && stopped && stopped())
+                return Result::Stopped;
+            continue;
+        }
+        if (n == 0 && pos >= reported)
+            return Result::Done;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL
+            && errno != EOPNOTSUPP && errno != EBADF && errno != EPERM)
+            return Result::Failed;
+        // Not supported here, or a file that reports a size it does not
+        // deliver this way (pseudo file systems): go on with plain reads.
+        *kernelCopy = false;
+    }
+    static const ssize_t bufferSize = 1 << 20;
+    QByteArray buffer;
+    qint64 sinceTest = 0;
+    while (pos < limit) {
+        if (buffer.isEmpty())
+            buffer = QByteArray(int(bufferSize), Qt::Uninitialized);
+        const ssize_t n = ::pread(in, buffer.data(), size_t(qMin<off_t>(limit - pos, bufferSize)), pos);
+        if (n == 0)
+            return Result::Done; // the file ended sooner
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Result::Failed;
+        }
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::pwrite(out, buffer.constData() + written, size_t(n - written), pos + written);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return Result::Failed;
+            written += w;
+        }
+        pos += n;
+        *end = pos;
+        sinceTest += n;
+        if (sinceTest >= chunkSize() && pos < qMin(limit, reported)) {
+            sinceTest = 0;
+            if (stopped && stopped())
+                return Result::Stopped;
+        }
+    }
+    return Result::Done;
+}
+
+// Copies in (which st describes, as it was opened) to out, up to the size
+// it had then: a file that grows meanwhile (a download, a disk image) does
+// not keep the copy going. A file with room on disk for all its bytes is
+// copied whole. Any other is copied one data extent at a time (SEEK_DATA,
+// SEEK_HOLE): a hole is never written, so it stays a hole, and the size is
+// set last, which makes a hole at the end. stopped() is asked between
+// chunks and between extents. A file that reports no size (a pseudo file)
+// is read to its end.
+Result copyContent(int in, int out, const struct stat &st, const std::function<bool()> &stopped)
+{
+    bool kernelCopy = true;
+    off_t end = 0;
+    const off_t whole = st.st_size > 0 ? st.st_size : std::numeric_limits<off_t>::max();
+    if (qint64(st.st_blocks) * 512 >= qint64(st.st_size))
+        return copyRange(in, out, 0, whole, st.st_size, &kernelCopy, &end, stopped);
+    off_t data = ::lseek(in, 0, SEEK_DATA);
+    if (data < 0 && errno != ENXIO) {
+        // No extents to ask for: the whole file.
+        const Result result = copyRange(in, out, 0, whole, st.st_size, &kernelCopy, &end, stopped);
+        if (result != Result::Done)
+            return result;
+        return ::ftruncate(out, end) == 0 ? Result::Done : Result::Failed;
+    }
+    while (data >= 0 && data < st.st_size) {
+        const off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return Result::Failed;
+        if (hole <= data)
+            break;
+        const off_t upTo = qMin(hole, st.st_size);
+        const Result result = copyRange(in, out, data, upTo - data, upTo, &kernelCopy, &end, stopped);
+        if (result != Result::Done)
+            return result;
+        if (end < upTo || upTo >= st.st_size)
+            break; // the file ended sooner, or its size at open is reached
+        data = ::lseek(in, hole, SEEK_DATA);
+        if (data >= 0 && data < st.st_size && stopped && stopped())
+            return Result::Stopped;
+    }
+    if (data < 0 && errno != ENXIO)
+        return Result::Failed;
+    // The size it had: where the data ended, or further when the file ends
+    // in a hole.
+    return ::ftruncate(out, qMax(end, off_t(st.st_size))) == 0 ? Result::Done : Result::Failed;
+}
+
+// Whether the file open as in is still as st saw it when it was opened:
+// nothing written, grown, cut or set since (the change time moves with
+// every one of these and cannot be set back).
+bool unchangedSinceOpen(int in, const struct stat &st)
+{
+    struct stat now;
+    if (::fstat(in, &now) != 0)
+        return false;
+    return now.st_size == st.st_size && now.st_mtim.tv_sec == st.st_mtim.tv_sec
+           && now.st_mtim.tv_nsec == st.st_mtim.tv_nsec && now.st_ctim.tv_sec == st.st_ctim.tv_sec
+           && now.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+QByteArray hiddenName()
+{
+    static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name(FsName::hiddenPrefix);
+    for (int i = 0; i < 6; ++i)
+        name += chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
+    return name;
+}
+
+// A new file, for writing, under a fresh hidden name in dir (hidden
+// receives it); -1 when none could be made.
+int createHiddenFile(int dir, QByteArray *hidden)
+{
+    int out = -1;
+    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+        *hidden = hiddenName();
+        out = ::openat(dir, hidden->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    return out;
+}
+
+// A new file, for writing, in dir under a name made of name and a mark
+// that no run removes and its user recognises: the user's own bytes, put
+// back by a Move, must never stand under the hidden form of a copy in
+// progress, which every later run removes. kept receives it; -1 when none
+// could be made.
+int createKeptFile(int dir, const char *name, QByteArray *kept)
+{
+    static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray mark = QByteArrayLiteral(".tallowmere-putting-back-");
+    QByteArray base(name);
+    base.truncate(qMax<qsizetype>(1, NAME_MAX - mark.size() - 6));
+    int out = -1;
+    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+        *kept = base + mark;
+        for (int i = 0; i < 6; ++i)
+            *kept += chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
+        out = ::openat(dir, kept->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    return out;
+}
+
+bool procFdAvailable()
+{
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+// Gives the unnamed file out a name in dir.
+bool linkUnnamed(int out, int dir, const char *name)
+{
+    if (procFdAvailable()) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/fd/%d", out);
+        return ::linkat(AT_FDCWD, path, dir, name, AT_SYMLINK_FOLLOW) == 0;
+    }
+    return ::linkat(out, "", dir, name, AT_EMPTY_PATH) == 0;
+}
+
+// Puts the complete file hidden (a name in dir) under name: without
+// replace never over an existing name, with it in one step.
+bool renameIntoPlace(int dir, const char *hidden, const char *name, bool replace)
+{
+    if (replace)
+        return ::renameat(dir, hidden, dir, name) == 0;
+    if (::renameat2(dir, hidden, dir, name, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    // Without RENAME_NOREPLACE: a hard link refuses a taken name as well.
+    if (::linkat(dir, hidden, dir, name, 0) != 0)
+        return false;
+    ::unlinkat(dir, hidden, 0);
+    return true;
+}
+
+// Whether the entry name of dir is still what exploring saw (nothing
+// expected: anything is).
+bool stillAsSeen(int dir, const char *name, const FsSeen *expected)
+{
+    if (!expected)
+        return true;
+    struct stat st;
+    return ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && expected->matches(st);
+}
+
+// Puts the complete file hidden (a name in dir) over the old file at name,
+// only while that is still the file exploring saw. The two names are
+// exchanged in one step and the file exchanged out is looked at once it no
+// longer bears its name: one written to or replaced after the look before
+// the exchange goes back under its name, and the copy is dropped. (The
+// exchange moves the change time of both; the kind, inode, size and
+// modification time tell.) Where the file system cannot exchange names, the
+// copy is renamed over the old file after the look. When it fails, hidden
+// is emptied unless it still names the copy (for the caller to remove).
+bool replaceIfUnchanged(int dir, QByteArray *hiddenName, const char *name, const FsSeen *expected)
+{
+    const char *hidden = hiddenName->constData();
+    if (!stillAsSeen(dir, name, expected))
+        return false;
+    if (!expected)
+        return ::renameat(dir, hidden, dir, name) == 0;
+    if (::renameat2(dir, hidden, dir, name, RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return false;
+        return ::renameat(dir, hidden, dir, name) == 0;
+    }
+    struct stat st;
+    const bool same = ::fstatat(dir, hidden, &st, AT_SYMLINK_NOFOLLOW) == 0
+                      && (st.st_mode & S_IFMT) == expected->kind && st.st_ino == expected->ino
+                      && (!expected->contentKnown
+                          || (st.st_size == expected->size && st.st_mtim.tv_sec == expected->mtime.tv_sec
+                              && st.st_mtim.tv_nsec == expected->mtime.tv_nsec));
+    if (same) {
+        ::unlinkat(dir, hidden, 0);
+        return true;
+    }
+    // Changed since the look: the user's file goes back under its name (over
+    // the copy, should the exchange back fail), and the copy goes. A file
+    // that could not go back is never removed.
+    if (::renameat2(dir, hidden, dir, name, RENAME_EXCHANGE) == 0)
+        ::unlinkat(dir, hidden, 0);
+    else
+        ::renameat(dir, hidden, dir, name);
+    hiddenName->clear();
+    errno = ESTALE;
+    return false;
+}
+
+// Makes the destination directory writable (for a read-only one its owner
+// may change) only while a name is added to it or taken from it, never
+// while the copy's bytes are written.
+class WritableWhileNaming
+{
+public:
+    explicit WritableWhileNaming(const std::function<void(bool)> &writable) : m_writable(writable) {}
+    ~WritableWhileNaming() { close(); }
+    WritableWhileNaming(const WritableWhileNaming &) = delete;
+    WritableWhileNaming &operator=(const WritableWhileNaming &) = delete;
+    void open()
+    {
+        if (m_writable && !m_open) {
+            const int error = errno;
+            m_writable(true);
+            m_open = true;
+            errno = error;
+        }
+    }
+    void close()
+    {
+        if (m_open) {
+            const int error = errno;
+            m_writable(false);
+            m_open = false;
+            errno = error;
+        }
+    }
+
+private:
+    const std::function<void(bool)> &m_writable;
+    bool m_open = false;
+};
+
+} // namespace
+
+void setUnnamedFilesAllowed(bool allowed)
+{
+    unnamedAllowed = allowed;
+}
+
+qint64 chunkSize()
+{
+    return chunkBytes.load(std::memory_order_relaxed);
+}
+
+void setChunkSize(qint64 bytes)
+{
+    chunkBytes.store(bytes > 0 ? bytes : defaultChunkSize, std::memory_order_relaxed);
+}
+
+Outcome copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByteArray &toRel,
+                 bool replace, const std::function<bool()> &stopped, FsStamp *source, int mode)
+{
+    // Descriptors of the copy's own: the lookup of the second directory may
+    // close the first in the tree's cache, and its number be reused.
+    QByteArray fromName;
+    const FsResult fromOpened = from.ownParentFd(fromRel, &fromName);
+    if (!fromOpened)
+        return Outcome{Result::Failed, fromOpened.error};
+    const int fromDir = fromOpened.fd;
+    QByteArray name;
+    const FsResult opened = to.ownParentFd(toRel, &name);
+    if (!opened) {
+        ::close(fromDir);
+        return Outcome{Result::Failed, opened.error};
+    }
+    const int dir = opened.fd;
+    QByteArray toParent = toRel;
+    toParent.truncate(qMax<qsizetype>(0, toRel.lastIndexOf('/')));
+    const Outcome outcome = copyAt(fromDir, fromName.constData(), dir, name.constData(), replace, stopped, mode,
+                                   false, source, nullptr, [&to, &toParent] { return to.stillAt(toParent); });
+    ::close(fromDir);
+    ::close(dir);
+    return outcome;
+}
+
+namespace {
+
+Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *name, bool replace,
+                     const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
+                     const FsSeen *expected, const std::function<bool()> &inPlace,
+                     const std::function<void(bool)> &writable);
+
+} // namespace
+
+Outcome copyAt(int fromDir, const char *fromName, int dir, const char *name, bool replace,
+               const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
+               const FsSeen *expected, const std::function<bool()> &inPlace,
+               const std::function<void(bool)> &writable)
+{
+    // The copy's own failures set errno; cleared first, so that one that
+    // sets nothing (a source that is no regular file) is taken for no
+    // known error rather than for whatever an earlier call left.
+    errno = 0;
+    const Result result = copyWithErrno(fromDir, fromName, dir, name, replace, stopped, mode, knownRegular, source,
+                                        expected, inPlace, writable);
+    return Outcome{result, result == Result::Failed ? errno : 0};
+}
+
+namespace {
+
+Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *name, bool replace,
+                     const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
+                     const FsSeen *expected, const std::function<bool()> &inPlace,
+                     const std::function<void(bool)> &writable)
+{
+    struct stat st;
+    // A link is followed only as its owner could follow it.
+    const int in = knownRegular ? FsTree::openReadAt(fromDir, fromName, &st, true, false)
+                                : FsTree::openForCopy(fromDir, fromName, &st);
+    if (in < 0)
+        return Result::Failed;
+    if (source)
+        *source = FsStamp::of(st);
+
+    WritableWhileNaming naming(writable);
+    naming.open();
+    bool unnamed = false;
+    int out = -1;
+    if (unnamedAllowed && (procFdAvailable() || ::geteuid() == 0)) {
+        out = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        unnamed = out >= 0;
+    }
+    QByteArray hidden;
+    if (!unnamed) {
+        out = createHiddenFile(dir, &hidden);
+        if (out < 0) {
+            const int error = errno; // the caller may try again for EMFILE
+            ::close(in);
+            errno = error;
+            return Result::Failed;
+        }
+    }
+    naming.close();
+
+    Result result = copyContent(in, out, st, stopped);
+    // A source written to while it was read: the copy may hold bytes of two
+    // moments, and is dropped.
+    if (result == Result::Done && !unchangedSinceOpen(in, st)) {
+        result = Result::Failed;
+        errno = ESTALE;
+    }
+    ::close(in);
+    // The directory may have been moved away meanwhile: the copy then
+    // never takes a name there.
+    if (result == Result::Done && inPlace && !inPlace())
+        result = Result::Failed;
+    const mode_t wanted = madeMode(mode < 0 ? st.st_mode : (S_IFREG | mode_t(mode)));
+    if (result == Result::Done) {
+        struct stat made;
+        gid_t group = gid_t(-1);
+        if (::fstat(out, &made) != 0
+            || ((group = groupFor(st, made.st_gid, wanted)) != gid_t(-1) && ::fchown(out, uid_t(-1), group) != 0))
+            result = Result::Failed;
+    }
+    if (result == Result::Done && ::fchmod(out, wanted) != 0)
+        result = Result::Failed;
+    if (result == Result::Done) {
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1] = st.st_mtim;
+        if (::futimens(out, times) != 0)
+            result = Result::Failed;
+    }
+    if (result == Result::Done && unnamed) {
+        // A file system may report a failed write only when the file is
+        // closed: the unnamed file is closed once, and checked, before it
+        // gets any name, through a second descriptor that keeps it open.
+        const int keep = ::fcntl(out, F_DUPFD_CLOEXEC, 0);
+        if (keep < 0)
+            result = Result::Failed;
+        if (::close(out) != 0)
+            result = Result::Failed;
+        out = keep;
+    }
+    // A stop asked for while the copy was made: it never takes its name.
+    if (result == Result::Done && stopped && stopped())
+        result = Result::Stopped;
+    if (result == Result::Done && unnamed) {
+        naming.open();
+        if (!replace) {
+            // The link refuses a taken name by itself.
+            if (!linkUnnamed(out, dir, name))
+                result = Result::Failed;
+        } else {
+            // Under a hidden name first, then over the old file in one step.
+            bool linked = false;
+            for (int attempt = 0; !linked && attempt < 100; ++attempt) {
+                hidden = hiddenName();
+                linked = linkUnnamed(out, dir, hidden.constData());
+                if (!linked && errno != EEXIST)
+                    break;
+            }
+            if (!linked)
+                result = Result::Failed;
+            else if (!replaceIfUnchanged(dir, &hidden, name, expected)) {
+                const int error = errno;
+                if (!hidden.isEmpty())
+                    ::unlinkat(dir, hidden.constData(), 0);
+                errno = error;
+                result = Result::Failed;
+            }
+        }
+        if (out >= 0)
+            ::close(out);
+        return result;
+    }
+    if (out >= 0 && ::close(out) != 0)
+        result = Result::Failed;
+    if (!hidden.isEmpty())
+        naming.open();
+    if (result == Result::Done
+        && !(replace ? replaceIfUnchanged(dir, &hidden, name, expected)
+                     : renameIntoPlace(dir, hidden.constData(), name, false)))
+        result = Result::Failed;
+    if (result != Result::Done && !hidden.isEmpty()) {
+        const int error = errno;
+        ::unlinkat(dir, hidden.constData(), 0);
+        errno = error;
+    }
+    return result;
+}
+
+} // namespace
+
+mode_t madeMode(mode_t mode)
+{
+    return S_ISDIR(mode) ? mode & (S_ISVTX | 0777) : mode & 0777;
+}
+
+gid_t groupFor(const struct stat &source, gid_t made, mode_t mode)
+{
+    if (made == source.st_gid || !(mode & S_IRWXG))
+        return gid_t(-1);
+    const gid_t group = ::geteuid() == 0 ? source.st_gid : ::getegid();
+    return group == made ? gid_t(-1) : group;
+}
+
+bool putBack(int fd, int dir, const char *name)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (st.st_nlink > 0 && linkUnnamed(fd, dir, name))
+        return true;
+    // Its last name is gone: a new file takes its bytes and its name.
+    int out = unnamedAllowed ? ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    QByteArray hidden;
+    if (out < 0)
+        out = createKeptFile(dir, name, &hidden);
+    if (out < 0)
+        return false;
+    const int in = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(),
+                          O_RDONLY | O_CLOEXEC);
+    bool ok = in >= 0 && copyContent(in, out, st, {}) == Result::Done;
+    if (in >= 0)
+        ::close(in);
+    if (ok && ::geteuid() == 0)
+        ok = ::fchown(out, st.st_uid, st.st_gid) == 0;
+    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0;
+    struct timespec times[2];
+    times[0] = st.st_atim;
+    times[1] = st.st_mtim;
+    ok = ok && ::futimens(out, times) == 0;
+    if (hidden.isEmpty()) {
+        const int keep = ok ? ::fcntl(out, F_DUPFD_CLOEXEC, 0) : -1;
+        ok = ::close(out) == 0 && keep >= 0;
+        ok = ok && linkUnnamed(keep, dir, name);
+        if (keep >= 0)
+            ::close(keep);
+        return ok;
+    }
+    ok = ::close(out) == 0 && ok && renameIntoPlace(dir, hidden.constData(), name, false);
+    if (!ok)
+        ::unlinkat(dir, hidden.constData(), 0);
+    return ok;
+}
+
+} // namespace FsCopy
