@@ -19,36 +19,7 @@
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "cutil.h"
-
-static bool makeChain(const QString &root, int levels)
-{
-    if (!QDir().mkpath(root))
-        return false;
-    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
-    for (int i = 0; fd >= 0 && i < levels; ++i) {
-        const int next = ::mkdirat(fd, "d", 0755) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY) : -1;
-        ::close(fd);
-        fd = next;
-    }
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
-// One level at a time from the top: the folder below takes the top one's
-// place (its paths are too long for a removal by path).
-static void removeChain(const QString &root)
-{
-    const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    while (::renameat(fd, "d/d", fd, "up") == 0 && ::unlinkat(fd, "d", AT_REMOVEDIR) == 0
-           && ::renameat(fd, "up", fd, "d") == 0) {
-    }
-    ::unlinkat(fd, "d", AT_REMOVEDIR);
-    ::close(fd);
-}
+#include "deepchain.h"
 
 // Runs work in a child; prints its time and the growth of its peak memory.
 template<typename Work>
@@ -80,7 +51,8 @@ int main(int argc, char **argv)
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");
     QTemporaryDir tmp;
     const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
-    if (!makeChain(what, levels) || !QDir().mkpath(where)) {
+    const DeepChain::ChainRemover remover{{what, where}};
+    if (!DeepChain::makeChain(what, levels) || !QDir().mkpath(where)) {
         std::fprintf(stderr, "cannot make the chain\n");
         return 1;
     }
@@ -118,7 +90,5 @@ int main(int argc, char **argv)
             util.execute();
         });
     }
-    removeChain(what);
-    removeChain(where);
     return 0;
 }

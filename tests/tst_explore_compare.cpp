@@ -10,7 +10,11 @@
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "cutil.h"
+#include "deepchain.h"
 #include "engineclock.h"
+
+using DeepChain::ChainRemover;
+using DeepChain::makeChain;
 
 // Exploring and comparing real trees, the job's control flow and its stops.
 // Jobs run as test runs (check state 1) unless a case needs the disk changed.
@@ -497,45 +501,6 @@ void TestExploreCompare::farDates()
     again.make()->execute();
     QCOMPARE(again.count("Copying : "), 0);
 }
-
-// A chain of nested folders, each made relative to the one above (its
-// path soon passes what the system takes at once).
-static bool makeChain(const QString &root, int levels)
-{
-    if (!QDir().mkpath(root))
-        return false;
-    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
-    for (int i = 0; fd >= 0 && i < levels; ++i) {
-        const int next = ::mkdirat(fd, "d", 0755) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY) : -1;
-        ::close(fd);
-        fd = next;
-    }
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
-// Removes such a chain, one level at a time from the top (its paths are too
-// long for a removal by path): the folder below the top one takes its
-// place.
-struct ChainRemover
-{
-    QStringList roots;
-    ~ChainRemover()
-    {
-        for (const QString &root : std::as_const(roots)) {
-            const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
-            if (fd < 0)
-                continue;
-            while (::renameat(fd, "d/d", fd, "up") == 0 && ::unlinkat(fd, "d", AT_REMOVEDIR) == 0
-                   && ::renameat(fd, "up", fd, "d") == 0) {
-            }
-            ::unlinkat(fd, "d", AT_REMOVEDIR);
-            ::close(fd);
-        }
-    }
-};
 
 // A deep chain of folders, which anyone may make in a tree, is explored to
 // its end on a thread of small stack: the walk keeps its own stack of
