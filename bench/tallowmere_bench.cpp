@@ -3,13 +3,24 @@
 // engine against other tools on the same trees.
 //
 //   tallowmere-bench generate DIR --files N --dirs D --size BYTES [--seed S]
+//                    [--shape generate|random|chains] [--depth L]
 //   tallowmere-bench run TYPE WHAT WHERE [options]
 //
 // generate makes DIR (which must not exist or be empty) with D nested
 // directories and N files of BYTES bytes each, spread over them. Names hold
 // blanks and non-ASCII letters; contents come from a seeded generator and
 // every modification time is a whole second, so the same arguments give the
-// same tree, byte for byte and second for second.
+// same tree, byte for byte and second for second. The shape of the
+// directories:
+//   generate  (the default) directory i sits in directory (i - 1) / 6: six
+//             wide and a few levels deep; the files go to directories drawn
+//             at random, the root among them
+//   random    each directory sits in one drawn among those made before it
+//             (the root among them), no deeper than level L (default 14);
+//             every name holds accented Latin letters
+//   chains    chains of L nested directories (default 50) side by side in
+//             the root, names as for random
+// In the last two the files are dealt out in turn over the D directories.
 //
 // run builds one job snapshot (CJobStatic) of TYPE (mirror, synchro, clean or
 // move) with the options a job of that type takes by default, changed by the
@@ -35,6 +46,7 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +69,10 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: tallowmere-bench generate DIR --files N --dirs D --size BYTES [--seed S]\n"
+                 "                                 [--shape generate|random|chains] [--depth L]\n"
+                 "       shape generate (default): six wide; random: each directory in one made\n"
+                 "       before it, at most L deep (default 14); chains: chains of L directories\n"
+                 "       (default 50)\n"
                  "       tallowmere-bench run TYPE WHAT WHERE [options]\n"
                  "       TYPE: mirror, synchro, clean or move\n"
                  "run options (each absent one keeps the default of TYPE):\n"
@@ -95,6 +111,11 @@ struct SplitMix64
 const char *const dirStems[] = {"dir", "Ordner ä", "répertoire", "каталог", "目录 data", "old stuff"};
 const char *const fileStems[] = {"file", "report ü", "café menu", "файл", "文件", "notes with spaces"};
 const char *const extensions[] = {".txt", ".dat", ".jpg", ".tar.gz", ".odt", ""};
+// The random and chains shapes: every name holds an accented Latin letter.
+const char *const accentedDirStems[] = {"dossier é", "Bücher", "søknad", "año ñ", "çà et là", "Ångström"};
+const char *const accentedFileStems[] = {"résumé", "Übung", "smørbrød", "naïve", "façade", "crème brûlée"};
+
+enum class Shape { Generate, Random, Chains };
 
 bool writeFile(const QByteArray &path, SplitMix64 &rng, qint64 size, qint64 mtime, QByteArray &buffer)
 {
@@ -150,25 +171,43 @@ int generate(const QStringList &args)
     const QString root = QFileInfo(args.at(0)).absoluteFilePath();
     qint64 files = -1, dirs = -1, size = -1;
     quint64 seed = 1;
+    Shape shape = Shape::Generate;
+    int depth = 0;
     for (int i = 1; i < args.size(); ++i) {
         if (i + 1 >= args.size())
             return usage();
         bool ok = false;
         const QString &option = args.at(i);
         const QString &value = args.at(++i);
-        if (option == QLatin1String("--files"))
+        if (option == QLatin1String("--files")) {
             files = value.toLongLong(&ok);
-        else if (option == QLatin1String("--dirs"))
+        } else if (option == QLatin1String("--dirs")) {
             dirs = value.toLongLong(&ok);
-        else if (option == QLatin1String("--size"))
+        } else if (option == QLatin1String("--size")) {
             size = value.toLongLong(&ok);
-        else if (option == QLatin1String("--seed"))
+        } else if (option == QLatin1String("--seed")) {
             seed = value.toULongLong(&ok);
+        } else if (option == QLatin1String("--depth")) {
+            depth = value.toInt(&ok);
+            ok = ok && depth > 0;
+        } else if (option == QLatin1String("--shape")) {
+            ok = true;
+            if (value == QLatin1String("generate"))
+                shape = Shape::Generate;
+            else if (value == QLatin1String("random"))
+                shape = Shape::Random;
+            else if (value == QLatin1String("chains"))
+                shape = Shape::Chains;
+            else
+                ok = false;
+        }
         if (!ok)
             return usage();
     }
-    if (files < 0 || dirs < 0 || size < 0)
+    if (files < 0 || dirs < 0 || size < 0 || (depth > 0 && shape == Shape::Generate))
         return usage();
+    if (depth == 0)
+        depth = shape == Shape::Chains ? 50 : 14;
 
     QDir rootDir(root);
     if (rootDir.exists() && !rootDir.isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
@@ -185,28 +224,55 @@ int generate(const QStringList &args)
     const qint64 firstTime = 1600000000;
     const qint64 timeSpan = 3LL * 365 * 24 * 3600;
 
-    // Directory 0 is the root; directory i > 0 sits in directory (i - 1) / 6,
-    // which gives a tree six wide and a few levels deep.
+    // Directory 0 is the root; directory i > 0 sits in one made before it
+    // (see the shapes above). A directory's parent always comes first.
     QVector<QString> dirPaths;
+    QVector<int> levels; // the root's is 0
     dirPaths.reserve(int(dirs + 1));
+    levels.reserve(int(dirs + 1));
     dirPaths.append(root);
+    levels.append(0);
     for (qint64 i = 1; i <= dirs; ++i) {
-        const QString parent = dirPaths.at(int((i - 1) / 6));
-        const QString name = QStringLiteral("%1 %2").arg(QString::fromUtf8(dirStems[rng.below(6)])).arg(i);
+        qint64 parentIndex = 0;
+        const char *stem = nullptr;
+        switch (shape) {
+        case Shape::Generate:
+            parentIndex = (i - 1) / 6;
+            stem = dirStems[rng.below(6)];
+            break;
+        case Shape::Random:
+            // A draw that would go deeper than the deepest level draws again
+            // (the root is always below it).
+            do {
+                parentIndex = qint64(rng.below(quint64(i)));
+            } while (levels.at(int(parentIndex)) >= depth);
+            stem = accentedDirStems[rng.below(6)];
+            break;
+        case Shape::Chains:
+            parentIndex = (i - 1) % depth == 0 ? 0 : i - 1;
+            stem = accentedDirStems[rng.below(6)];
+            break;
+        }
+        const QString &parent = dirPaths.at(int(parentIndex));
+        const QString name = QStringLiteral("%1 %2").arg(QString::fromUtf8(stem)).arg(i);
         const QString path = parent + QLatin1Char('/') + name;
         if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0) {
             std::fprintf(stderr, "tallowmere-bench: cannot make %s\n", qPrintable(path));
             return 1;
         }
         dirPaths.append(path);
+        levels.append(levels.at(int(parentIndex)) + 1);
     }
 
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     qint64 bytes = 0;
     for (qint64 i = 0; i < files; ++i) {
-        const QString &dir = dirPaths.at(int(rng.below(quint64(dirPaths.size()))));
+        const bool dealt = shape != Shape::Generate && dirs > 0;
+        const QString &dir = dealt ? dirPaths.at(int(1 + i % dirs))
+                                   : dirPaths.at(int(rng.below(quint64(dirPaths.size()))));
+        const char *const *stems = shape == Shape::Generate ? fileStems : accentedFileStems;
         const QString name = QStringLiteral("%1 %2%3")
-                                 .arg(QString::fromUtf8(fileStems[rng.below(6)]))
+                                 .arg(QString::fromUtf8(stems[rng.below(6)]))
                                  .arg(i)
                                  .arg(QString::fromUtf8(extensions[rng.below(6)]));
         const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + name);
@@ -223,8 +289,9 @@ int generate(const QStringList &args)
     for (qint64 i = dirs; i >= 0; --i)
         setDirTime(QFile::encodeName(dirPaths.at(int(i))), firstTime + qint64(rng.below(quint64(timeSpan))));
 
-    std::printf("generated %s: %lld directories, %lld files, %lld bytes\n", qPrintable(root),
-                qlonglong(dirs), qlonglong(files), qlonglong(bytes));
+    std::printf("generated %s: %lld directories (deepest level %d), %lld files, %lld bytes\n",
+                qPrintable(root), qlonglong(dirs), *std::max_element(levels.cbegin(), levels.cend()),
+                qlonglong(files), qlonglong(bytes));
     return 0;
 }
 
