@@ -1115,6 +1115,16 @@ void TestFileOps::treeCallCarriesItsError_data()
     QTest::newRow("read a FIFO") << "openRead" << QByteArray("fifo") << int(EMFILE) << 0;
     QTest::newRow("read a folder") << "openRead" << QByteArray("dir") << int(EMFILE) << 0;
     QTest::newRow("read a missing file") << "openRead" << QByteArray("none") << int(EMFILE) << int(ENOENT);
+    QTest::newRow("open a FIFO in its folder") << "openReadAt" << QByteArray("fifo") << int(EMFILE) << 0;
+    QTest::newRow("open a missing file in its folder")
+        << "openReadAt" << QByteArray("none") << int(EMFILE) << int(ENOENT);
+    QTest::newRow("open a FIFO for a copy") << "openForCopy" << QByteArray("fifo") << int(EMFILE) << 0;
+    QTest::newRow("open a missing file for a copy")
+        << "openForCopy" << QByteArray("none") << int(EACCES) << int(ENOENT);
+    // The copy's folder check is the caller's: one that made its look again
+    // level by level for want of descriptors leaves EMFILE behind.
+    QTest::newRow("copy into a folder no longer in place")
+        << "copyAt" << QByteArray("file") << int(EMFILE) << int(ENOENT);
 }
 
 void TestFileOps::treeCallCarriesItsError()
@@ -1166,6 +1176,19 @@ void TestFileOps::treeCallCarriesItsError()
         result = tree.setGroup(rel, ::getegid());
     } else if (call == "openRead") {
         result = tree.openRead(rel, &st, true);
+    } else if (call == "openReadAt") {
+        result = FsTree::openReadAt(tree.rootFd(), rel.constData(), &st, true);
+    } else if (call == "openForCopy") {
+        result = FsTree::openForCopy(tree.rootFd(), rel.constData(), &st);
+    } else if (call == "copyAt") {
+        const FsCopy::Outcome outcome =
+            FsCopy::copyAt(tree.rootFd(), rel.constData(), tree.rootFd(), "copied", false, {}, -1, false, nullptr,
+                           nullptr, [stale] {
+                               errno = stale;
+                               return false;
+                           });
+        QCOMPARE(outcome.result, FsCopy::Result::Failed);
+        result = FsResult::failed(outcome.error);
     } else {
         QFAIL("unknown call");
     }
@@ -1176,6 +1199,7 @@ void TestFileOps::treeCallCarriesItsError()
     // Nothing changed.
     QVERIFY(exists(root + "/ro/f"));
     QVERIFY(!exists(root + "/moved"));
+    QVERIFY(!exists(root + "/copied"));
     QVERIFY(QFileInfo(root + "/link").isSymLink());
     QCOMPARE(contentOf(root + "/file"), QByteArray("bytes"));
 }

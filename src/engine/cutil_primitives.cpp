@@ -76,7 +76,7 @@ bool CUtilSupport::copyPrimitive(CUtil *util, const QString &source, const QStri
         QByteArray name;
         const int dir = tree ? tree->parentFd(rel, &name).fd : -1;
         const bool ok = dir >= 0 && ::faccessat(dir, name.constData(), R_OK, 0) == 0
-                        && FsTree::linkOwnerMayRead(dir, name.constData());
+                        && FsTree::linkOwnerMayRead(dir, name.constData()).ok();
         util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
                                  destination);
         return ok;

@@ -229,7 +229,7 @@ bool CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64
     QByteArray name;
     const int dir = parentInPlaceOf(path, &name);
     struct stat before;
-    const int fd = dir < 0 ? -1 : FsTree::openReadAt(dir, name.constData(), &before, false);
+    const int fd = dir < 0 ? -1 : FsTree::openReadAt(dir, name.constData(), &before, false).fd;
     if (fd < 0 || FsStamp::of(before) != expected) {
         if (fd >= 0)
             ::close(fd);

@@ -67,8 +67,7 @@ struct OpenAsUser
     gid_t gid = 0;
     std::vector<gid_t> groups;
     struct stat *st = nullptr;
-    int fd = -1;
-    int error = 0;
+    FsResult opened; // the descriptor, or why there is none
 };
 
 void *openAsUser(void *arg)
@@ -91,38 +90,32 @@ void *openAsUser(void *arg)
         taken = ::syscall(SYS_setfsuid, uid_t(-1)) == uid;
     }
     if (!taken) {
-        job->error = EPERM;
+        job->opened = FsResult::failed(EPERM);
         return nullptr;
     }
-    job->fd = FsTree::openReadAt(job->dirFd, job->name, job->st, true);
-    job->error = errno;
+    job->opened = FsTree::openReadAt(job->dirFd, job->name, job->st, true);
     return nullptr;
 }
 
 // Opens the entry name of dirFd for reading, a link followed, as the user
-// uid (root only can): -1 when he may not, when the user database does not
-// know him, or when no thread could be made.
-int openReadAs(uid_t uid, int dirFd, const char *name, struct stat *st)
+// uid (root only can): a failure when he may not, when the user database
+// does not know him (EACCES), or when no thread could be made.
+FsResult openReadAs(uid_t uid, int dirFd, const char *name, struct stat *st)
 {
     OpenAsUser job;
     job.groups = groupsOf(uid, &job.gid);
-    if (job.groups.empty()) {
-        errno = EACCES; // nothing is known of what he may read
-        return -1;
-    }
+    if (job.groups.empty())
+        return FsResult::failed(EACCES); // nothing is known of what he may read
     job.dirFd = dirFd;
     job.name = name;
     job.uid = uid;
     job.st = st;
     pthread_t thread;
     const int started = ::pthread_create(&thread, nullptr, openAsUser, &job);
-    if (started != 0) {
-        errno = started;
-        return -1;
-    }
+    if (started != 0)
+        return FsResult::failed(started);
     ::pthread_join(thread, nullptr);
-    errno = job.error;
-    return job.fd;
+    return job.opened;
 }
 
 
@@ -172,26 +165,25 @@ bool FsTree::userMayRead(uid_t uid, int fd)
     return allowed;
 }
 
-int FsTree::openForCopy(int dirFd, const char *name, struct stat *st)
+FsResult FsTree::openForCopy(int dirFd, const char *name, struct stat *st)
 {
     struct stat link;
     if (::fstatat(dirFd, name, &link, AT_SYMLINK_NOFOLLOW) != 0)
-        return -1;
+        return FsResult::failed(errno);
     const uid_t me = ::geteuid();
     const bool others = S_ISLNK(link.st_mode) && link.st_uid != me;
-    int fd;
+    FsResult opened;
     if (others && me == 0) {
-        fd = openReadAs(link.st_uid, dirFd, name, st);
+        opened = openReadAs(link.st_uid, dirFd, name, st);
     } else {
-        fd = openReadAt(dirFd, name, st, true);
-        if (fd >= 0 && others && !userMayRead(link.st_uid, fd)) {
-            ::close(fd);
-            fd = -1;
-            errno = EACCES;
+        opened = openReadAt(dirFd, name, st, true);
+        if (opened && others && !userMayRead(link.st_uid, opened.fd)) {
+            ::close(opened.fd);
+            opened = FsResult::failed(EACCES);
         }
     }
-    if (fd < 0)
-        return -1;
+    if (!opened)
+        return opened;
     // Still what was judged: the same link, of the same owner, or the very
     // file opened.
     struct stat again;
@@ -201,21 +193,20 @@ int FsTree::openForCopy(int dirFd, const char *name, struct stat *st)
                                     && again.st_ino == link.st_ino && again.st_uid == link.st_uid
                               : again.st_dev == st->st_dev && again.st_ino == st->st_ino);
     if (!same) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
+        ::close(opened.fd);
+        return FsResult::failed(EACCES);
     }
-    return fd;
+    return opened;
 }
 
-bool FsTree::linkOwnerMayRead(int dirFd, const char *name)
+FsResult FsTree::linkOwnerMayRead(int dirFd, const char *name)
 {
     struct stat st;
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) || st.st_uid == ::geteuid())
-        return true;
-    const int fd = openForCopy(dirFd, name, &st);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+        return FsResult::done();
+    const FsResult opened = openForCopy(dirFd, name, &st);
+    if (!opened)
+        return opened;
+    ::close(opened.fd);
+    return FsResult::done();
 }

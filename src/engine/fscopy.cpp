@@ -395,10 +395,13 @@ Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *nam
 {
     struct stat st;
     // A link is followed only as its owner could follow it.
-    const int in = knownRegular ? FsTree::openReadAt(fromDir, fromName, &st, true, false)
-                                : FsTree::openForCopy(fromDir, fromName, &st);
-    if (in < 0)
+    const FsResult opened = knownRegular ? FsTree::openReadAt(fromDir, fromName, &st, true, false)
+                                         : FsTree::openForCopy(fromDir, fromName, &st);
+    if (!opened) {
+        errno = opened.error;
         return Result::Failed;
+    }
+    const int in = opened.fd;
     if (source)
         *source = FsStamp::of(st);
 
@@ -431,9 +434,13 @@ Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *nam
     }
     ::close(in);
     // The directory may have been moved away meanwhile: the copy then
-    // never takes a name there.
-    if (result == Result::Done && inPlace && !inPlace())
+    // never takes a name there. The check is the caller's, and may leave
+    // any errno behind (an EMFILE of a look it made again level by level):
+    // the failure is the directory's.
+    if (result == Result::Done && inPlace && !inPlace()) {
         result = Result::Failed;
+        errno = ENOENT;
+    }
     const mode_t wanted = madeMode(mode < 0 ? st.st_mode : (S_IFREG | mode_t(mode)));
     if (result == Result::Done) {
         struct stat made;

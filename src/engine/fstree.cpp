@@ -280,8 +280,9 @@ FsResult FsTree::dirFd(const QByteArray &rel)
     if (fd < 0 && outOfDescriptors(errno)) {
         // Once more with fewer held open; the level it started from may
         // be among those closed.
+        const int shortage = errno;
         if (!relieveAll())
-            return FsResult::failed(errno);
+            return FsResult::failed(shortage);
         fd = openBelow(m_rootFd, rel);
     }
     if (fd < 0)

@@ -232,7 +232,8 @@ public:
     // The same for the entry name of the directory dirFd. Without lookFirst
     // the file is opened at once, without following a link, and closed again
     // unless it is a regular file: for an entry already seen to be one.
-    static int openReadAt(int dirFd, const char *name, struct stat *st, bool follow, bool lookFirst = true);
+    // Anything but a regular file fails without an error of its own (0).
+    static FsResult openReadAt(int dirFd, const char *name, struct stat *st, bool follow, bool lookFirst = true);
 
     // Whether the user uid could open the file open at fd for reading
     // himself: every directory on its path searchable and the file readable
@@ -249,14 +250,14 @@ public:
     // descriptor. Any other user cannot take another's ids: the link is
     // opened only when userMayRead says its owner could. The name is looked
     // at again once opened, so that a link put in its place meanwhile was
-    // judged too. -1 when it may not or cannot be opened (errno EACCES when
-    // the owner may not). A copy never hands anyone the bytes of a file he
-    // could not read; a link of the running user's own, and anything that
-    // is no link, are opened as ever.
-    static int openForCopy(int dirFd, const char *name, struct stat *st);
-    // Whether openForCopy would open the entry (it is opened, then closed):
-    // what a test run asks.
-    static bool linkOwnerMayRead(int dirFd, const char *name);
+    // judged too. A failure when it may not or cannot be opened (EACCES
+    // when the owner may not). A copy never hands anyone the bytes of a file
+    // he could not read; a link of the running user's own, and anything
+    // that is no link, are opened as ever.
+    static FsResult openForCopy(int dirFd, const char *name, struct stat *st);
+    // Done when openForCopy would open the entry (it is opened, then
+    // closed), else its failure: what a test run asks.
+    static FsResult linkOwnerMayRead(int dirFd, const char *name);
 
     // Writes everything written to the file system that holds the directory
     // at rel (the root's by default) to the disk (syncfs); false when that

@@ -180,33 +180,40 @@ FsResult FsTree::openRead(const QByteArray &rel, struct stat *st, bool follow)
 {
     QByteArray name;
     FsResult dir = parentFd(rel, &name);
-    // Anything but a regular file is refused without an error of its own.
-    errno = 0;
-    FsResult file = dir ? FsResult::of(openReadAt(dir.fd, name.constData(), st, follow)) : dir;
+    FsResult file = dir ? openReadAt(dir.fd, name.constData(), st, follow) : dir;
     if (!file && dir && outOfDescriptors(file.error) && relieveAll()) {
         dir = parentFd(rel, &name);
-        errno = 0;
-        file = dir ? FsResult::of(openReadAt(dir.fd, name.constData(), st, follow)) : dir;
+        file = dir ? openReadAt(dir.fd, name.constData(), st, follow) : dir;
     }
     return file;
 }
 
-int FsTree::openReadAt(int dir, const char *name, struct stat *st, bool follow, bool lookFirst)
+FsResult FsTree::openReadAt(int dir, const char *name, struct stat *st, bool follow, bool lookFirst)
 {
     if (!lookFirst)
         follow = false;
-    // Look before opening: a FIFO would block, a device might act.
-    if (lookFirst && (::fstatat(dir, name, st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st->st_mode)))
-        return -1;
+    // Look before opening: a FIFO would block, a device might act. Anything
+    // but a regular file is refused without an error of its own.
+    if (lookFirst) {
+        if (::fstatat(dir, name, st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+            return FsResult::failed(errno);
+        if (!S_ISREG(st->st_mode))
+            return FsResult::failed(0);
+    }
     const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0)
-        return -1;
-    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        return FsResult::failed(errno);
+    if (::fstat(fd, st) != 0) {
+        const int error = errno;
         ::close(fd);
-        return -1;
+        return FsResult::failed(error);
+    }
+    if (!S_ISREG(st->st_mode)) {
+        ::close(fd);
+        return FsResult::failed(0);
     }
     ::fcntl(fd, F_SETFL, 0); // back to blocking reads
-    return fd;
+    return FsResult::done(fd);
 }
 
 void FsTree::setSyncHook(const std::function<void(dev_t)> &hook)
