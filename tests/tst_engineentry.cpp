@@ -58,6 +58,7 @@ private slots:
     void pathsMadeFromNames_data();
     void pathsMadeFromNames();
     void copiedEntriesByIdentity();
+    void entriesByIdentityWithValuesAndFolders();
     void lookPoolRunsEveryCallOnce_data();
     void lookPoolRunsEveryCallOnce();
 };
@@ -260,6 +261,59 @@ void TestEngineEntry::copiedEntriesByIdentity()
     ::close(again);
     for (const EngineEntry &entry : std::as_const(later))
         QVERIFY(!set.contains(entry));
+}
+
+// The engine's per-job records keep values by entry, and ask whether an
+// entry or a folder it lies in is recorded, without making a path.
+void TestEngineEntry::entriesByIdentityWithValuesAndFolders()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a/b")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("c")));
+    const EngineEntry root(dir.path());
+    const EngineEntry a = EngineEntry::namedIn(root, "a");
+    const EngineEntry b = EngineEntry::namedIn(a, "b");
+    const EngineEntry f = EngineEntry::namedIn(b, "f");
+    const EngineEntry c = EngineEntry::namedIn(root, "c");
+    const EngineEntry apart = EngineEntry::namedIn(root, "a");
+
+    EntrySet folders;
+    QVERIFY(!folders.containsAtOrAbove(f));
+    folders.insert(a);
+    QVERIFY(folders.containsAtOrAbove(a));
+    QVERIFY(folders.containsAtOrAbove(b));
+    QVERIFY(folders.containsAtOrAbove(f));
+    QVERIFY(!folders.containsAtOrAbove(c));
+    QVERIFY(!folders.containsAtOrAbove(root));
+    // Another entry of the same path, and what lies in it, are others.
+    QVERIFY(!folders.containsAtOrAbove(apart));
+    QVERIFY(!folders.containsAtOrAbove(EngineEntry::namedIn(apart, "b")));
+    // An entry made from a path lies in no folder of the set.
+    QVERIFY(!folders.containsAtOrAbove(EngineEntry(dir.filePath(QStringLiteral("a/b")))));
+
+    EntryMap<int> values;
+    QVERIFY(!values.find(b));
+    values.insert(b, 1);
+    values.insert(b, 2);
+    values.insert(EngineEntry(), 3);
+    QCOMPARE(values.size(), qsizetype(1));
+    QList<EngineEntry> copies{b};
+    QVERIFY(values.find(copies.first()));
+    QCOMPARE(*values.find(copies.first()), 2);
+    QVERIFY(!values.contains(EngineEntry::namedIn(a, "b")));
+    QVERIFY(!values.contains(f));
+    // The map keeps the names it holds: a name made later never takes the
+    // place of one whose entries are all gone.
+    EntryMap<int> kept;
+    {
+        const EngineEntry gone = EngineEntry::namedIn(root, "gone");
+        kept.insert(gone, 7);
+    }
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(!kept.contains(EngineEntry::namedIn(root, "gone")));
+    kept.clear();
+    QVERIFY(kept.isEmpty());
 }
 
 void TestEngineEntry::lookPoolRunsEveryCallOnce_data()

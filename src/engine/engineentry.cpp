@@ -312,6 +312,11 @@ QFile::Permissions EngineEntry::permissions() const
     return result;
 }
 
+void EngineEntry::release(Name *name)
+{
+    ::release(name);
+}
+
 void EntrySet::insert(const EngineEntry &entry)
 {
     if (!entry.m_name || m_names.contains(entry.m_name))
@@ -323,6 +328,17 @@ void EntrySet::insert(const EngineEntry &entry)
 bool EntrySet::contains(const EngineEntry &entry) const
 {
     return entry.m_name && m_names.contains(entry.m_name);
+}
+
+bool EntrySet::containsAtOrAbove(const EngineEntry &entry) const
+{
+    if (m_names.isEmpty())
+        return false;
+    for (EngineEntry::Name *name = entry.m_name; name; name = name->parent) {
+        if (m_names.contains(name))
+            return true;
+    }
+    return false;
 }
 
 void EntrySet::clear()

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -130,6 +131,12 @@ public:
 
 private:
     friend class EntrySet;
+    template <typename T>
+    friend class EntryMap;
+    // A reference more to name, and one dropped (with the name once it was
+    // the last).
+    static void hold(Name *name) { name->ref.ref(); }
+    static void release(Name *name);
     void look();
     void lookAt(int directoryFd, const char *name);
 
@@ -166,12 +173,63 @@ public:
     // An entry made by the default constructor is never held.
     void insert(const EngineEntry &entry);
     bool contains(const EngineEntry &entry) const;
+    // Whether the set holds the entry or one of the directories it was
+    // found in (an entry made from a path has none).
+    bool containsAtOrAbove(const EngineEntry &entry) const;
+    bool isEmpty() const { return m_names.isEmpty(); }
     qsizetype size() const { return m_names.size(); }
     void reserve(qsizetype size) { m_names.reserve(size); }
     void clear();
 
 private:
     QSet<EngineEntry::Name *> m_names; // one reference each
+};
+
+// A value for each entry held, with the identity EntrySet gives entries.
+template <typename T>
+class EntryMap
+{
+public:
+    EntryMap() = default;
+    EntryMap(const EntryMap &) = delete;
+    EntryMap &operator=(const EntryMap &) = delete;
+    ~EntryMap() { clear(); }
+
+    // Gives the entry its value, in place of the one it had; an entry made
+    // by the default constructor is never held.
+    void insert(const EngineEntry &entry, const T &value)
+    {
+        EngineEntry::Name *name = entry.m_name;
+        if (!name)
+            return;
+        const auto it = m_values.find(name);
+        if (it != m_values.end()) {
+            *it = value;
+            return;
+        }
+        EngineEntry::hold(name);
+        m_values.insert(name, value);
+    }
+    // The entry's value, or null when it has none.
+    const T *find(const EngineEntry &entry) const
+    {
+        if (!entry.m_name)
+            return nullptr;
+        const auto it = m_values.constFind(entry.m_name);
+        return it == m_values.constEnd() ? nullptr : &it.value();
+    }
+    bool contains(const EngineEntry &entry) const { return find(entry) != nullptr; }
+    bool isEmpty() const { return m_values.isEmpty(); }
+    qsizetype size() const { return m_values.size(); }
+    void clear()
+    {
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+            EngineEntry::release(it.key());
+        m_values.clear();
+    }
+
+private:
+    QHash<EngineEntry::Name *, T> m_values; // one reference each
 };
 
 #endif
