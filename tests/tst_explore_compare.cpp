@@ -708,7 +708,9 @@ void TestExploreCompare::kindMismatchPairs()
     // dates; nothing is fixed, and what the Where directory holds is no
     // leftover.
     QCOMPARE(sorted(rel(e.util->m_toWhereList, what)), (QStringList{"/x", "/y"}));
-    QCOMPARE(e.util->m_kindMismatches, (QSet<QString>{what + "/x", what + "/y"}));
+    QCOMPARE(e.util->m_kindMismatches.size(), qsizetype(2));
+    for (const EngineEntry &entry : std::as_const(*e.util->m_toWhereList))
+        QVERIFY(e.util->m_kindMismatches.contains(entry));
     QVERIFY(e.util->m_toFixList->isEmpty());
     QVERIFY(e.util->m_toWhatList->isEmpty());
     QVERIFY(e.util->m_whereOnlyList->isEmpty());

@@ -425,7 +425,7 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
             // Only a folder that this job changed: archives are never
             // deleted, and what the job kept (by its options, a link to a
             // directory, a directory not empty) did not change its folder.
-            if (isInArchives(entry.absoluteFilePath()) || !m_removed.contains(entry.absoluteFilePath()))
+            if (!m_removed.contains(entry) || isInArchives(entry.absoluteFilePath()))
                 continue;
             last = mapPath(entry.absolutePath(), whereDir, whatDir);
             directories.insert(last);

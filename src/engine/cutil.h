@@ -244,8 +244,9 @@ public:
     // False when a Move job's copies could not be made durable: it then
     // removes nothing.
     bool m_copiesDurable = true;
-    // Source paths whose copy failed in this job (file operations).
-    QSet<QString> m_failedCopies;
+    // The entries whose copy failed in this job (file operations), which
+    // the lists they were copied from and the explored trees share.
+    EntrySet m_failedCopies;
     // The entries copied in this job (a test run's copies included), which
     // the lists they were copied from and the explored trees share.
     EntrySet m_copiedFiles;
@@ -262,9 +263,16 @@ public:
     // hidden files count as removed, as the real run removes them first). A
     // real run keeps its removals for a Mirror job's directory step only.
     // The directories are kept as a tree of names (a deep chain made costs
-    // its names, not a path per folder).
+    // its names, not a path per folder); the removals as the entries
+    // removed (of the lists the removal steps walk), and in a test run by
+    // their paths too, in m_testRunPlan.
     PathTree m_madeDirs;
-    QSet<QString> m_removed;
+    EntrySet m_removed;
+    // A test run's record, by path, of what it says the run changes, for
+    // the view of the disk its later steps take (cutil_testrun.cpp): the
+    // paths it removes (the engine's hidden files among them) are the set.
+    // A tree of names: a deep chain costs its names, not a path per folder.
+    PathTree m_testRunPlan;
     // The archive directories this job made, parents first, with the modes
     // they get once filled.
     struct ArchiveDirectory
@@ -281,22 +289,22 @@ public:
     // move fails, so that the next file looks again.
     QString m_archiveFolderReady;
     QString m_archiveParentReady;
-    // What paths whose Where twin is of another kind (a directory against
-    // anything else): never copied over, fixed or removed; the copy step
-    // names each with one error line.
-    QSet<QString> m_kindMismatches;
+    // The What entries whose Where twin is of another kind (a directory
+    // against anything else): never copied over, fixed or removed, nor is
+    // anything below them; the copy step names each with one error line.
+    EntrySet m_kindMismatches;
     // Top-level What entries whose names begin with the archives folder's:
     // never explored below, copied or removed; the copy step names each
     // with one error line, since their copies would land among Where's
     // archives.
-    QSet<QString> m_whatArchives;
-    // What paths whose Where twin is the very same file (a bind mount, a
-    // hard link across the trees): never copied or removed.
-    QSet<QString> m_sameFiles;
+    EntrySet m_whatArchives;
+    // The What entries whose Where twin is the very same file (a bind
+    // mount, a hard link across the trees): never copied or removed.
+    EntrySet m_sameFiles;
     // For every copy that is to replace an existing file (by its source
-    // path): that file as exploring saw it. A file changed since is not
+    // entry): that file as exploring saw it. A file changed since is not
     // replaced.
-    QHash<QString, FsSeen> m_replacing;
+    EntryMap<FsSeen> m_replacing;
     // The change times this job's own removals gave files that kept other
     // names, by inode and the change time before: a file whose other name
     // went is still the file exploring saw.
@@ -325,7 +333,11 @@ public:
     QHash<const QList<EngineEntry> *, QStringList> m_unlistable;
 
 private:
-    bool removePrimitive(const QString &path, const QString &parent, bool directory);
+    bool removePrimitive(const QString &path, const QString &parent, bool directory,
+                         const EngineEntry *entry = nullptr);
+    // Records a removal made, or in a test run named (cutil_testrun.cpp):
+    // entry, when given, is what the removal steps' lists hold of it.
+    void noteRemoved(const EngineEntry *entry, const QString &path);
     // Records an archive directory just made, with the mode of its Where
     // twin (kept private when that cannot be looked at).
     void noteArchiveDirectory(const QString &path);

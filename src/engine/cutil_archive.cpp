@@ -129,8 +129,7 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
                 if (logFailed())
                     return;
                 m_logFile->addLine(tr("Deleting : "), path);
-                if (type() == Mirror)
-                    m_removed.insert(path);
+                noteRemoved(&entry, path);
                 addDone(entry.size());
                 continue;
             }
@@ -139,12 +138,12 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
                 // copied (a link: still that link), as a Move removes.
                 const bool removed = entry.isSymLink() ? removeLinkAsSeen(path, entry.seen(), entry.size())
                                                        : removeMovedFile(path, copied, entry.size());
-                if (removed && type() == Mirror)
-                    m_removed.insert(path);
+                if (removed)
+                    noteRemoved(&entry, path);
                 continue;
             }
         }
-        if (removeFile(path))
+        if (removePrimitive(path, parentOf(path), false, &entry))
             addDone(entry.size());
     }
 }

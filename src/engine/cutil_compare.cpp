@@ -193,7 +193,7 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
             continue;
         }
         // Named like Where's archives: the copy step names it and refuses.
-        if (!m_whatArchives.isEmpty() && m_whatArchives.contains(path())) {
+        if (m_whatArchives.contains(entry)) {
             take(entry, twinAt);
             append(toWhere, entry);
             continue;
@@ -211,7 +211,7 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         // the other. The copy step names the pair; nothing is replaced,
         // fixed or removed for it.
         if (!isRoot && kindsDiffer(entry, twin)) {
-            m_kindMismatches.insert(path());
+            m_kindMismatches.insert(entry);
             if (isRealDirectory(twin))
                 whereMismatchedDirs.append(keyOf(entry, whatRoot, whatPrefix));
             append(toWhere, entry);
@@ -222,7 +222,7 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         // copying it onto itself or removing it would lose it.
         if (!entry.isDir() && entry.inode() != 0 && entry.inode() == twin.inode()
             && isSameFile(path(), twin.absoluteFilePath())) {
-            m_sameFiles.insert(path());
+            m_sameFiles.insert(entry);
             continue;
         }
 
@@ -233,20 +233,20 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
             if (dates == 0) {
                 append(toWhere, entry);
                 toWhere->last().setPaired(true);
-                m_replacing.insert(path(), twin.seen());
+                m_replacing.insert(entry, twin.seen());
                 continue;
             }
             if (dates == 2) {
                 append(toWhat, twin);
                 toWhat->last().setPaired(true);
-                m_replacing.insert(twin.absoluteFilePath(), entry.seen());
+                m_replacing.insert(twin, entry.seen());
                 continue;
             }
         }
         if (bySize && !compareSizes(entry, twin)) {
             append(toWhere, entry);
             toWhere->last().setPaired(true);
-            m_replacing.insert(path(), twin.seen());
+            m_replacing.insert(entry, twin.seen());
             continue;
         }
         if (byPermissions && !comparePermissions(entry, twin))

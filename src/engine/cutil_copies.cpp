@@ -155,7 +155,6 @@ public:
             return true; // a line could not be written: this copy never starts
         Pending p;
         p.entry = entry;
-        p.path = path;
         p.destination = destination;
         p.size = entry.size();
         p.slot.reset(new CopySlot);
@@ -204,7 +203,6 @@ private:
     {
         std::unique_ptr<CopySlot> slot;
         EngineEntry entry;
-        QString path;
         QString destination;
         qint64 size = 0;
         bool submitted = false;
@@ -294,11 +292,11 @@ private:
         }
         switch (p.slot->result) {
         case FsCopy::Result::Stopped:
-            m_util->m_failedCopies.insert(p.path);
+            m_util->m_failedCopies.insert(p.entry);
             break;
         case FsCopy::Result::Failed:
             m_util->m_logFile->addLine(CUtil::tr("Error while copying : "), p.destination);
-            m_util->m_failedCopies.insert(p.path);
+            m_util->m_failedCopies.insert(p.entry);
             break;
         case FsCopy::Result::Done:
             m_util->m_logFile->addLine(CUtil::tr("Copying : "), p.destination);
@@ -389,10 +387,10 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
 
         // A directory paired with a file (or the other way round): nothing
         // is made, copied or fixed, and the pair is named once.
-        if (m_kindMismatches.contains(path) || m_whatArchives.contains(path)) {
+        if (m_kindMismatches.contains(entry) || m_whatArchives.contains(entry)) {
             catchUp();
             m_logFile->addLine(tr("Error while copying : "), destination);
-            m_failedCopies.insert(path);
+            m_failedCopies.insert(entry);
             continue;
         }
 
@@ -404,7 +402,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             const QString name = nameOf(destination);
             if (guard.isAnothers(mappedParent)) {
                 m_logFile->addLine(tr("Error while copying : "), destination);
-                m_failedCopies.insert(path);
+                m_failedCopies.insert(entry);
                 continue;
             }
             if (!guard.isSafeDirectory(mappedParent)) {
@@ -444,13 +442,13 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // it with the entry (on a case-insensitive volume another name may
         // stand for the same file); any other copy refuses a taken name.
         const bool replace = entry.isPaired();
-        const auto replacing = replace ? m_replacing.constFind(path) : m_replacing.constEnd();
+        const FsSeen *replacing = replace ? m_replacing.find(entry) : nullptr;
         FsSeen ownExpected;
-        if (replacing != m_replacing.constEnd()) {
-            ownExpected = replacing.value();
+        if (replacing) {
+            ownExpected = *replacing;
             ownExpected.ctime = withOwnChanges(quint64(ownExpected.ino), ownExpected.ctime);
         }
-        const FsSeen *expected = replacing == m_replacing.constEnd() ? nullptr : &ownExpected;
+        const FsSeen *expected = replacing ? &ownExpected : nullptr;
         // A real run's copy tests these itself: it needs its directory,
         // copies only a regular file or a link to one, and a new file never
         // takes a taken name.
@@ -463,7 +461,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         if (refused) {
             catchUp();
             m_logFile->addLine(tr("Error while copying : "), destination);
-            m_failedCopies.insert(path);
+            m_failedCopies.insert(entry);
             continue;
         }
         // The copy gets the explored permissions and its source's time
@@ -487,7 +485,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
                                    entry.isFile() && !entry.isSymLink(), expected, open.switcher());
         }
         if (!copied) {
-            m_failedCopies.insert(path);
+            m_failedCopies.insert(entry);
             continue;
         }
         m_copiedFiles.insert(entry);

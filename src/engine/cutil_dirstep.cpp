@@ -53,8 +53,8 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
                 if (tree && tree->stat(rel, &named, false) && S_ISREG(named.st_mode) && named.st_nlink > 1)
                     ++removedNames[qMakePair(quint64(named.st_dev), quint64(named.st_ino))];
             };
-            for (const QString &removed : std::as_const(m_removed))
-                count(removed);
+            for (const qsizetype removed : m_testRunPlan.sorted())
+                count(m_testRunPlan.path(removed));
             for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
                 if (entry.isPaired() && m_copiedFiles.contains(entry))
                     count(mapPath(entry.absoluteFilePath(), m_whatToBackup, m_whereToBackup));

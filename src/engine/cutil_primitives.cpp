@@ -209,7 +209,8 @@ bool CUtil::makePath(QDir directory, QString relativePath)
 
 // One removal: in a test run the checks that tell whether the real run
 // could make it, else the call through the held tree; one line either way.
-bool CUtil::removePrimitive(const QString &path, const QString &parent, bool directory)
+// entry: what is removed, when it is an entry of a list the job walks.
+bool CUtil::removePrimitive(const QString &path, const QString &parent, bool directory, const EngineEntry *entry)
 {
     if (logFailed())
         return false;
@@ -219,8 +220,6 @@ bool CUtil::removePrimitive(const QString &path, const QString &parent, bool dir
         // opened for it.
         ok = (!directory || emptyAfterTestRemovals(this, path))
              && writableInTestRun(this, parent, true);
-        if (ok)
-            m_removed.insert(path);
     } else {
         QByteArray rel;
         FsTree *tree = treeOf(path, &rel);
@@ -236,11 +235,19 @@ bool CUtil::removePrimitive(const QString &path, const QString &parent, bool dir
         }
         if (ok && dropped.valid)
             noteOwnChange(quint64(dropped.ino), dropped.before, dropped.after);
-        if (ok && type() == Mirror)
-            m_removed.insert(path);
     }
+    if (ok)
+        noteRemoved(entry, path);
     m_logFile->addLine(ok ? tr("Deleting : ") : tr("Error while deleting : "), path);
     return ok;
+}
+
+void CUtil::noteRemoved(const EngineEntry *entry, const QString &path)
+{
+    if (isTestRun())
+        m_testRunPlan.insert(path);
+    if (entry && type() == Mirror)
+        m_removed.insert(*entry);
 }
 
 bool CUtil::removeDir(QDir directory, QString name)

@@ -15,20 +15,6 @@ using namespace CUtilSupport;
 
 namespace {
 
-// Whether path is one of paths or lies below one of them.
-bool atOrBelowAny(const QString &path, const QSet<QString> &paths)
-{
-    if (paths.isEmpty())
-        return false;
-    if (paths.contains(path))
-        return true;
-    for (qsizetype i = path.indexOf(QLatin1Char('/'), 1); i > 0; i = path.indexOf(QLatin1Char('/'), i + 1)) {
-        if (paths.contains(path.left(i)))
-            return true;
-    }
-    return false;
-}
-
 // Whether two files hold the same bytes, both read through the held trees
 // and neither through a link. firstSeen receives the stamp of the first as
 // it was opened, before its bytes were read.
@@ -75,7 +61,9 @@ void CUtil::removeDirectoryEntry(const EngineEntry &entry)
         m_logFile->addLine(tr("Error while deleting : "), path);
         return;
     }
-    removeDir(QDir(parentOf(path)), nameOf(path));
+    // As removeDir(), the entry recorded with its removal.
+    const QString parent = QDir(parentOf(path)).absolutePath();
+    removePrimitive(joined(parent, nameOf(path)), parent, true, &entry);
 }
 
 // Drops the explored root, which therefore stays, and removes the rest.
@@ -119,9 +107,8 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             const EngineEntry &entry = list->at(i);
             if (entry.isDir())
                 continue;
-            const QString path = entry.absoluteFilePath();
             // Nothing is removed unless the copies reached the disk.
-            if (m_failedCopies.contains(path) || !m_copiesDurable)
+            if (m_failedCopies.contains(entry) || !m_copiesDurable)
                 continue;
             if (m_copiedFiles.contains(entry)) {
                 twinOf[i] = m_whereList->size();
@@ -150,8 +137,8 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
         // One side of a pair of two kinds, or anything below it: neither
         // side is touched. Nor is what the copy step refused to put among
         // Where's archives, nor a file that is its own twin.
-        if (atOrBelowAny(path, m_kindMismatches) || m_whatArchives.contains(path)
-            || m_sameFiles.contains(path)) {
+        if (m_kindMismatches.containsAtOrAbove(entry) || m_whatArchives.contains(entry)
+            || m_sameFiles.contains(entry)) {
             m_logFile->addLine(kept, path);
             continue;
         }
@@ -159,7 +146,7 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
             removeDirectoryEntry(entry);
             continue;
         }
-        if (m_failedCopies.contains(path) || (move && twinOf.at(i) < 0)) {
+        if (m_failedCopies.contains(entry) || (move && twinOf.at(i) < 0)) {
             m_logFile->addLine(kept, path);
             continue;
         }
@@ -200,7 +187,7 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
                 continue;
             }
         }
-        if (removeFile(path))
+        if (removePrimitive(path, parentOf(path), false, &entry))
             addDone(entry.size());
     }
 }

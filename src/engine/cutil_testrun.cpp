@@ -14,7 +14,7 @@ Kind plannedKindAt(CUtil *util, const QString &path)
     // only what the run puts there.
     if (util->m_madeDirs.contains(path))
         return Kind::Directory;
-    if (util->m_removed.contains(path) || util->m_madeDirs.contains(parentOf(path)))
+    if (util->m_testRunPlan.contains(path) || util->m_madeDirs.contains(parentOf(path)))
         return Kind::Missing;
     return kindAt(util, path);
 }
@@ -65,8 +65,15 @@ bool emptyAfterTestRemovals(CUtil *util, const QString &path)
     QList<QByteArray> names;
     if (!tree || !tree->readNames(rel, &names))
         return false; // nothing known about it: taken as not empty
+    // Each name looked for below the folder's own node (the file-system
+    // root's entries by their paths: "/" is a name of its own there).
+    const PathTree &removed = util->m_testRunPlan;
+    const bool byNode = !path.endsWith(QLatin1Char('/'));
+    const qsizetype folder = byNode && !names.isEmpty() ? removed.find(path) : -1;
     for (const QByteArray &name : std::as_const(names)) {
-        if (!util->m_removed.contains(joined(path, FsName::decode(name))))
+        const QString decoded = FsName::decode(name);
+        const qsizetype node = byNode ? removed.childOf(folder, decoded) : removed.find(joined(path, decoded));
+        if (node < 0 || !removed.inSet(node))
             return false;
     }
     return true;

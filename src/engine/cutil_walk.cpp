@@ -373,7 +373,7 @@ bool CUtil::exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<
             if (whatTop && name.startsWith(archivesName)) {
                 const bool directory = child.isDir() || child.isSymLink();
                 if (isAcceptedCompiled(child, directory ? *walk.dirPatterns : *walk.filePatterns, &walk)) {
-                    m_whatArchives.insert(child.absoluteFilePath());
+                    m_whatArchives.insert(child);
                     out->append(child);
                 }
                 continue;

@@ -36,6 +36,12 @@ public:
     qsizetype size() const { return m_size; }
     void clear();
 
+    // The node of parent's path with name added, or -1 when it was never
+    // made (or parent is -1): a walk down the tree costs a name a level.
+    qsizetype childOf(qsizetype parent, QStringView name) const
+    {
+        return parent < 0 ? -1 : child(parent, name);
+    }
     // The node's parent (the path without its last name), -1 for a top one.
     qsizetype parent(qsizetype node) const { return m_nodes.at(node).parent; }
     bool inSet(qsizetype node) const { return m_nodes.at(node).inSet; }
