@@ -107,7 +107,17 @@ void CUtil::exploreBothTrees(const QString &whatDir, const QString &whereDir)
     // What the helper's walk threw (memory exhausted), thrown again on the
     // job's thread once the helper has ended.
     std::exception_ptr whereFailure;
+    // The helper takes the Where tree over for its walk and hands it back
+    // to the job's thread when it ends, however it ends.
+    const std::thread::id jobThread = std::this_thread::get_id();
     const auto walkWhere = [&] {
+        struct WhereTreeTaken
+        {
+            FsTree &tree;
+            std::thread::id back;
+            ~WhereTreeTaken() { tree.handTo(back); }
+        } taken{m_whereTree, jobThread};
+        m_whereTree.handTo(std::this_thread::get_id());
         try {
             const QVector<QRegExp> dirs = compiled(whereDirPatterns);
             const QVector<QRegExp> files = compiled(whereFilePatterns);

@@ -46,12 +46,15 @@ FsTree::FsTree() = default;
 
 FsTree::~FsTree()
 {
+    // Whoever ends the tree is its last user.
+    handTo(std::this_thread::get_id());
     close();
 }
 
 bool FsTree::open(const QString &rootPath)
 {
     close();
+    handTo(std::this_thread::get_id());
     m_rootPath = FsName::encode(rootPath);
     const int fd = ::open(m_rootPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -234,6 +237,7 @@ static constexpr int nearLevels = 8;
 
 FsResult FsTree::dirFd(const QByteArray &rel)
 {
+    checkOwner();
     if (m_rootFd < 0)
         return FsResult::failed(EBADF);
     if (rel.isEmpty())
@@ -325,6 +329,7 @@ void FsTree::evictOne()
 
 bool FsTree::relieve()
 {
+    checkOwner();
     // All but the one used last: a caller may hold it still.
     if (m_cache.size() < 2)
         return false;
@@ -352,6 +357,7 @@ bool FsTree::relieveAll()
 
 void FsTree::forget(const QByteArray &rel)
 {
+    checkOwner();
     const QByteArray below = rel + '/';
     for (auto it = m_cache.begin(); it != m_cache.end();) {
         if (it.key() == rel || it.key().startsWith(below)) {
@@ -366,6 +372,7 @@ void FsTree::forget(const QByteArray &rel)
 
 void FsTree::clearCache()
 {
+    checkOwner();
     for (const Cached &c : std::as_const(m_cache))
         ::close(c.fd);
     m_closings += quint64(m_cache.size());

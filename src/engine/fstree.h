@@ -23,6 +23,7 @@
 // fsaccess.cpp; the copy of a file in fscopy.h.
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QHash>
 #include <QString>
 #include <QVector>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <thread>
 
 #include "fsname.h"
 
@@ -285,6 +287,14 @@ public:
     // descriptors.
     static bool outOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
+    // The thread that uses the tree: the one that opened it, until it is
+    // handed to another (handTo: by the thread giving it up, or by the one
+    // taking it over while the thread that had it leaves it alone). Its
+    // descriptors are handed out and closed on that thread only:
+    // assertions check it.
+    void handTo(std::thread::id owner) { m_owner.store(owner); }
+    std::thread::id owner() const { return m_owner.load(); }
+
 private:
     struct Cached
     {
@@ -301,6 +311,13 @@ private:
 
     // relieve() on this tree and, when set, on its partner.
     bool relieveAll();
+    // Asserts that the calling thread owns the tree (or that nobody does
+    // yet).
+    void checkOwner() const
+    {
+        Q_ASSERT_X(m_owner.load() == std::thread::id() || m_owner.load() == std::this_thread::get_id(),
+                   "FsTree", "descriptors used by a thread that does not own the tree");
+    }
 
     int m_rootFd = -1;
     int m_cacheSize = maxCacheSize;
@@ -311,6 +328,7 @@ private:
     quint64 m_tick = 0;
     quint64 m_closings = 0; // held folders closed so far, counted for moveFile
     std::atomic<quint64> m_epoch{1};
+    std::atomic<std::thread::id> m_owner{};
 };
 
 #endif
