@@ -172,6 +172,7 @@ public:
     // The identity of the directory at rel, as dirFd() last opened it.
     FsIdentity identityOf(const QByteArray &rel) const
     {
+        checkOwner(); // the cache another thread's lookup may change
         return rel.isEmpty() ? m_identity : m_cache.value(rel).identity;
     }
     // Drops rel and everything below it from the cache (after it was
