@@ -14,7 +14,11 @@
 #       to this script's folder)
 #   -t  where the temporary folder goes (default /var/tmp); the trees, the
 #       copies and the logs are made in one fresh folder there and removed at
-#       the end, so put it on the disk you want to measure
+#       the end, so put it on the disk you want to measure. On a file system
+#       mounted with "discard" every removal of a copy between the runs
+#       (untimed) waits for the disk and takes minutes: a tmpfs such as
+#       /dev/shm then gives the figures in minutes, of the tools without
+#       the disk
 #   -k  a folder that receives every run's raw figures (one file per case and
 #       tool, a line per run: seconds, peak KB, for Tallowmere the job's own
 #       seconds, and the load average of the last minute before the run)
