@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 CLogFile::CLogFile()
     : QObject(nullptr)
     , m_file(nullptr)
@@ -107,6 +109,21 @@ void CLogFile::addLine(const QString &s1, const QString &s2, const QString &s3, 
 {
     if (!m_file || !m_file->isOpen() || m_failed.load())
         return;
+    if (m_capture) {
+        m_capture->append(Line{s1, s2, s3, s4, s5, false});
+        return;
+    }
+    if (m_grouping) {
+        m_group += m_held;
+        m_held.clear();
+        // Refused by the tests' hook: the lines before it are written.
+        if (!encodeLine(&m_group, s1, s2, s3, s4, s5)) {
+            const QByteArray before = std::exchange(m_group, QByteArray());
+            if (!before.isEmpty())
+                writeWhole(before);
+        }
+        return;
+    }
     // The lines kept back, then this one, in one write that reaches the
     // file at once.
     QByteArray bytes = std::move(m_held);
@@ -120,15 +137,36 @@ void CLogFile::addLine(const QString &s1, const QString &s2, const QString &s3, 
 
 void CLogFile::writeWhole(const QByteArray &bytes)
 {
-    if (m_file->write(bytes) == bytes.size() && m_file->flush()) {
+    const qint64 written = m_file->write(bytes);
+    if (written == bytes.size() && m_file->flush()) {
         m_whole += bytes.size();
         return;
     }
     m_failed.store(true);
     // Part of a line may have gone out: the log ends with its last whole
-    // line, never with half of one.
+    // line, never with half of one. Of several lines written at once, those
+    // that went out whole stay.
+    qint64 whole = m_whole;
+    if (written > 0 && written < bytes.size())
+        whole += bytes.lastIndexOf('\n', written - 1) + 1;
     if (m_whole >= 0 && m_file->handle() >= 0)
-        (void)!::ftruncate(m_file->handle(), m_whole);
+        (void)!::ftruncate(m_file->handle(), whole);
+}
+
+void CLogFile::endGroup()
+{
+    m_grouping = false;
+    if (!m_group.isEmpty() && m_file && m_file->isOpen() && !m_failed.load())
+        writeWhole(m_group);
+    m_group.clear();
+}
+
+void CLogFile::addLine(const Line &line)
+{
+    if (line.later)
+        addLineLater(line.s1, line.s2);
+    else
+        addLine(line.s1, line.s2, line.s3, line.s4, line.s5);
 }
 
 void CLogFile::writeHeld()
@@ -143,6 +181,10 @@ void CLogFile::addLineLater(const QString &s1, const QString &s2)
 {
     if (!m_file || !m_file->isOpen() || m_failed.load())
         return;
+    if (m_capture) {
+        m_capture->append(Line{s1, s2, QString(), QString(), QString(), true});
+        return;
+    }
     encodeLine(&m_held, s1, s2, QString(), QString(), QString());
 }
 
@@ -183,6 +225,12 @@ QString CLogFile::escaped(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const ushort u = c.unicode();
+        // Printable ASCII but the backslash stands for itself.
+        if (u >= 0x20 && u < 0x7f && u != '\\') {
+            if (changed)
+                result += c;
+            continue;
+        }
         QChar::Category cat = c.category();
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             // A pair stands for one character beyond U+FFFF: kept unless it

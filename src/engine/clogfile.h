@@ -45,6 +45,29 @@ public:
     // own, so that a run writing many lines per file makes one call for
     // them. A failing write is then known with that next line.
     void addLineLater(const QString &s1, const QString &s2 = QString());
+
+    // One line as addLine takes it, kept to be written later.
+    struct Line
+    {
+        QString s1, s2, s3, s4, s5;
+        bool later = false; // added by addLineLater
+    };
+    // While into is set, the lines added (by addLine and addLineLater) are
+    // appended to it instead of being written, for whoever set it to add
+    // them later in their place among other lines; null writes them again.
+    // Nothing is kept while no file is open, nor after a write failed.
+    void captureLines(QList<Line> *into) { m_capture = into; }
+    // Adds a line that captureLines kept.
+    void addLine(const Line &line);
+
+    // The lines added between beginGroup() and endGroup() go out in one
+    // write at endGroup(): for lines of changes already made (copies named
+    // by other threads), so that many of them cost one call. A line the
+    // tests' hook refuses fails the file after the lines before it are
+    // written; a write that fails part-way keeps the lines that reached the
+    // file whole, so the file still ends with its last whole line.
+    void beginGroup() { m_grouping = true; }
+    void endGroup();
     // Writes the time-stamp line for the current local date and time.
     void addTimeStamp();
     // The time-stamp line for the given moment.
@@ -93,6 +116,9 @@ private:
     qint64 m_whole = -1; // the size of the file up to its last whole line
     std::atomic<bool> m_failed{false};
     QByteArray m_held; // lines kept back by addLineLater
+    QList<Line> *m_capture = nullptr;
+    bool m_grouping = false;
+    QByteArray m_group; // lines added since beginGroup()
     std::function<bool(const QString &)> m_writeFailureHook;
 };
 
