@@ -4,6 +4,7 @@
 
 #include "processorcount.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include <fcntl.h>
@@ -85,68 +86,90 @@ CopyQueue::~CopyQueue()
         t.join();
 }
 
-void CopyQueue::submit(CopySlot *slot)
+void CopyQueue::submit(CopyBatch *batch)
 {
     bool wake;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(slot);
-        wake = m_sleeping > 0;
+        m_queue.push_back(batch);
+        m_queued.store(int(m_queue.size()), std::memory_order_relaxed);
+        wake = m_idle.load(std::memory_order_relaxed) > 0;
     }
     if (wake)
         m_wake.notify_one();
 }
 
-void CopyQueue::wait(CopySlot *slot)
+void CopyQueue::wait(CopyBatch *batch)
 {
-    if (slot->state.load(std::memory_order_acquire) != CopySlot::Queued)
+    if (batch->done.load(std::memory_order_acquire))
         return;
-    // Said before the slot is looked at again, and both in one total order
+    // Said before the batch is looked at again, and both in one total order
     // with the worker's own store and look (below): either the worker sees
-    // that the job's thread waits for this slot, or the job's thread sees
-    // the slot done.
+    // that the job's thread waits for this batch, or the job's thread sees
+    // the batch done.
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_waitingFor.store(slot, std::memory_order_seq_cst);
-    m_ready.wait(lock, [slot] { return slot->state.load(std::memory_order_seq_cst) != CopySlot::Queued; });
+    m_waitingFor.store(batch, std::memory_order_seq_cst);
+    m_ready.wait(lock, [batch] { return batch->done.load(std::memory_order_seq_cst); });
     m_waitingFor.store(nullptr, std::memory_order_relaxed);
+}
+
+CopyBatch *CopyQueue::take()
+{
+    auto chosen = m_queue.begin();
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        const HeldDirectory *to = (*it)->to.get();
+        if (std::find(m_busy.begin(), m_busy.end(), to) == m_busy.end()) {
+            chosen = it;
+            break;
+        }
+    }
+    CopyBatch *batch = *chosen;
+    m_queue.erase(chosen);
+    m_queued.store(int(m_queue.size()), std::memory_order_relaxed);
+    return batch;
 }
 
 void CopyQueue::work()
 {
     const auto stopped = [this] { return m_canceled->load(std::memory_order_relaxed) || m_aborted->load(); };
+    const HeldDirectory *previous = nullptr; // the destination of the last batch
     for (;;) {
-        CopySlot *slot = nullptr;
+        CopyBatch *batch = nullptr;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            // The slots handed over are all finished before the end.
+            if (previous)
+                m_busy.erase(std::find(m_busy.begin(), m_busy.end(), previous));
+            previous = nullptr;
+            // The batches handed over are all finished before the end.
             while (!m_ending && m_queue.empty()) {
-                ++m_sleeping;
+                m_idle.fetch_add(1, std::memory_order_relaxed);
                 m_wake.wait(lock);
-                --m_sleeping;
+                m_idle.fetch_sub(1, std::memory_order_relaxed);
             }
             if (m_queue.empty())
                 return;
-            slot = m_queue.front();
-            m_queue.pop_front();
+            batch = take();
+            m_busy.push_back(batch->to.get());
         }
-        CopySlot::State state = CopySlot::Skipped;
-        FsCopy::Result result = FsCopy::Result::Stopped;
-        if (!stopped()) {
-            const HeldDirectory *to = slot->to.get();
+        const int from = batch->from->fd();
+        const HeldDirectory *to = batch->to.get();
+        for (CopyFile &file : batch->files) {
+            if (stopped())
+                break; // this file and the rest never start
+            file.started = true;
             const FsCopy::Outcome outcome =
-                FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), to->fd(), slot->toName.constData(),
-                               slot->replace, stopped, slot->mode, slot->knownRegular, &slot->seen,
-                               slot->hasExpected ? &slot->expected : nullptr, [to] { return to->stillInPlace(); });
-            result = outcome.result;
-            slot->error = outcome.error;
-            state = CopySlot::Done;
+                FsCopy::copyAt(from, file.name.constData(), to->fd(), file.name.constData(), file.replace, stopped,
+                               file.mode, file.knownRegular, &file.seen, file.hasExpected ? &file.expected : nullptr,
+                               [to] { return to->stillInPlace(); });
+            file.result = outcome.result;
+            file.error = outcome.error;
         }
-        slot->result = result;
-        // The lock only when the job's thread sleeps until this very slot
+        previous = to;
+        // The lock only when the job's thread sleeps until this very batch
         // is back: the others it takes back without waiting. (Only the
-        // address is compared: the slot may be gone once its state is set.)
-        slot->state.store(state, std::memory_order_seq_cst);
-        if (m_waitingFor.load(std::memory_order_seq_cst) == slot) {
+        // address is compared: the batch may be gone once it is done.)
+        batch->done.store(true, std::memory_order_seq_cst);
+        if (m_waitingFor.load(std::memory_order_seq_cst) == batch) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_ready.notify_one();
         }

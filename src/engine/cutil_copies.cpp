@@ -1,16 +1,17 @@
 // The copy step: the listed directories and files carried from one tree
-// to the other, small files on a few worker threads.
+// to the other, small files on a few worker threads (parallelcopies.h).
 #include "cutil_support.h"
 
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "copyqueue.h"
+#include "parallelcopies.h"
 #include "pathtree.h"
 
 #include <QHash>
 #include <QVector>
 
-#include <deque>
+#include <exception>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -116,211 +117,27 @@ private:
     PathTree m_known;
 };
 
-// The copies of small files in a real run, made on a few worker threads
-// (copyqueue.h). Each file's lines are written, and its records kept, when
-// the job's thread takes its slot back, in the order the files were handed
-// over: the log reads as if the copies had been made one after the other.
-class ParallelCopies
+// The lines of the job's own work on one entry, kept behind the copies
+// under way (not when an exception leaves: the copies are then taken back
+// as the job ends).
+class OwnLines
 {
 public:
-    // Files up to this size are handed to the workers; a larger one is
-    // copied by the job's thread, chunk by chunk between its stop tests.
-    static constexpr qint64 smallFileLimit = qint64(1) << 20;
-
-    // move: the job removes what it copied, so the copies' sources are noted.
-    ParallelCopies(CUtil *util, int workers, bool move)
-        : m_util(util), m_move(move),
-          m_queue(workers, &util->m_canceled, &m_aborted) {}
-    ~ParallelCopies() { finishAll(true); }
-
-    // Whether any copy thread could be made.
-    bool hasWorkers() const { return m_queue.threadCount() > 0; }
-
-    bool isEmpty() const { return m_pending.empty(); }
-    // True once a copy found the process out of descriptors: the job's
-    // thread then copies the rest itself, two descriptors at a time.
-    bool shortOfDescriptors() const { return m_short; }
-
-    // Hands over the copy of the file at path (explored as entry) to
-    // destination; when as many are under way as the queue holds, first
-    // takes back the oldest.
-    // False, with nothing handed over, when the process is out of
-    // descriptors for it: the caller copies it itself.
-    bool add(const EngineEntry &entry, const QString &path, const QString &destination, bool replace, int mode,
-             const FsSeen *expected)
+    explicit OwnLines(ParallelCopies *parallel) : m_parallel(parallel)
     {
-        if (m_pending.size() >= size_t(CopyQueue::window))
-            finishFront();
-        if (m_aborted.load())
-            return true; // a line could not be written: this copy never starts
-        Pending p;
-        p.entry = entry;
-        p.destination = destination;
-        p.size = entry.size();
-        p.slot.reset(new CopySlot);
-        CopySlot *slot = p.slot.get();
-        slot->replace = replace;
-        slot->mode = mode;
-        slot->knownRegular = entry.isFile() && !entry.isSymLink();
-        if (expected) {
-            slot->hasExpected = true;
-            slot->expected = *expected;
-        }
-        QByteArray fromRel;
-        QByteArray toRel;
-        FsTree *from = m_util->treeOf(path, &fromRel);
-        FsTree *to = m_util->treeOf(destination, &toRel);
-        if (from && to && !toRel.isEmpty()) {
-            int error = 0;
-            slot->from = directoryOf(m_from, from, fromRel, &slot->fromName, false, &error);
-            slot->to = slot->from ? directoryOf(m_to, to, toRel, &slot->toName, true, &error) : nullptr;
-            if (!slot->to && FsTree::outOfDescriptors(error)) {
-                m_short = true;
-                return false;
-            }
-        }
-        if (slot->from && slot->to) {
-            m_queue.submit(slot);
-            p.submitted = true;
-        } else {
-            slot->state.store(CopySlot::Done); // failed without a worker
-        }
-        m_pending.push_back(std::move(p));
-        return true;
+        if (m_parallel)
+            m_parallel->beginOwn();
     }
-
-    // Takes back every slot; with stopping, no worker starts another file.
-    void finishAll(bool stopping)
+    ~OwnLines()
     {
-        if (stopping)
-            m_aborted.store(true);
-        while (!m_pending.empty())
-            finishFront();
+        if (m_parallel && std::uncaught_exceptions() == 0)
+            m_parallel->endOwn();
     }
+    OwnLines(const OwnLines &) = delete;
+    OwnLines &operator=(const OwnLines &) = delete;
 
 private:
-    struct Pending
-    {
-        std::unique_ptr<CopySlot> slot;
-        EngineEntry entry;
-        QString destination;
-        qint64 size = 0;
-        bool submitted = false;
-    };
-    // The directory of the files last handed over from one tree, shared by
-    // their slots while it stays the directory its name leads to.
-    struct Directory
-    {
-        FsTree *tree = nullptr;
-        QByteArray rel;
-        FsIdentity identity;
-        std::shared_ptr<HeldDirectory> held;
-    };
-
-    // destination: the copies go into it. error receives why none was
-    // found (0 when no reason is known).
-    std::shared_ptr<HeldDirectory> directoryOf(Directory &last, FsTree *tree, const QByteArray &rel, QByteArray *name,
-                                               bool destination, int *error)
-    {
-        *error = 0;
-        const qsizetype slash = rel.lastIndexOf('/');
-        const QByteArray parent = slash < 0 ? QByteArray() : rel.left(slash);
-        *name = rel.mid(slash + 1);
-        if (name->isEmpty())
-            return nullptr;
-        const FsResult dir = tree->dirFd(parent); // checked against its name when due
-        if (!dir) {
-            *error = dir.error;
-            return nullptr;
-        }
-        const int fd = dir.fd;
-        const FsIdentity identity = tree->identityOf(parent);
-        if (!(last.held && last.tree == tree && last.rel == parent && last.identity == identity)) {
-            auto held = std::make_shared<HeldDirectory>(fd);
-            if (!held->valid() && FsTree::outOfDescriptors(held->error()) && m_util->relieveDescriptors()) {
-                const FsResult again = tree->dirFd(parent);
-                if (!again) {
-                    *error = again.error;
-                    return nullptr;
-                }
-                held = std::make_shared<HeldDirectory>(again.fd);
-            }
-            if (!held->valid()) {
-                *error = held->error();
-                return nullptr;
-            }
-            // Each copy into it asks, before it takes its name, whether the
-            // directory still stands at its name, and every one above it at
-            // theirs (the destination; the source side only reads).
-            if (destination && !parent.isEmpty() && !held->watch(tree->rootFd(), parent, identity)) {
-                *error = held->error();
-                return nullptr;
-            }
-            // And whether the root itself still stands at its path.
-            if (destination)
-                held->watchRoot(tree);
-            last.tree = tree;
-            last.rel = parent;
-            last.identity = identity;
-            last.held = held;
-        }
-        return last.held;
-    }
-
-    void finishFront()
-    {
-        Pending p = std::move(m_pending.front());
-        m_pending.pop_front();
-        if (p.submitted)
-            m_queue.wait(p.slot.get());
-        if (p.slot->state.load() == CopySlot::Skipped)
-            return; // never started: the job stopped before it
-        // Out of descriptors: once more, here, with fewer directories held.
-        if (p.slot->result == FsCopy::Result::Failed && FsTree::outOfDescriptors(p.slot->error))
-            m_short = true;
-        if (p.slot->result == FsCopy::Result::Failed && FsTree::outOfDescriptors(p.slot->error)
-            && m_util->relieveDescriptors()) {
-            CopySlot *slot = p.slot.get();
-            const FsCopy::Outcome outcome =
-                FsCopy::copyAt(slot->from->fd(), slot->fromName.constData(), slot->to->fd(),
-                               slot->toName.constData(), slot->replace, [this] { return m_util->isStoppedQuick(); },
-                               slot->mode, slot->knownRegular, &slot->seen,
-                               slot->hasExpected ? &slot->expected : nullptr,
-                               [slot] { return slot->to->stillInPlace(); });
-            slot->result = outcome.result;
-            slot->error = outcome.error;
-        }
-        switch (p.slot->result) {
-        case FsCopy::Result::Stopped:
-            m_util->m_failedCopies.insert(p.entry);
-            break;
-        case FsCopy::Result::Failed:
-            m_util->m_logFile->addLine(CUtil::tr("Error while copying : "), p.destination);
-            m_util->m_failedCopies.insert(p.entry);
-            break;
-        case FsCopy::Result::Done:
-            m_util->m_logFile->addLine(CUtil::tr("Copying : "), p.destination);
-            m_util->m_copiedFiles.insert(p.entry);
-            if (m_move)
-                m_util->m_copiedSources.insert(p.entry.name(), p.slot->seen);
-            m_util->addDone(p.size);
-            m_util->m_logFile->addLine(CUtil::tr("Fixing permissions : "), p.destination);
-            break;
-        }
-        // A line that could not be written: no copy starts any more.
-        if (m_util->logFailed())
-            m_aborted.store(true);
-    }
-
-    CUtil *m_util;
-    bool m_move;
-    std::atomic<bool> m_aborted{false};
-    bool m_short = false;
-    Directory m_from;
-    Directory m_to;
-    std::deque<Pending> m_pending;
-    // Last: its workers are gone before the rest.
-    CopyQueue m_queue;
+    ParallelCopies *m_parallel;
 };
 
 } // namespace
@@ -344,11 +161,13 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     };
     QVector<MadeDirectory> made;
 
-    // In a real run small files are copied on a few threads. Whatever the
-    // job's thread does itself for an entry (a directory, a line) waits
-    // until the copies handed over before it are back, and so does every
-    // look at the roots: the log keeps the list's order, and a lost root
-    // is reported after the copies that were made.
+    // In a real run small files are copied on a few threads. What the
+    // job's thread does itself for an entry (a directory made, a refused
+    // entry, a file it copies) is done at once, and its lines wait in list
+    // order behind those of the copies handed over before it. Every look
+    // at the roots waits until the copies are back and their lines written:
+    // the log keeps the list's order, and a lost root is reported after
+    // the copies that were made.
     m_copiedFiles.reserve(m_copiedFiles.size() + list->size());
     const int workers = isTestRun() ? 1 : CopyQueue::workerCount();
     std::unique_ptr<ParallelCopies> parallel;
@@ -361,6 +180,11 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         if (parallel)
             parallel->finishAll(false);
     };
+    // The folder of the small files last handed over the short way: its
+    // paths and its checks are made once for all its files.
+    const EngineEntry::Name *folderName = nullptr;
+    ParallelCopies::Folder folder;
+    bool folderTakesCopies = false;
 
     bool stopped = false;
     for (int i = 0; i < list->size(); ++i) {
@@ -382,13 +206,45 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             break;
         }
         const EngineEntry &entry = list->at(i);
+
+        // The short way: a small file found by listing its folder, handed
+        // to the copy threads without its own paths (its destination is
+        // made for its lines only). Anything else takes the long way below.
+        if (parallel && entry.parentName() && m_job->m_checkBox_UpdateMissingfiles
+            && !(entry.isDir() && !entry.isSymLink()) && entry.size() <= ParallelCopies::smallFileLimit
+            && !parallel->shortOfDescriptors() && !FsName::isHidden(entry.name()->bytes())) {
+            if (entry.parentName() != folderName) {
+                folderName = entry.parentName();
+                const QString source = entry.absolutePath();
+                const QString destination = mapPath(source, fromRoot, toRoot);
+                folderTakesCopies = !guard.isAnothers(destination) && guard.isSafeDirectory(destination)
+                                    && !guard.isReadOnly(destination);
+                folder = ParallelCopies::Folder();
+                folder.fromTree = treeOf(source, &folder.fromRel);
+                folder.toPath = destination;
+                folder.toTree = treeOf(destination, &folder.toRel);
+            }
+            if (folderTakesCopies && !m_kindMismatches.contains(entry) && !m_whatArchives.contains(entry)) {
+                FsSeen ownExpected;
+                const FsSeen *expected = nullptr;
+                if (const FsSeen *replacing = entry.isPaired() ? m_replacing.find(entry) : nullptr) {
+                    ownExpected = *replacing;
+                    ownExpected.ctime = withOwnChanges(quint64(ownExpected.ino), ownExpected.ctime);
+                    expected = &ownExpected;
+                }
+                if (parallel->add(entry, folder, entry.nameBytes().toByteArray(), entry.isPaired(),
+                                  int(FsCopy::madeMode(entry.mode())), expected))
+                    continue;
+            }
+        }
+
         const QString path = entry.absoluteFilePath();
         const QString destination = mapPath(path, fromRoot, toRoot);
 
         // A directory paired with a file (or the other way round): nothing
         // is made, copied or fixed, and the pair is named once.
         if (m_kindMismatches.contains(entry) || m_whatArchives.contains(entry)) {
-            catchUp();
+            OwnLines own(parallel.get());
             m_logFile->addLine(tr("Error while copying : "), destination);
             m_failedCopies.insert(entry);
             continue;
@@ -397,7 +253,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         if (entry.isDir() && !entry.isSymLink()) {
             if (!m_job->m_checkBox_UpdateMissingDirectories)
                 continue;
-            catchUp();
+            OwnLines own(parallel.get());
             const QString mappedParent = parentOf(destination);
             const QString name = nameOf(destination);
             if (guard.isAnothers(mappedParent)) {
@@ -459,7 +315,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
                       || (!replace && plannedKindAt(this, destination) != Kind::Missing);
         }
         if (refused) {
-            catchUp();
+            OwnLines own(parallel.get());
             m_logFile->addLine(tr("Error while copying : "), destination);
             m_failedCopies.insert(entry);
             continue;
@@ -472,9 +328,10 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         const bool readOnly = guard.isReadOnly(parentOf(destination));
         if (parallel && !readOnly && !parallel->shortOfDescriptors()
             && entry.size() <= ParallelCopies::smallFileLimit
-            && parallel->add(entry, path, destination, replace, mode, expected))
+            && parallel->add(entry, parallel->folderOf(path, destination), FsName::encode(nameOf(destination)),
+                             replace, mode, expected))
             continue;
-        catchUp();
+        OwnLines own(parallel.get());
         FsStamp seen;
         bool copied;
         {
