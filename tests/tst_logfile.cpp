@@ -294,18 +294,23 @@ void TestLogFile::writeFailureStopsTheLog()
 
 // A real full file system: the failure is seen at the first line that does
 // not fit, nothing after it is written, and the part of that line that did
-// fit is cut off again: the log ends with its last whole line.
+// fit is cut off again: the log ends with its last whole line. Lines written
+// in groups (one write for several) keep those of the failed write that
+// reached the file whole.
 void TestLogFile::fullFileSystem_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("/dev/full") << "devfull";
-    QTest::newRow("small tmpfs") << "tmpfs";
-    QTest::newRow("file size limit") << "fsize";
+    QTest::addColumn<int>("group"); // lines per write
+    QTest::newRow("/dev/full") << "devfull" << 1;
+    QTest::newRow("small tmpfs") << "tmpfs" << 1;
+    QTest::newRow("file size limit") << "fsize" << 1;
+    QTest::newRow("file size limit, ten lines a write") << "fsize" << 10;
 }
 
 void TestLogFile::fullFileSystem()
 {
     QFETCH(QString, kind);
+    QFETCH(int, group);
     QTemporaryDir dir;
     QString path;
     bool mounted = false;
@@ -354,10 +359,15 @@ void TestLogFile::fullFileSystem()
         CLogFile log;
         // A character device cannot be appended to (no seek).
         QVERIFY(log.openFile(path, kind == "devfull" ? QIODevice::WriteOnly | QIODevice::Text : Append));
-        int written = 0;
-        for (int i = 0; i < 200 && !log.hasFailed(); ++i) {
-            log.addLine("Deleting : ", QStringLiteral("/where/a file with a rather long name %1").arg(i));
-            written += log.hasFailed() ? 0 : 1;
+        int written = 0; // the lines of the writes that succeeded
+        for (int i = 0; i < 200 && !log.hasFailed(); i += group) {
+            if (group > 1)
+                log.beginGroup();
+            for (int j = i; j < i + group; ++j)
+                log.addLine("Deleting : ", QStringLiteral("/where/a file with a rather long name %1").arg(j));
+            if (group > 1)
+                log.endGroup();
+            written += log.hasFailed() ? 0 : group;
         }
         QVERIFY(log.hasFailed());
         if (kind != "devfull") {
@@ -365,10 +375,19 @@ void TestLogFile::fullFileSystem()
             log.closeFile();
             QVERIFY(contents(path).endsWith('\n'));
             const QList<QByteArray> lines = contents(path).split('\n');
-            QCOMPARE(lines.size(), written + 1);
-            QCOMPARE(lines.at(written - 1), QByteArray("Deleting : /where/a file with a rather long name ")
-                                                 + QByteArray::number(written - 1));
-            QVERIFY(!contents(path).contains("long name " + QByteArray::number(written + 1)));
+            if (group == 1) {
+                QCOMPARE(lines.size(), written + 1);
+                QCOMPARE(lines.at(written - 1), QByteArray("Deleting : /where/a file with a rather long name ")
+                                                     + QByteArray::number(written - 1));
+                QVERIFY(!contents(path).contains("long name " + QByteArray::number(written + 1)));
+            } else {
+                // The limit falls inside a write of several lines: the
+                // lines before it stay, whole and in order.
+                const int kept = int(lines.size()) - 1;
+                QVERIFY2(kept > written && kept < written + group, qPrintable(QString::number(kept)));
+                for (int i = 0; i < kept; ++i)
+                    QCOMPARE(lines.at(i), "Deleting : /where/a file with a rather long name " + QByteArray::number(i));
+            }
         }
     }
     if (mounted)
