@@ -61,6 +61,10 @@ private slots:
     void entriesByIdentityWithValuesAndFolders();
     void lookPoolRunsEveryCallOnce_data();
     void lookPoolRunsEveryCallOnce();
+    void looksSharedOnlyWhenSlow_data();
+    void looksSharedOnlyWhenSlow();
+    void looksOfAFolderRunOnceFirstOnTheWalk_data();
+    void looksOfAFolderRunOnceFirstOnTheWalk();
 };
 
 void TestEngineEntry::answersAsQFileInfo_data()
@@ -361,6 +365,66 @@ void TestEngineEntry::lookPoolRunsEveryCallOnce()
     for (std::thread &t : walks)
         t.join();
     QCOMPARE(failures.load(), 0);
+}
+
+void TestEngineEntry::looksSharedOnlyWhenSlow_data()
+{
+    QTest::addColumn<qlonglong>("looked");
+    QTest::addColumn<qlonglong>("tookNs");
+    QTest::addColumn<qlonglong>("left");
+    QTest::addColumn<bool>("shared");
+    const qlonglong slow = LookPool::slowCallNs;
+    // A warm local cache: a few microseconds a look.
+    QTest::newRow("fast looks, many left") << 16LL << 16 * 4000LL << 10000LL << false;
+    QTest::newRow("just under the slow time") << 16LL << 16 * slow - 1 << 10000LL << false;
+    QTest::newRow("slow looks, many left") << 16LL << 16 * slow << 10000LL << true;
+    QTest::newRow("one very slow look among fast ones") << 16LL << 20 * slow << 32LL << true;
+    QTest::newRow("slow looks, fewer left than a helper takes") << 16LL << 16 * slow << 15LL << false;
+    QTest::newRow("slow looks, none left") << 16LL << 16 * slow << 0LL << false;
+    QTest::newRow("nothing looked at") << 0LL << 0LL << 100LL << false;
+}
+
+// The helpers are woken only where a look takes far longer than a wake.
+void TestEngineEntry::looksSharedOnlyWhenSlow()
+{
+    QFETCH(qlonglong, looked);
+    QFETCH(qlonglong, tookNs);
+    QFETCH(qlonglong, left);
+    QFETCH(bool, shared);
+    QCOMPARE(LookPool::worthSharing(looked, tookNs, left, 16), shared);
+}
+
+void TestEngineEntry::looksOfAFolderRunOnceFirstOnTheWalk_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("sleepUs"); // per look
+    QTest::newRow("fewer than the first looks") << 10 << 0;
+    QTest::newRow("fast looks") << 200 << 0;
+    QTest::newRow("slow looks") << 80 << 400;
+}
+
+// However the looks of a folder are shared, each runs once, all have
+// returned when forEachLook does, and the first ones (which time the
+// folder) run on the walking thread.
+void TestEngineEntry::looksOfAFolderRunOnceFirstOnTheWalk()
+{
+    QFETCH(int, count);
+    QFETCH(int, sleepUs);
+    LookPool pool(2);
+    const std::thread::id walker = std::this_thread::get_id();
+    std::vector<int> runs(size_t(count), 0);
+    std::vector<std::thread::id> ranOn(static_cast<size_t>(count));
+    pool.forEachLook(count, [&](qsizetype i) {
+        if (sleepUs > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
+        ranOn[size_t(i)] = std::this_thread::get_id();
+        ++runs[size_t(i)];
+    });
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(runs[size_t(i)], 1);
+        if (i < LookPool::firstLooks)
+            QVERIFY(ranOn[size_t(i)] == walker);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngineEntry)

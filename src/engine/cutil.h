@@ -382,7 +382,7 @@ private:
     bool exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<EngineEntry> *children,
                     Place *place);
     // Looks at the entries named in the open directory dirFd, on the look
-    // pool's threads too when there are many.
+    // pool's threads too when the looks are slow (lookpool.h).
     void lookAll(QList<EngineEntry> *entries, int dirFd);
     // The helpers that share the looks of a walk, while the trees are
     // explored (made and ended by LookPoolScope, cutil_walk.cpp).

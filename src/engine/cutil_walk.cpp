@@ -53,8 +53,7 @@ void CUtil::lookAll(QList<EngineEntry> *entries, int dirFd)
         return;
     }
     EngineEntry *data = entries->data();
-    m_lookPool->forEach(entries->size(), [data, dirFd](qsizetype i) { data[i].lookIn(dirFd); },
-                        LookPool::callsPerHelper());
+    m_lookPool->forEachLook(entries->size(), [data, dirFd](qsizetype i) { data[i].lookIn(dirFd); });
 }
 
 void CUtil::explore(QList<EngineEntry> *out, QList<EngineEntry> entries, QStringList dirPatterns,

@@ -3,6 +3,7 @@
 #include "processorcount.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 LookPool::LookPool(int threads)
@@ -95,6 +96,34 @@ void LookPool::forEach(qsizetype count, const std::function<void(qsizetype)> &ta
     // Every call has returned once no helper is on the batch; what they
     // wrote is seen here through the lock they left it under.
     m_finished.wait(lock, [&] { return batch.helpers == 0; });
+}
+
+bool LookPool::worthSharing(qsizetype looked, qint64 tookNs, qsizetype left, qsizetype perHelper)
+{
+    return looked > 0 && left > 0 && left >= perHelper && tookNs >= slowCallNs * looked;
+}
+
+void LookPool::forEachLook(qsizetype count, const std::function<void(qsizetype)> &task)
+{
+    const qsizetype perHelper = callsPerHelper();
+    if (requestedPerHelper.load() > 0) {
+        forEach(count, task, perHelper);
+        return;
+    }
+    const qsizetype alone = std::min(count, firstLooks);
+    const auto start = std::chrono::steady_clock::now();
+    for (qsizetype i = 0; i < alone; ++i)
+        task(i);
+    if (alone >= count)
+        return;
+    const qint64 tookNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    if (m_threads.empty() || !worthSharing(alone, tookNs, count - alone, perHelper)) {
+        for (qsizetype i = alone; i < count; ++i)
+            task(i);
+        return;
+    }
+    forEach(count - alone, [&task, alone](qsizetype i) { task(alone + i); }, perHelper);
 }
 
 void LookPool::work()

@@ -8,6 +8,13 @@
 // threads make no other call and touch nothing but the entry they took, so
 // what a walk finds and the order it finds it in do not depend on them.
 //
+// They pay only where a look is slow: on a warm local cache a look takes a
+// few microseconds, and waking a helper and waiting for it costs more than
+// it saves, in small folders and large ones alike, the more so on a busy
+// machine. A walk therefore looks at the first entries of every folder
+// alone, timed, and shares the rest only when those were slow (a network
+// file system, a disk waking up): forEachLook.
+//
 // Two walks (What and Where) may share the pool. Threads that cannot be
 // made are done without: with none, the walking thread looks at everything
 // itself.
@@ -36,6 +43,20 @@ public:
     // none for fewer: waking one costs about as much as a few calls), and
     // returns once every call has returned. task must not throw.
     void forEach(qsizetype count, const std::function<void(qsizetype)> &task, qsizetype perHelper);
+    // The looks at one folder's entries: the first firstLooks calls run on
+    // the calling thread alone, timed, and the rest go through forEach only
+    // when worthSharing says so; otherwise the calling thread makes them too.
+    void forEachLook(qsizetype count, const std::function<void(qsizetype)> &task);
+
+    // Whether the calls left of a batch are worth sharing: the first
+    // looked ones took tookNs on the calling thread, at least slowCallNs
+    // each (far more than a helper takes to wake), and enough are left to
+    // wake a helper for them (perHelper).
+    static bool worthSharing(qsizetype looked, qint64 tookNs, qsizetype left, qsizetype perHelper);
+    // The calls of a batch of looks made alone and timed first.
+    static constexpr qsizetype firstLooks = 16;
+    // The time per call from which the rest of a batch is shared.
+    static constexpr qint64 slowCallNs = 50000;
 
     int threadCount() const { return int(m_threads.size()); }
     // The helpers a job's pool gets: a couple beside the two walks, fewer
@@ -45,7 +66,8 @@ public:
     static qsizetype callsPerHelper();
     // Tests only: the helpers and the calls per helper of every later
     // pool; helpers < 0 for the machine's own, perHelper <= 0 for the
-    // usual.
+    // usual. A test's calls per helper also share every batch of looks
+    // from its first call, however fast the looks are.
     static void setForTests(int helpers, qsizetype perHelper);
 
 private:
