@@ -6,7 +6,8 @@
 
 #include <QMap>
 
-#include <algorithm>
+#include <limits>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -46,12 +47,57 @@ struct NameKey
     {
         return directory == other.directory && name == other.name;
     }
-    bool operator<(const NameKey &other) const
+};
+
+// The entries of a list found by listing, by their directory's name and
+// their own: an open-addressed table of their positions, at most three
+// quarters full, so that a look-up costs a probe or two (a sorted list of
+// positions cost a score of comparisons, each a look at an entry and its
+// name scattered in memory, and sorting it took as long again). Four
+// bytes a slot, a word per entry or less as the sorted list took; a list
+// too long for that gets no table (usable() false).
+class NameIndex
+{
+public:
+    explicit NameIndex(const QList<EngineEntry> &list)
+        : m_list(list)
     {
-        if (directory != other.directory)
-            return std::less<const EngineEntry::Name *>()(directory, other.directory);
-        return name.compare(other.name) < 0;
+        if (quint64(list.size()) >= quint64(std::numeric_limits<quint32>::max()) / 2)
+            return;
+        size_t capacity = 16;
+        while (capacity * 3 < size_t(list.size()) * 4)
+            capacity *= 2;
+        m_slots.assign(capacity, 0);
+        m_mask = capacity - 1;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const EngineEntry &entry = list.at(i);
+            if (!entry.parentName())
+                continue;
+            size_t slot = hashOf(NameKey{entry.parentName(), entry.nameBytes()}) & m_mask;
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = quint32(i + 1);
+        }
     }
+    bool usable() const { return !m_slots.empty(); }
+    // The position of an entry of that key (the first put in), or -1.
+    qsizetype find(const NameKey &key) const
+    {
+        for (size_t slot = hashOf(key) & m_mask; m_slots[slot] != 0; slot = (slot + 1) & m_mask) {
+            const qsizetype at = qsizetype(m_slots[slot]) - 1;
+            const EngineEntry &entry = m_list.at(at);
+            if (NameKey{entry.parentName(), entry.nameBytes()} == key)
+                return at;
+        }
+        return -1;
+    }
+
+private:
+    static size_t hashOf(const NameKey &key) { return qHash(key.name, qHash(quintptr(key.directory))); }
+
+    const QList<EngineEntry> &m_list;
+    std::vector<quint32> m_slots; // a position + 1; 0 for none
+    size_t m_mask = 0;
 };
 
 } // namespace
@@ -93,26 +139,9 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         const QString path = entry.absoluteFilePath();
         return path == root ? QString() : path.mid(prefix);
     };
-    // The positions of the entries found by listing, sorted by their
-    // directory's name and their own: a word per entry, looked up by halves.
-    const auto keyAt = [where](qsizetype i) {
-        const EngineEntry &entry = where->at(i);
-        return NameKey{entry.parentName(), entry.nameBytes()};
-    };
-    std::vector<qsizetype> index;
-    index.reserve(size_t(where->size()));
-    for (qsizetype i = 0; i < where->size(); ++i) {
-        if (where->at(i).parentName())
-            index.push_back(i);
-    }
     if (isStopped())
         return;
-    std::sort(index.begin(), index.end(), [&](qsizetype a, qsizetype b) { return keyAt(a) < keyAt(b); });
-    const auto indexed = [&](const NameKey &key) -> qsizetype {
-        const auto it = std::lower_bound(index.cbegin(), index.cend(), key,
-                                         [&](qsizetype a, const NameKey &k) { return keyAt(a) < k; });
-        return it != index.cend() && keyAt(*it) == key ? *it : -1;
-    };
+    const NameIndex index(*where);
     // The roots are each other's twins.
     qsizetype whereRootAt = -1;
     for (qsizetype k = 0; k < where->size() && whereRootAt < 0; ++k) {
@@ -136,8 +165,8 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         qsizetype found = -1;
         const EngineEntry::Name *parent = entry.parentName();
         const auto parentTwin = parent ? twinDirectories.constFind(parent) : twinDirectories.constEnd();
-        if (parentTwin != twinDirectories.constEnd()) {
-            found = indexed(NameKey{parentTwin.value(), entry.nameBytes()});
+        if (parentTwin != twinDirectories.constEnd() && index.usable()) {
+            found = index.find(NameKey{parentTwin.value(), entry.nameBytes()});
         } else if (parent && lonelyDirectories.contains(parent)) {
             return -1;
         } else if (!parent && isWhatRoot(entry)) {
