@@ -50,12 +50,12 @@ struct NameKey
 };
 
 // The entries of a list found by listing, by their directory's name and
-// their own: an open-addressed table of their positions, at most three
-// quarters full, so that a look-up costs a probe or two (a sorted list of
+// their own: an open-addressed table of their positions, at most seven
+// eighths full, so that a look-up costs a few probes (a sorted list of
 // positions cost a score of comparisons, each a look at an entry and its
 // name scattered in memory, and sorting it took as long again). Four
-// bytes a slot, a word per entry or less as the sorted list took; a list
-// too long for that gets no table (usable() false).
+// bytes a slot, about what the sorted list took an entry; a list too long
+// for that gets no table (usable() false).
 class NameIndex
 {
 public:
@@ -65,7 +65,7 @@ public:
         if (quint64(list.size()) >= quint64(std::numeric_limits<quint32>::max()) / 2)
             return;
         size_t capacity = 16;
-        while (capacity * 3 < size_t(list.size()) * 4)
+        while (capacity * 7 < size_t(list.size()) * 8)
             capacity *= 2;
         m_slots.assign(capacity, 0);
         m_mask = capacity - 1;
@@ -157,7 +157,7 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
     // Where entries paired with a What entry (or left alone for it), by
     // position; the Where twin of every What directory paired, and the What
     // directories without one, by name.
-    QList<bool> taken(where->size(), false);
+    std::vector<bool> taken(size_t(where->size()), false);
     QHash<const EngineEntry::Name *, const EngineEntry::Name *> twinDirectories;
     QSet<const EngineEntry::Name *> lonelyDirectories;
     // The position of the Where twin of a What entry, or -1.
@@ -180,13 +180,13 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
             }
             found = byPath.value(keyOf(entry, whatRoot, whatPrefix), -1);
         }
-        return found < 0 || taken.at(found) ? -1 : found;
+        return found < 0 || taken[size_t(found)] ? -1 : found;
     };
     // Records the pairing (or its absence) that the entries below a What
     // directory look for.
     const auto take = [&](const EngineEntry &entry, qsizetype twin) {
         if (twin >= 0)
-            taken[twin] = true;
+            taken[size_t(twin)] = true;
         if (!entry.isDir() || !entry.name())
             return;
         if (twin >= 0)
@@ -287,7 +287,7 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
     // The Where entries left, in the order of their relative paths.
     QMap<QString, qsizetype> left;
     for (qsizetype i = 0; i < where->size(); ++i) {
-        if (!taken.at(i))
+        if (!taken[size_t(i)])
             left.insert(keyOf(where->at(i), whereRoot, wherePrefix), i);
     }
     // Where entries whose What twins lie in a directory that could not be
