@@ -337,38 +337,41 @@ bool CUtil::exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<
         }
         // The children in the order the file system lists them, each looked
         // at once, before any of them is explored (so no directory stays
-        // open for reading while the walk goes deeper).
-        QList<QByteArray> names;
-        if (!tree->readNames(rel, &names)) {
+        // open for reading while the walk goes deeper). Each is named as it
+        // is read, in the listed order, then looked at, one lstat each, on
+        // the pool's threads too when the looks are slow.
+        QList<EngineEntry> named;
+        const auto nameOne = [&](QByteArrayView bytes) { named.append(EngineEntry::namedIn(entry, bytes)); };
+        if (!tree->forEachName(rel, nameOne)) {
             // Unreadable, or its listing cut short by a read error: what
             // was listed is only part of it.
             noteUnlistable(walk, entry.absoluteFilePath());
             return true;
         }
-        children->reserve(names.size());
         const int dirFd = tree->dirFd(rel).fd;
         // Top-level What entries named like Where's archives folder are
         // listed, never explored: their copies would land among Where's
         // archives.
         const bool whatTop = rel.isEmpty() && !walk.helper && tree == &m_whatTree && type() != Clean;
         const QByteArray archivesName = whatTop ? FsName::encode(m_archivesDirName) : QByteArray();
-        // Named in the listed order, then looked at, one lstat each, on the
-        // pool's threads too when there are many.
-        QList<EngineEntry> named;
-        named.reserve(names.size());
-        for (const QByteArray &name : std::as_const(names)) {
-            if (FsName::isLeftover(dirFd, name.constData())) {
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < named.size(); ++i) {
+            const QByteArrayView bytes = named.at(i).nameBytes();
+            if (FsName::isLeftover(dirFd, bytes.data())) {
                 // A copy a stopped run left behind: never user data.
-                const QByteArray hidden = rel.isEmpty() ? name : rel + '/' + name;
+                const QByteArray hidden = rel.isEmpty() ? bytes.toByteArray() : rel + '/' + bytes.toByteArray();
                 if (walk.helper)
                     walk.hidden.append(hidden);
                 else
                     m_hiddenFound[tree].append(hidden);
                 continue;
             }
-            named.append(EngineEntry::namedIn(entry, name));
+            if (kept != i)
+                named[kept] = std::move(named[i]);
+            ++kept;
         }
-        names.clear();
+        named.resize(kept);
+        children->reserve(named.size());
         lookAll(&named, dirFd);
         for (EngineEntry &child : named) {
             const QByteArrayView name = child.nameBytes();

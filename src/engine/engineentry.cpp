@@ -27,7 +27,7 @@ EngineEntry::Name *pathName(const QString &path)
     return name;
 }
 
-EngineEntry::Name *childName(EngineEntry::Name *parent, const QByteArray &bytes)
+EngineEntry::Name *childName(EngineEntry::Name *parent, QByteArrayView bytes)
 {
     void *memory = std::malloc(sizeof(EngineEntry::Name) + size_t(bytes.size()) + 1);
     if (!memory)
@@ -193,7 +193,7 @@ EngineEntry EngineEntry::inDirectory(int directoryFd, const EngineEntry &parent,
     return entry;
 }
 
-EngineEntry EngineEntry::namedIn(const EngineEntry &parent, const QByteArray &name)
+EngineEntry EngineEntry::namedIn(const EngineEntry &parent, QByteArrayView name)
 {
     EngineEntry entry;
     Name *directory = parent.m_name ? parent.m_name : pathName(QString());

@@ -69,7 +69,7 @@ public:
     // The same in two steps: the entry named, then looked at in the open
     // directory (the second may run on another thread, the entry touched by
     // no other meanwhile).
-    static EngineEntry namedIn(const EngineEntry &parent, const QByteArray &name);
+    static EngineEntry namedIn(const EngineEntry &parent, QByteArrayView name);
     void lookIn(int directoryFd);
 
     // The path, made from the names each time it is asked for.

@@ -392,6 +392,11 @@ FsResult FsTree::canChange(int dirFd)
 
 bool FsTree::readNames(const QByteArray &rel, QList<QByteArray> *names)
 {
+    return forEachName(rel, [names](QByteArrayView name) { names->append(name.toByteArray()); });
+}
+
+bool FsTree::forEachName(const QByteArray &rel, const std::function<void(QByteArrayView)> &take)
+{
     int fd = dirFd(rel).fd;
     int readFd = fd < 0 ? -1 : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (readFd < 0 && fd >= 0 && outOfDescriptors(errno) && relieveAll()) {
@@ -415,9 +420,10 @@ bool FsTree::readNames(const QByteArray &rel, QList<QByteArray> *names)
             complete = errno == 0;
             break;
         }
-        if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
+        const char *name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        names->append(QByteArray(e->d_name));
+        take(QByteArrayView(name, qsizetype(std::strlen(name))));
     }
     ::closedir(dir);
     return complete;

@@ -169,6 +169,9 @@ public:
     // them, "." and ".." left out; false when it cannot be read, or when a
     // read fails part-way (names then holds only part of the listing).
     bool readNames(const QByteArray &rel, QList<QByteArray> *names);
+    // The same, each name handed to take as it is read (its bytes, which
+    // live only for the call, followed by a NUL), without a copy of each.
+    bool forEachName(const QByteArray &rel, const std::function<void(QByteArrayView)> &take);
     // The identity of the directory at rel, as dirFd() last opened it.
     FsIdentity identityOf(const QByteArray &rel) const
     {
