@@ -63,6 +63,8 @@ private slots:
     void lookPoolRunsEveryCallOnce();
     void looksSharedOnlyWhenSlow_data();
     void looksSharedOnlyWhenSlow();
+    void looksSharedTheQuickerWay_data();
+    void looksSharedTheQuickerWay();
     void looksOfAFolderRunOnceFirstOnTheWalk_data();
     void looksOfAFolderRunOnceFirstOnTheWalk();
 };
@@ -394,36 +396,70 @@ void TestEngineEntry::looksSharedOnlyWhenSlow()
     QCOMPARE(LookPool::worthSharing(looked, tookNs, left, 16), shared);
 }
 
-void TestEngineEntry::looksOfAFolderRunOnceFirstOnTheWalk_data()
+void TestEngineEntry::looksSharedTheQuickerWay_data()
 {
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("sleepUs"); // per look
-    QTest::newRow("fewer than the first looks") << 10 << 0;
-    QTest::newRow("fast looks") << 200 << 0;
-    QTest::newRow("slow looks") << 80 << 400;
+    QTest::addColumn<qlonglong>("aloneNs");
+    QTest::addColumn<qlonglong>("sharedNs");
+    QTest::addColumn<bool>("shared");      // in the usual batch
+    const qlonglong fast = 3000 * 1024;
+    const qlonglong slower = 5000 * 1024;
+    QTest::newRow("nothing timed yet") << 0LL << 0LL << false;
+    QTest::newRow("sharing not timed yet") << fast << 0LL << false;
+    QTest::newRow("looking alone not timed yet") << 0LL << fast << true;
+    QTest::newRow("sharing quicker (helpers free)") << slower << fast << true;
+    QTest::newRow("alone quicker (a busy machine)") << fast << slower << false;
+    QTest::newRow("as quick") << fast << fast << false;
 }
 
-// However the looks of a folder are shared, each runs once, all have
+// A batch goes the way that has been quicker, and every tryEvery-th batch
+// the other way, so that the walk sees when the machine changes.
+void TestEngineEntry::looksSharedTheQuickerWay()
+{
+    QFETCH(qlonglong, aloneNs);
+    QFETCH(qlonglong, sharedNs);
+    QFETCH(bool, shared);
+    const quint64 every = LookPool::tryEvery;
+    for (quint64 batch = 0; batch < 3 * every; ++batch) {
+        const bool tryingTheOther = batch % every == every - 1;
+        QCOMPARE(LookPool::shareNext(aloneNs, sharedNs, batch), tryingTheOther ? !shared : shared);
+    }
+}
+
+void TestEngineEntry::looksOfAFolderRunOnceFirstOnTheWalk_data()
+{
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<int>("count");   // looks a folder
+    QTest::addColumn<int>("sleepUs"); // per look
+    QTest::newRow("fewer than the first looks") << 3 << 10 << 0;
+    QTest::newRow("fast looks, each way tried") << int(3 * LookPool::tryEvery) << 200 << 0;
+    QTest::newRow("slow looks") << 2 << 80 << 400;
+}
+
+// However the looks of a folder are shared (at once for slow looks, the
+// quicker way or the other for fast ones), each runs once, all have
 // returned when forEachLook does, and the first ones (which time the
 // folder) run on the walking thread.
 void TestEngineEntry::looksOfAFolderRunOnceFirstOnTheWalk()
 {
+    QFETCH(int, folders);
     QFETCH(int, count);
     QFETCH(int, sleepUs);
     LookPool pool(2);
     const std::thread::id walker = std::this_thread::get_id();
-    std::vector<int> runs(size_t(count), 0);
-    std::vector<std::thread::id> ranOn(static_cast<size_t>(count));
-    pool.forEachLook(count, [&](qsizetype i) {
-        if (sleepUs > 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
-        ranOn[size_t(i)] = std::this_thread::get_id();
-        ++runs[size_t(i)];
-    });
-    for (int i = 0; i < count; ++i) {
-        QCOMPARE(runs[size_t(i)], 1);
-        if (i < LookPool::firstLooks)
-            QVERIFY(ranOn[size_t(i)] == walker);
+    for (int folder = 0; folder < folders; ++folder) {
+        std::vector<int> runs(size_t(count), 0);
+        std::vector<std::thread::id> ranOn(static_cast<size_t>(count));
+        pool.forEachLook(count, [&](qsizetype i) {
+            if (sleepUs > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
+            ranOn[size_t(i)] = std::this_thread::get_id();
+            ++runs[size_t(i)];
+        });
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(runs[size_t(i)], 1);
+            if (i < LookPool::firstLooks)
+                QVERIFY(ranOn[size_t(i)] == walker);
+        }
     }
 }
 

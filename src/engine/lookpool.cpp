@@ -103,6 +103,30 @@ bool LookPool::worthSharing(qsizetype looked, qint64 tookNs, qsizetype left, qsi
     return looked > 0 && left > 0 && left >= perHelper && tookNs >= slowCallNs * looked;
 }
 
+bool LookPool::shareNext(qint64 aloneNs, qint64 sharedNs, quint64 batch)
+{
+    const bool sharedQuicker = sharedNs > 0 && (aloneNs == 0 || sharedNs < aloneNs);
+    const bool tryOther = batch % tryEvery == tryEvery - 1;
+    return sharedQuicker != tryOther;
+}
+
+namespace {
+
+qint64 nsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Takes one more time into an average of the last few.
+void average(std::atomic<qint64> &mean, qint64 ns)
+{
+    const qint64 old = mean.load(std::memory_order_relaxed);
+    mean.store(old == 0 ? std::max<qint64>(ns, 1) : std::max<qint64>(old + (ns - old) / 8, 1),
+               std::memory_order_relaxed);
+}
+
+} // namespace
+
 void LookPool::forEachLook(qsizetype count, const std::function<void(qsizetype)> &task)
 {
     const qsizetype perHelper = callsPerHelper();
@@ -114,16 +138,29 @@ void LookPool::forEachLook(qsizetype count, const std::function<void(qsizetype)>
     const auto start = std::chrono::steady_clock::now();
     for (qsizetype i = 0; i < alone; ++i)
         task(i);
-    if (alone >= count)
+    const qsizetype left = count - alone;
+    if (left <= 0)
         return;
-    const qint64 tookNs =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-    if (m_threads.empty() || !worthSharing(alone, tookNs, count - alone, perHelper)) {
+    const qint64 tookNs = nsSince(start);
+    if (m_threads.empty() || left < perHelper) {
         for (qsizetype i = alone; i < count; ++i)
             task(i);
         return;
     }
-    forEach(count - alone, [&task, alone](qsizetype i) { task(alone + i); }, perHelper);
+    const bool slow = worthSharing(alone, tookNs, left, perHelper);
+    const bool share = slow
+                       || shareNext(m_aloneNs.load(std::memory_order_relaxed),
+                                    m_sharedNs.load(std::memory_order_relaxed),
+                                    m_batchesDecided.fetch_add(1, std::memory_order_relaxed));
+    const auto restStart = std::chrono::steady_clock::now();
+    if (share) {
+        forEach(left, [&task, alone](qsizetype i) { task(alone + i); }, perHelper);
+    } else {
+        for (qsizetype i = alone; i < count; ++i)
+            task(i);
+    }
+    if (!slow)
+        average(share ? m_sharedNs : m_aloneNs, nsSince(restStart) * 1024 / left);
 }
 
 void LookPool::work()
