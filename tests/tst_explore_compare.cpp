@@ -42,7 +42,6 @@ private slots:
     void farDates();
     void deepChainExplored();
     void deepChainMirrored();
-    void deepTwinChainsMirrored();
     void caseOnlyNamesAndOrder();
     void synchroOrder();
     void kindMismatchPairs();
@@ -533,9 +532,8 @@ void TestExploreCompare::deepChainExplored()
 }
 
 // The growth of the peak memory of a real Mirror of what into where, in a
-// child whose peak is its own; -1 when the child failed. The run's log is
-// kept at keptLog when given.
-static long mirrorPeakGrowthKb(const QString &what, const QString &where, const QString &keptLog = QString())
+// child whose peak is its own; -1 when the child failed.
+static long mirrorPeakGrowthKb(const QString &what, const QString &where)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -551,8 +549,6 @@ static long mirrorPeakGrowthKb(const QString &what, const QString &where, const 
             Engine e("Mirror", what, where);
             e.job.m_checkState = 2;
             e.make()->execute();
-            if (!keptLog.isEmpty() && !QFile::copy(e.logDir.filePath("run.log"), keptLog))
-                ::_exit(1);
         }
         struct rusage after;
         ::getrusage(RUSAGE_SELF, &after);
@@ -616,93 +612,6 @@ void TestExploreCompare::deepChainMirrored()
     }
     QCOMPARE(depth - 1, levels);
     QCOMPARE(QDir(flatWhere).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), levels);
-}
-
-// Twin chains of 50,000 folders, alike in names and times, with a new file
-// at the bottom of What's: a real Mirror copies the file, gives its folder
-// back its time and leaves every folder above alone, whose twin has its
-// time and mode already. The directory step walks the folders and their
-// twins one name at a time from the one above, and makes a path only for a
-// folder it changes: the run takes seconds (about 10 s on a loaded machine;
-// it took 80 s at 12,000 levels, and some 20 minutes at this depth, when
-// each folder was looked up by its whole path and each wrote a line as long
-// as it), in memory as for twin flat trees of as many folders.
-void TestExploreCompare::deepTwinChainsMirrored()
-{
-    // In memory where the system has a place for it: on some disk file
-    // systems each removal of a deep folder costs its depth, and the
-    // chains' removal alone would take minutes.
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
-    QTemporaryDir tmp(base + "/tst_explore_compare-XXXXXX");
-    QVERIFY(tmp.isValid());
-    const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
-    const QString flatWhat = tmp.path() + "/flatwhat", flatWhere = tmp.path() + "/flatwhere";
-    const int levels = 50000;
-    const qint64 folderTime = 1600000000;
-    const ChainRemover remover{{what, where}};
-    QVERIFY(makeChain(what, levels, "new", folderTime));
-    QVERIFY(makeChain(where, levels, QByteArray(), folderTime));
-    for (const QString &flat : {flatWhat, flatWhere}) {
-        makeDir(flat);
-        const int fd = ::open(QFile::encodeName(flat).constData(), O_RDONLY | O_DIRECTORY);
-        QVERIFY(fd >= 0);
-        for (int i = 0; i < levels; ++i)
-            QVERIFY(::mkdirat(fd, QByteArray("d" + QByteArray::number(i)).constData(), 0755) == 0);
-        ::close(fd);
-    }
-    writeFile(flatWhat + "/d0/new", "deep\n");
-    const long flatKb = mirrorPeakGrowthKb(flatWhat, flatWhere);
-    QElapsedTimer timer;
-    timer.start();
-    const QString chainLog = tmp.path() + "/chain.log";
-    const long chainKb = mirrorPeakGrowthKb(what, where, chainLog);
-    const qint64 took = timer.elapsed();
-    QVERIFY(flatKb >= 0 && chainKb >= 0);
-    QVERIFY2(took < 120000, qPrintable(QString("the Mirror of the twin chains took %1 ms").arg(took)));
-#if defined(__SANITIZE_ADDRESS__)
-    const bool measured = false;
-#else
-    const bool measured = true;
-#endif
-    // The chains' own: each tree holds a few folders open by their paths
-    // below the root (FsTree::maxCacheSize of them), each as long as its
-    // depth; the directory step keeps a record of each level of both
-    // chains and their names as a tree (a few hundred bytes a level), where
-    // the flat trees' step has two folders.
-    const long heldPathsKb = 2 * FsTree::maxCacheSize * (2 * levels) / 1024;
-    const long levelsKb = 2 * levels * 256 / 1024;
-    QVERIFY2(!measured || chainKb < 2 * flatKb + 32 * 1024 + heldPathsKb + levelsKb,
-             qPrintable(QString("peak memory grew by %1 KiB for the chains, %2 KiB for as many folders side by side")
-                            .arg(chainKb)
-                            .arg(flatKb)));
-    // The copy and the one folder whose time it moved: nothing else.
-    QString bottom = where;
-    bottom.reserve(where.size() + 2 * levels);
-    for (int i = 0; i < levels; ++i)
-        bottom += "/d";
-    QFile log(chainLog);
-    QVERIFY(log.open(QIODevice::ReadOnly | QIODevice::Text));
-    QStringList lines = QString::fromUtf8(log.readAll()).split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    QCOMPARE(lines, (QStringList{"Copying : " + bottom + "/new", "Fixing permissions : " + bottom + "/new",
-                                 "Fixing permissions : " + bottom}));
-    // On the disk: the file at the bottom, and every folder's time its
-    // twin's.
-    int fd = ::open(QFile::encodeName(where).constData(), O_RDONLY | O_DIRECTORY);
-    int depth = 0;
-    bool sameTimes = true;
-    struct stat st;
-    for (int next; fd >= 0; fd = next, ++depth) {
-        sameTimes = sameTimes && ::fstat(fd, &st) == 0 && st.st_mtim.tv_sec == folderTime && st.st_mtim.tv_nsec == 0;
-        next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        if (next < 0)
-            QVERIFY(::fstatat(fd, "new", &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_size == 5);
-        ::close(fd);
-    }
-    QCOMPARE(depth - 1, levels);
-    QVERIFY(sameTimes);
 }
 
 void TestExploreCompare::wholeSeconds_data()

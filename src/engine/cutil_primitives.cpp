@@ -77,8 +77,6 @@ bool CUtilSupport::copyPrimitive(CUtil *util, const QString &source, const QStri
         const int dir = tree ? tree->parentFd(rel, &name).fd : -1;
         const bool ok = dir >= 0 && ::faccessat(dir, name.constData(), R_OK, 0) == 0
                         && FsTree::linkOwnerMayRead(dir, name.constData()).ok();
-        if (ok)
-            notePlanned(util, parentOf(destination), CUtil::NamesChanged);
         util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
                                  destination);
         return ok;
@@ -145,10 +143,8 @@ bool CUtil::makeDir(QDir directory, QString name, bool archive)
         const bool ok = plannedKindAt(this, directory.absolutePath()) == Kind::Directory
                         && plannedKindAt(this, path) == Kind::Missing
                         && writableInTestRun(this, directory.absolutePath(), true);
-        if (ok) {
+        if (ok)
             m_madeDirs.insert(path);
-            notePlanned(this, directory.absolutePath(), NamesChanged);
-        }
         m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
         return ok;
     }
@@ -179,10 +175,9 @@ bool CUtil::makePath(QDir directory, QString relativePath)
             const Kind kind = plannedKindAt(this, level);
             if (kind == Kind::Missing && !writableInTestRun(this, parentOf(level), false))
                 ok = false;
-            else if (kind == Kind::Missing) {
+            else if (kind == Kind::Missing)
                 m_madeDirs.insert(level);
-                notePlanned(this, parentOf(level), NamesChanged);
-            } else
+            else
                 ok = kind == Kind::Directory;
         }
         m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
@@ -249,10 +244,8 @@ bool CUtil::removePrimitive(const QString &path, const QString &parent, bool dir
 
 void CUtil::noteRemoved(const EngineEntry *entry, const QString &path)
 {
-    if (isTestRun()) {
+    if (isTestRun())
         m_testRunPlan.insert(path);
-        notePlanned(this, parentOf(path), NamesChanged);
-    }
     if (entry && type() == Mirror)
         m_removed.insert(*entry);
 }

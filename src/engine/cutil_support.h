@@ -68,10 +68,6 @@ bool ownedByAnother(CUtil *util, const QString &dir);
 // the run's own.
 bool ownedInTestRun(CUtil *util, const QString &path);
 
-// Records in a test run's plan (CUtil::m_testRunPlan) the mark of path;
-// nothing in a real run.
-void notePlanned(CUtil *util, const QString &path, quint8 mark);
-
 // Whether the directory at path holds nothing but what a test run has said
 // it removes (the engine's hidden files among them, where the job removes
 // them: in a tree it copies into).

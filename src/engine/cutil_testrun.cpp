@@ -58,15 +58,6 @@ bool ownedInTestRun(CUtil *util, const QString &path)
     return ::geteuid() == 0 || !tree || !tree->stat(rel, &st, false) || st.st_uid == ::geteuid();
 }
 
-void notePlanned(CUtil *util, const QString &path, quint8 mark)
-{
-    if (!util->isTestRun())
-        return;
-    PathTree &plan = util->m_testRunPlan;
-    const qsizetype node = plan.node(path);
-    plan.setValue(node, plan.value(node) | mark);
-}
-
 bool emptyAfterTestRemovals(CUtil *util, const QString &path)
 {
     QByteArray rel;

@@ -45,11 +45,6 @@ public:
     // The node's parent (the path without its last name), -1 for a top one.
     qsizetype parent(qsizetype node) const { return m_nodes.at(node).parent; }
     bool inSet(qsizetype node) const { return m_nodes.at(node).inSet; }
-    // The node's last name.
-    const QString &name(qsizetype node) const { return m_nodes.at(node).name; }
-    // The nodes made so far: each is a number below this, and above its
-    // parent's.
-    qsizetype nodeCount() const { return m_nodes.size(); }
     void add(qsizetype node);
     // The path the node stands for, made now.
     QString path(qsizetype node) const;
