@@ -241,7 +241,7 @@ bool CUtil::checkDirectories()
     m_lastRootLook = now;
     m_rootLookDue = false;
     // The directories below them are checked again at their next use.
-    if (m_recheckDue || now - m_lastRecheck >= recheckIntervalMs || now < m_lastRecheck) {
+    if (m_recheckDue || (!m_recheckHeld && (now - m_lastRecheck >= recheckIntervalMs || now < m_lastRecheck))) {
         m_whatTree.recheck();
         if (!m_whereOnHelper)
             m_whereTree.recheck();

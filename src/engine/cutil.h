@@ -350,6 +350,37 @@ private:
     // changes.
     void removeHiddenFiles(FsTree *tree);
     bool rootsOverlap() const;
+    // Paces the rechecks of the folders a walk holds (FsTree::recheck): the
+    // look that follows one checks its folder's whole path again, up to the
+    // root (the held levels above it once were dropped), which in a deep
+    // chain costs its depth, longer than the interval itself. The next
+    // recheck waits at least as long after the slowest stretch between two
+    // stop tests since the last one, so that the walk goes on between them
+    // rather than checking every level's whole path.
+    struct RecheckPace
+    {
+        qint64 lastStopTest = 0;
+        qint64 slowest = 0;
+        qint64 slowestEnd = 0;
+        // Notes a stop test at now: whether a recheck may come.
+        bool allows(qint64 now)
+        {
+            const qint64 stretch = lastStopTest == 0 || now < lastStopTest ? 0 : now - lastStopTest;
+            lastStopTest = now;
+            if (stretch > slowest) {
+                slowest = stretch;
+                slowestEnd = now;
+            }
+            return now < slowestEnd || now - slowestEnd >= slowest;
+        }
+        void rechecked(qint64 now)
+        {
+            slowest = 0;
+            slowestEnd = now;
+        }
+    };
+    // True while the job's own walk holds its rechecks back (RecheckPace).
+    bool m_recheckHeld = false;
     // One walk of a tree. On the job's thread it writes its lines and
     // records what it finds as it goes; on the helper thread that explores
     // Where meanwhile (helper set) it touches neither the log nor the
@@ -363,6 +394,7 @@ private:
         bool helper = false;
         const std::atomic<bool> *abandoned = nullptr; // helper: the job no longer waits
         qint64 lastRecheck = 0;                       // helper: its own clock
+        RecheckPace pace;
         QStringList unlistable;                       // helper: in walk order
         QList<QByteArray> hidden;                     // helper
         bool rootInsideOther = false;                 // helper

@@ -203,16 +203,26 @@ void CUtil::noteUnlistable(Walk &walk, const QString &path)
 // thread would (the roots themselves are the job thread's to look at).
 bool CUtil::walkStopped(Walk &walk)
 {
-    if (!walk.helper)
-        return isStopped();
+    if (!walk.helper) {
+        const qint64 now = EngineClock::steadyMs();
+        m_recheckHeld = !walk.pace.allows(now);
+        const qint64 before = m_lastRecheck;
+        const bool stopped = isStopped();
+        m_recheckHeld = false;
+        if (m_lastRecheck != before)
+            walk.pace.rechecked(now);
+        return stopped;
+    }
     if (isCanceled() || walk.abandoned->load(std::memory_order_relaxed))
         return true;
     const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count();
-    if (walk.lastRecheck == 0 || now - walk.lastRecheck >= recheckIntervalMs) {
+    const bool paced = walk.pace.allows(now);
+    if (walk.lastRecheck == 0 || (now - walk.lastRecheck >= recheckIntervalMs && paced)) {
         m_whereTree.recheck();
         walk.lastRecheck = now;
+        walk.pace.rechecked(now);
     }
     return false;
 }
