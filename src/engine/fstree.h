@@ -191,6 +191,9 @@ public:
     // The same, only when rel exists and is not a link (ELOOP when it is
     // one); st, when given, receives what is there.
     FsResult parentOfNonLink(const QByteArray &rel, QByteArray *name, struct stat *st = nullptr);
+    // The same, only when rel is a folder or a file with no other name
+    // (EMLINK when it has one, which may lie outside the tree).
+    FsResult parentOfLoneName(const QByteArray &rel, QByteArray *name);
 
     // Whether the directory at rel, as dirFd() holds it, still stands at
     // its name, and every directory above it at theirs, and the root path

@@ -117,6 +117,15 @@ static bool hasOtherNames(const struct stat &st)
     return !S_ISDIR(st.st_mode) && st.st_nlink > 1;
 }
 
+FsResult FsTree::parentOfLoneName(const QByteArray &rel, QByteArray *name)
+{
+    struct stat st;
+    const FsResult dir = parentOfNonLink(rel, name, &st);
+    if (dir && hasOtherNames(st))
+        return FsResult::failed(EMLINK);
+    return dir;
+}
+
 FsResult FsTree::setMode(const QByteArray &rel, mode_t mode)
 {
     if (!stillInPlace())
@@ -124,23 +133,18 @@ FsResult FsTree::setMode(const QByteArray &rel, mode_t mode)
     if (rel.isEmpty())
         return m_rootFd >= 0 ? answer(::fchmodat(m_rootFd, ".", mode, 0) == 0) : FsResult::failed(EBADF);
     QByteArray name;
-    struct stat st;
-    FsResult dir = parentOfNonLink(rel, &name, &st);
+    FsResult dir = parentOfLoneName(rel, &name);
     if (!dir)
         return dir;
-    if (hasOtherNames(st))
-        return FsResult::failed(EMLINK);
     // No link is followed, even one put in place after the look above.
     const FsResult set = answer(::fchmodat(dir.fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0);
     // Without a link-safe call in the kernel, the C library opens the entry
     // for it.
     if (set || !outOfDescriptors(set.error) || !relieveAll())
         return set;
-    dir = parentOfNonLink(rel, &name, &st);
+    dir = parentOfLoneName(rel, &name);
     if (!dir)
         return dir;
-    if (hasOtherNames(st))
-        return FsResult::failed(EMLINK);
     return answer(::fchmodat(dir.fd, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0);
 }
 
@@ -155,24 +159,18 @@ FsResult FsTree::setModificationTime(const QByteArray &rel, const struct timespe
     if (rel.isEmpty())
         return m_rootFd >= 0 ? answer(::utimensat(m_rootFd, ".", times, 0) == 0) : FsResult::failed(EBADF);
     QByteArray name;
-    struct stat st;
-    const FsResult dir = parentOfNonLink(rel, &name, &st);
+    const FsResult dir = parentOfLoneName(rel, &name);
     if (!dir)
         return dir;
-    if (hasOtherNames(st))
-        return FsResult::failed(EMLINK);
     return answer(::utimensat(dir.fd, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
 }
 
 FsResult FsTree::setGroup(const QByteArray &rel, gid_t gid)
 {
     QByteArray name;
-    struct stat st;
-    const FsResult dir = parentOfNonLink(rel, &name, &st);
+    const FsResult dir = parentOfLoneName(rel, &name);
     if (!dir)
         return dir;
-    if (hasOtherNames(st))
-        return FsResult::failed(EMLINK);
     return answer(::fchownat(dir.fd, name.constData(), uid_t(-1), gid, AT_SYMLINK_NOFOLLOW) == 0);
 }
 
