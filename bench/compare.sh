@@ -117,8 +117,15 @@ stop_busy() {
   [ ${#BUSY_PIDS[@]} -eq 0 ] || { kill "${BUSY_PIDS[@]}" 2>/dev/null || true; wait "${BUSY_PIDS[@]}" 2>/dev/null || true; }
   BUSY_PIDS=()
 }
+keep_results() {
+  if [ -n "$KEEP" ] && [ -d "$WORK/results" ]; then
+    mkdir -p "$KEEP"
+    cp "$WORK"/results/* "$KEEP"/ 2>/dev/null || true
+  fi
+}
 cleanup() {
   stop_busy
+  keep_results # also when a case failed: the runs timed so far stay
   rm -rf "$WORK"
 }
 trap cleanup EXIT INT TERM
@@ -339,11 +346,7 @@ if [ "$MILLION" = 1 ]; then
   CASES+=(mfirst mnothing)
 fi
 step "done"
-
-if [ -n "$KEEP" ]; then
-  mkdir -p "$KEEP"
-  cp "$WORK"/results/* "$KEEP"/
-fi
+keep_results
 
 label_of() {
   case $1 in
