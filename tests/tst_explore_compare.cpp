@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <malloc.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include "cutil.h"
 #include "deepchain.h"
 #include "engineclock.h"
+#include "fstree.h"
 
 using DeepChain::ChainRemover;
 using DeepChain::makeChain;
@@ -42,6 +44,7 @@ private slots:
     void farDates();
     void deepChainExplored();
     void deepChainMirrored();
+    void deepChainMirroredAgain();
     void caseOnlyNamesAndOrder();
     void synchroOrder();
     void kindMismatchPairs();
@@ -531,9 +534,30 @@ void TestExploreCompare::deepChainExplored()
     QVERIFY(e.lines().isEmpty());
 }
 
+// A figure of /proc/self/status in KiB, -1 when missing.
+static long statusKb(const char *field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Sets this process's peak memory back to its present size.
+static bool resetPeakMemory()
+{
+    QFile clear("/proc/self/clear_refs");
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && statusKb("VmHWM:") >= 0;
+}
+
 // The growth of the peak memory of a real Mirror of what into where, in a
-// child whose peak is its own; -1 when the child failed.
-static long mirrorPeakGrowthKb(const QString &what, const QString &where)
+// child whose peak is its own; -1 when the child failed. lines, when given,
+// receives the number of the job's log lines.
+static long mirrorPeakGrowthKb(const QString &what, const QString &where, long *lines = nullptr)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -543,28 +567,37 @@ static long mirrorPeakGrowthKb(const QString &what, const QString &where)
         return -1;
     if (child == 0) {
         ::close(pipeFds[0]);
+        // The peak starts from the child's own memory, without what the
+        // tests before it freed but the allocator kept.
+        ::malloc_trim(0);
+        const bool peakReset = resetPeakMemory();
         struct rusage before;
         ::getrusage(RUSAGE_SELF, &before);
+        const long startKb = peakReset ? statusKb("VmRSS:") : before.ru_maxrss;
+        long result[2] = {0, 0};
         {
             Engine e("Mirror", what, where);
             e.job.m_checkState = 2;
             e.make()->execute();
+            struct rusage after;
+            ::getrusage(RUSAGE_SELF, &after);
+            result[0] = (peakReset ? statusKb("VmHWM:") : after.ru_maxrss) - startKb;
+            result[1] = long(e.lines().size());
         }
-        struct rusage after;
-        ::getrusage(RUSAGE_SELF, &after);
-        const long grown = after.ru_maxrss - before.ru_maxrss;
-        [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &grown, sizeof grown);
+        [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], result, sizeof result);
         ::_exit(0);
     }
     ::close(pipeFds[1]);
-    long grownKb = -1;
-    const ssize_t n = ::read(pipeFds[0], &grownKb, sizeof grownKb);
+    long result[2] = {-1, -1};
+    const ssize_t n = ::read(pipeFds[0], result, sizeof result);
     ::close(pipeFds[0]);
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0
-        || n != ssize_t(sizeof grownKb))
+        || n != ssize_t(sizeof result))
         return -1;
-    return grownKb;
+    if (lines)
+        *lines = result[1];
+    return result[0];
 }
 
 // A real Mirror of a deep chain into an empty Where makes every folder, in
@@ -612,6 +645,72 @@ void TestExploreCompare::deepChainMirrored()
     }
     QCOMPARE(depth - 1, levels);
     QCOMPARE(QDir(flatWhere).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), levels);
+}
+
+// A Mirror of a chain of 50,000 levels whose twin is already in Where
+// explores both, pairs every folder and changes nothing, in memory in
+// proportion to its entries: twice the depth takes about twice the memory,
+// never four times, and no more than a flat tree of as many folders but
+// for the paths of the few hundred folders the trees hold open. Making such
+// a chain writes log lines as long as its paths, gigabytes of them: that is
+// measured at 6,000 levels above.
+void TestExploreCompare::deepChainMirroredAgain()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("under AddressSanitizer the peak memory is not the job's own");
+#endif
+    // 200,000 folders are made and removed: in memory where the system
+    // offers it, as a disk that discards freed blocks takes a minute.
+    const QFileInfo shm("/dev/shm");
+    QTemporaryDir tmp(shm.isDir() && shm.isWritable() ? shm.filePath() + "/tallowmere-test-XXXXXX"
+                                                       : QDir::tempPath() + "/tallowmere-test-XXXXXX");
+    QVERIFY(tmp.isValid());
+    const int levels = 50000;
+    const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
+    const QString halfWhat = tmp.path() + "/halfwhat", halfWhere = tmp.path() + "/halfwhere";
+    const QString flatWhat = tmp.path() + "/flatwhat", flatWhere = tmp.path() + "/flatwhere";
+    const ChainRemover remover{{what, where, halfWhat, halfWhere}};
+    for (const QString &root : {what, where})
+        QVERIFY(makeChain(root, levels));
+    for (const QString &root : {halfWhat, halfWhere})
+        QVERIFY(makeChain(root, levels / 2));
+    for (const QString &root : {flatWhat, flatWhere}) {
+        makeDir(root);
+        const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(fd >= 0);
+        for (int i = 0; i < levels; ++i)
+            QVERIFY(::mkdirat(fd, QByteArray("d" + QByteArray::number(i)).constData(), 0755) == 0);
+        ::close(fd);
+    }
+    long flatLines = -1, halfLines = -1, chainLines = -1;
+    const long flatKb = mirrorPeakGrowthKb(flatWhat, flatWhere, &flatLines);
+    const long halfKb = mirrorPeakGrowthKb(halfWhat, halfWhere, &halfLines);
+    const long chainKb = mirrorPeakGrowthKb(what, where, &chainLines);
+    QVERIFY(flatKb > 0 && halfKb > 0 && chainKb > 0);
+    // Nothing to do, so nothing but the job's header and end.
+    QCOMPARE(chainLines, flatLines);
+    QCOMPARE(halfLines, flatLines);
+    const QString figures = QString("peak memory grew by %1 KiB for %2 levels, %3 KiB for half as many, "
+                                    "%4 KiB for as many folders side by side")
+                                .arg(chainKb)
+                                .arg(levels)
+                                .arg(halfKb)
+                                .arg(flatKb);
+    qInfo().noquote() << figures;
+    QVERIFY2(chainKb < halfKb * 5 / 2, qPrintable(figures));
+    // Beside what a flat tree takes, each tree holds up to its cache of
+    // folders open, each kept by its path below the root: at the chain's
+    // end those paths are some 100 KB long.
+    const long heldPathsKb = 2L * FsTree::maxCacheSize * (2L * levels) / 1024;
+    QVERIFY2(chainKb < 2 * flatKb + heldPathsKb + 8 * 1024, qPrintable(figures));
+    // Every level is still there.
+    int fd = ::open(QFile::encodeName(where).constData(), O_RDONLY | O_DIRECTORY);
+    int depth = 0;
+    for (int next; fd >= 0; fd = next, ++depth) {
+        next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        ::close(fd);
+    }
+    QCOMPARE(depth - 1, levels);
 }
 
 void TestExploreCompare::wholeSeconds_data()
