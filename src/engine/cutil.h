@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 
+#include "contentcompare.h"
 #include "engineentry.h"
 #include "fstree.h"
 #include "lookpool.h"
@@ -37,7 +38,8 @@ class CLogFile;
 // view of the disk in cutil_testrun.cpp, the copy step in cutil_copies.cpp,
 // the removals (a Move job's among them) in cutil_removals.cpp, archiving
 // in cutil_archive.cpp and the directory step in cutil_dirstep.cpp. The
-// helpers they share are declared in cutil_support.h.
+// path pieces they share, and the opening of a read-only directory for one
+// change, are in cutil_support.h.
 //
 // Roots. The What and Where texts of the snapshot are brought once, when the
 // object is made, to one form: QDir::cleanPath of the absolute path (no
@@ -333,6 +335,68 @@ public:
     QHash<const QList<EngineEntry> *, QStringList> m_unlistable;
 
 private:
+    // ---- What lies at a path of the held trees (cutil_support.cpp), and a
+    // test run's view of it (cutil_testrun.cpp) ------------------------------
+    // The kind of what lies at path, links not followed. Blocked: a level
+    // above it is a link or not a directory, so it cannot be reached.
+    enum class Kind { Missing, Directory, Link, Other, Blocked };
+    Kind kindAt(const QString &path);
+    // What path (a link at the last level followed) is; false when it cannot
+    // be looked at.
+    bool statFollowing(const QString &path, struct stat *st);
+    // Whether path (a link followed) is a regular file.
+    bool isRegularFile(const QString &path);
+    // The kind of what lies at path once the changes that a test run has
+    // named so far are made: a directory it says it made is there, what it
+    // says it removed is not. In a real run, kindAt.
+    Kind plannedKindAt(const QString &path);
+    // Whether a real run could add or remove a name in the directory at dir
+    // (for a test run): one the test run says it makes is the run's own; an
+    // existing one must let the program's user write into it, or, with
+    // ownerOpens, be that user's (a real run opens it, see OpenedForChange).
+    bool writableInTestRun(const QString &dir, bool ownerOpens);
+    // Whether the directory dir of Where belongs to a user other than the
+    // one running the job and the owner of its twin in What: what went into
+    // it would be his to read (his folder, his group, his setgid bit),
+    // though its source may have been kept from him by a folder above it,
+    // so nothing goes in. One the run makes is its own. (What is not held to
+    // it: Where keeps no owners, so the folders a Synchro copies back into
+    // would all be another's.)
+    bool ownedByAnother(const QString &dir);
+    // Whether a real run could change the mode or time of what lies at path
+    // (for a test run): only its owner, or root, may; what is not there yet
+    // is the run's own.
+    bool ownedInTestRun(const QString &path);
+    // Whether the directory at path holds nothing but what a test run has
+    // said it removes (the engine's hidden files among them, where the job
+    // removes them: in a tree it copies into).
+    bool emptyAfterTestRemovals(const QString &path);
+    // The copy primitive (cutil_primitives.cpp), for a new file or, with
+    // replace, over the file the comparison paired with the source. The
+    // lines are those of any copy; a copy stopped by the user writes none.
+    // seen, when given, receives the stamp of the source as a real copy read
+    // it. mode: the permission bits the copy gets (-1: those madeMode keeps
+    // of the source's); knownRegular: the source was explored as a regular
+    // file, not a link.
+    bool copyPrimitive(const QString &source, const QString &destination, bool replace,
+                       FsStamp *seen = nullptr, int mode = -1, bool knownRegular = false,
+                       const FsSeen *expected = nullptr, const std::function<void(bool)> &writable = {});
+    // A read-only directory of the user's opened for one change
+    // (cutil_support.h).
+    class OpenedForChange;
+    // The copy step's decisions on the directories it writes into
+    // (cutil_copies.cpp).
+    class DestinationGuard;
+    // Gives the folder a real run made at made the group its source at
+    // source calls for (cutil_copies.cpp).
+    bool takeSourceGroup(const QString &source, const QString &made, mode_t mode);
+    // Archives the Where file at path by moving it to archiveCopy, in one
+    // step within Where (cutil_archive.cpp).
+    bool moveIntoArchive(const QString &path, const QString &archiveCopy);
+    // Whether two files hold the same bytes, both read through the held
+    // trees (cutil_removals.cpp).
+    ContentCompare::Result compareContents(const QString &first, const QString &second, FsStamp *firstSeen);
+
     bool removePrimitive(const QString &path, const QString &parent, bool directory,
                          const EngineEntry *entry = nullptr);
     // Records a removal made, or in a test run named (cutil_testrun.cpp):

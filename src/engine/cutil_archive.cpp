@@ -12,8 +12,6 @@
 
 using namespace CUtilSupport;
 
-namespace {
-
 // Archives the Where file at path by moving it to archiveCopy, in one step
 // within Where, with the line its copy would have; a real run only. False,
 // with nothing changed and no line, when it cannot be moved: a link (its
@@ -21,16 +19,16 @@ namespace {
 // must not change with them), one on another file system than its archive
 // (a volume mounted inside Where) or any failed move. The caller then
 // copies it and removes it.
-bool moveIntoArchive(CUtil *util, const QString &path, const QString &archiveCopy)
+bool CUtil::moveIntoArchive(const QString &path, const QString &archiveCopy)
 {
-    if (util->logFailed())
+    if (logFailed())
         return false;
     QByteArray fromRel;
     QByteArray toRel;
-    FsTree *tree = util->treeOf(path, &fromRel);
-    if (!tree || tree != util->treeOf(archiveCopy, &toRel) || fromRel.isEmpty() || toRel.isEmpty())
+    FsTree *tree = treeOf(path, &fromRel);
+    if (!tree || tree != treeOf(archiveCopy, &toRel) || fromRel.isEmpty() || toRel.isEmpty())
         return false;
-    if (util->isTestRun()) {
+    if (isTestRun()) {
         // The real run's move: a regular file with one name, on the
         // archive's volume, and both folders open to a change (a rename
         // reads nothing, so the file itself may be unreadable).
@@ -42,7 +40,7 @@ bool moveIntoArchive(CUtil *util, const QString &path, const QString &archiveCop
         // The nearest level of the archive's path that stands already
         // tells its volume (the archive folder may be one the run makes).
         for (QString level = archiveParent; !archiveTree; level = parentOf(level)) {
-            archiveTree = util->treeOf(level, &archiveRel);
+            archiveTree = treeOf(level, &archiveRel);
             if (!archiveTree)
                 return false;
             if (!archiveTree->stat(archiveRel, &archive, false)) {
@@ -52,18 +50,16 @@ bool moveIntoArchive(CUtil *util, const QString &path, const QString &archiveCop
             }
         }
         if (!tree->stat(fromRel, &st, false) || !S_ISREG(st.st_mode) || st.st_nlink != 1
-            || st.st_dev != archive.st_dev || !writableInTestRun(util, parentOf(path), false)
-            || !writableInTestRun(util, archiveParent, false))
+            || st.st_dev != archive.st_dev || !writableInTestRun(parentOf(path), false)
+            || !writableInTestRun(archiveParent, false))
             return false;
     } else if (!tree->moveFile(fromRel, toRel)) {
         return false;
     }
     // Goes out with the lines that follow it (removeOrArchive).
-    util->m_logFile->addLineLater(CUtil::tr("Copying : "), archiveCopy);
+    m_logFile->addLineLater(tr("Copying : "), archiveCopy);
     return true;
 }
-
-} // namespace
 
 // The Mirror deletion phase over the Where-only entries, archiving files
 // first when the job asks for it. Archives are never touched.
@@ -96,7 +92,7 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
             // anything else no archive folder is made, in a test run too. A
             // file explored as a regular file is not looked at again here:
             // the move or the copy looks at it before it touches it.
-            const bool copyable = (entry.isFile() && !entry.isSymLink()) || isRegularFile(this, path);
+            const bool copyable = (entry.isFile() && !entry.isSymLink()) || isRegularFile(path);
             const bool free = !copyable || claimArchiveFolder();
             const QString archiveCopy = m_archivePath + relativePath(path, m_whereToBackup);
             if (!copyable)
@@ -109,8 +105,8 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
             FsStamp copied;
             const bool archived =
                 copyable && free && makeArchiveFolder() && makeArchiveDirs(parentOf(path))
-                && ((moved = moveIntoArchive(this, path, archiveCopy))
-                    || copyPrimitive(this, path, archiveCopy, false, &copied));
+                && ((moved = moveIntoArchive(path, archiveCopy))
+                    || copyPrimitive(path, archiveCopy, false, &copied));
             if (!moved && !isTestRun()) {
                 m_archiveFolderReady.clear();
                 m_archiveParentReady.clear();
@@ -159,7 +155,7 @@ bool CUtil::makeArchiveDirs(QString parentPath)
     QString base = m_archivePath;
     for (const QString &name : names) {
         const QString candidate = joined(base, name);
-        if (plannedKindAt(this, candidate) != Kind::Directory && !makeDir(QDir(base), name, true))
+        if (plannedKindAt(candidate) != Kind::Directory && !makeDir(QDir(base), name, true))
             return false;
         base = candidate;
     }
@@ -195,13 +191,13 @@ bool CUtil::claimArchiveFolder()
     FsTree *tree = treeOf(m_archivesRoot, &rel);
     if (!tree || logFailed())
         return true;
-    Kind kind = plannedKindAt(this, m_archivesRoot);
+    Kind kind = plannedKindAt(m_archivesRoot);
     if (kind == Kind::Missing && !isTestRun()) {
         if (tree->makeDir(rel, 0700)) {
             noteArchiveDirectory(m_archivesRoot);
             kind = Kind::Directory;
         } else {
-            kind = kindAt(this, m_archivesRoot); // made meanwhile by someone else
+            kind = kindAt(m_archivesRoot); // made meanwhile by someone else
         }
     }
     if (kind != Kind::Directory && !(kind == Kind::Missing && isTestRun()))
@@ -213,7 +209,7 @@ bool CUtil::claimArchiveFolder()
         bool taken;
         bool made = false;
         if (isTestRun()) {
-            taken = plannedKindAt(this, path) != Kind::Missing;
+            taken = plannedKindAt(path) != Kind::Missing;
         } else {
             const FsResult making = treeOf(path, &rel) == tree ? tree->makeDir(rel, 0700) : FsResult();
             made = making.ok();

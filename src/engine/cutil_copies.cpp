@@ -20,33 +20,20 @@
 
 using namespace CUtilSupport;
 
-namespace {
-
 // Gives the folder a real run made at made the group its source at source
 // calls for (FsCopy::groupFor: a folder made in one whose group or setgid
 // bit is another's takes its source's group, as a copy does). False when it
 // had to and could not.
-bool takeSourceGroup(CUtil *util, const QString &source, const QString &made, mode_t mode)
+bool CUtil::takeSourceGroup(const QString &source, const QString &made, mode_t mode)
 {
     struct stat from;
     struct stat to;
     QByteArray rel;
-    FsTree *tree = util->treeOf(made, &rel);
-    if (!statFollowing(util, source, &from) || !tree || !tree->stat(rel, &to, false) || !S_ISDIR(to.st_mode))
+    FsTree *tree = treeOf(made, &rel);
+    if (!statFollowing(source, &from) || !tree || !tree->stat(rel, &to, false) || !S_ISDIR(to.st_mode))
         return false;
     const gid_t group = FsCopy::groupFor(from, to.st_gid, FsCopy::madeMode(mode));
     return group == gid_t(-1) || tree->setGroup(rel, group);
-}
-
-// Whether the last name of path has the exact form of the engine's hidden
-// copies.
-bool isHiddenName(const QString &path)
-{
-    static const QString prefix = QString::fromLatin1(FsName::hiddenPrefix);
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (QStringView(path).mid(slash + 1, prefix.size()) != prefix)
-        return false;
-    return FsName::isHidden(FsName::encode(path.mid(slash + 1)).constData());
 }
 
 // Decides, directory by directory, whether the copy may write into a
@@ -56,7 +43,7 @@ bool isHiddenName(const QString &path)
 // goes through the same levels again, so a link put in place afterwards
 // fails it too. It also tells which directories a real run opens around
 // each change made in them (OpenedForChange).
-class DestinationGuard
+class CUtil::DestinationGuard
 {
 public:
     DestinationGuard(CUtil *util, bool testRun)
@@ -102,7 +89,7 @@ public:
         const quint8 known = m_known.value(node);
         if (known & AnothersKnown)
             return known & Anothers;
-        const bool anothers = ownedByAnother(m_util, dir);
+        const bool anothers = m_util->ownedByAnother(dir);
         m_known.setValue(node, known | AnothersKnown | (anothers ? Anothers : 0));
         return anothers;
     }
@@ -116,6 +103,19 @@ private:
     enum Known : quint8 { SafeKnown = 1, Safe = 2, ReadOnly = 4, AnothersKnown = 8, Anothers = 16 };
     PathTree m_known;
 };
+
+namespace {
+
+// Whether the last name of path has the exact form of the engine's hidden
+// copies.
+bool isHiddenName(const QString &path)
+{
+    static const QString prefix = QString::fromLatin1(FsName::hiddenPrefix);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (QStringView(path).mid(slash + 1, prefix.size()) != prefix)
+        return false;
+    return FsName::isHidden(FsName::encode(path.mid(slash + 1)).constData());
+}
 
 // The lines of the job's own work on one entry, kept behind the copies
 // under way (not when an exception leaves: the copies are then taken back
@@ -273,7 +273,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             if (!madeHere)
                 continue;
             const mode_t wanted = entry.mode();
-            if (!isTestRun() && !takeSourceGroup(this, path, destination, wanted)) {
+            if (!isTestRun() && !takeSourceGroup(path, destination, wanted)) {
                 // Kept private rather than open to a group its source kept out.
                 setMode(destination, S_IFDIR | S_IRWXU);
                 m_logFile->addLine(tr("Error while fixing permissions : "), destination);
@@ -309,10 +309,10 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // copies only a regular file or a link to one, and a new file never
         // takes a taken name.
         if (!refused && isTestRun()) {
-            refused = plannedKindAt(this, parentOf(destination)) != Kind::Directory
-                      || !writableInTestRun(this, parentOf(destination), true)
-                      || !isRegularFile(this, path)
-                      || (!replace && plannedKindAt(this, destination) != Kind::Missing);
+            refused = plannedKindAt(parentOf(destination)) != Kind::Directory
+                      || !writableInTestRun(parentOf(destination), true)
+                      || !isRegularFile(path)
+                      || (!replace && plannedKindAt(destination) != Kind::Missing);
         }
         if (refused) {
             OwnLines own(parallel.get());
@@ -338,7 +338,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             // Opened around the copy's creation and its naming, not while
             // its bytes are written.
             OpenedForChange open(this, readOnly ? parentOf(destination) : QString(), true);
-            copied = copyPrimitive(this, path, destination, replace, &seen, mode,
+            copied = copyPrimitive(path, destination, replace, &seen, mode,
                                    entry.isFile() && !entry.isSymLink(), expected, open.switcher());
         }
         if (!copied) {
@@ -365,7 +365,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             const QString destination = mapPath(source, fromRoot, toRoot);
             QByteArray rel;
             FsTree *tree = treeOf(destination, &rel);
-            if (d.deferred && kindAt(this, destination) == Kind::Directory
+            if (d.deferred && kindAt(destination) == Kind::Directory
                 && !(tree && tree->setMode(rel, FsCopy::madeMode(d.mode))))
                 m_logFile->addLine(tr("Error while fixing permissions : "), destination);
             setModificationDate(source, destination);

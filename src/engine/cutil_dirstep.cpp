@@ -73,8 +73,8 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
         // Permissions are never set through a link, nor below one: a test
         // run says so as the real run does.
         struct stat st;
-        const Kind kind = kindAt(this, target);
-        if (kind == Kind::Link || kind == Kind::Blocked || !statFollowing(this, path, &st)) {
+        const Kind kind = kindAt(target);
+        if (kind == Kind::Link || kind == Kind::Blocked || !statFollowing(path, &st)) {
             m_logFile->addLine(tr("Error while fixing permissions : "), target);
             continue;
         }
@@ -89,11 +89,11 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
             && qint64(twin.st_nlink) > 1 + namesRemoved(twin)) {
             const EngineEntry &entry = list->at(i);
             bool copied = false;
-            if ((isTestRun() && !writableInTestRun(this, parentOf(target), false))
-                || ownedByAnother(this, parentOf(target)))
+            if ((isTestRun() && !writableInTestRun(parentOf(target), false))
+                || ownedByAnother(parentOf(target)))
                 m_logFile->addLine(tr("Error while copying : "), target);
             else
-                copied = copyPrimitive(this, path, target, true, nullptr, int(FsCopy::madeMode(st.st_mode)),
+                copied = copyPrimitive(path, target, true, nullptr, int(FsCopy::madeMode(st.st_mode)),
                                        entry.isFile() && !entry.isSymLink());
             if (copied && isTestRun())
                 ++removedNames[qMakePair(quint64(twin.st_dev), quint64(twin.st_ino))];
@@ -163,12 +163,12 @@ void CUtil::fixDirectories(PathTree *directories, const QString &fromRoot, const
         // as missing, in a test run as in a real one; one that cannot be
         // reached without passing a link is an error.
         struct stat st;
-        const Kind kind = plannedKindAt(this, twin);
+        const Kind kind = plannedKindAt(twin);
         if (kind == Kind::Blocked && !logFailed())
             m_logFile->addLine(tr("Error while fixing permissions : "), twin);
         // Only the owner may set a time: a test run asks as the real run.
-        if (kind == Kind::Directory && statFollowing(this, directory, &st) && S_ISDIR(st.st_mode)
-            && (isTestRun() ? ownedInTestRun(this, twin) : setModificationDate(directory, twin)))
+        if (kind == Kind::Directory && statFollowing(directory, &st) && S_ISDIR(st.st_mode)
+            && (isTestRun() ? ownedInTestRun(twin) : setModificationDate(directory, twin)))
             setMode(twin, st.st_mode);
     }
 }

@@ -23,7 +23,7 @@
 // - nobody reads a copy who could not read its source: another user's link
 //   is followed only as he could follow it, a copy never takes a group its
 //   source did not give access to, and a folder of Where of a third user
-//   takes no copies (cutil_support.h, ownedByAnother); no copy is setuid
+//   takes no copies (CUtil::ownedByAnother); no copy is setuid
 //   or setgid, and a folder keeps its sticky bit (FsCopy::madeMode).
 //
 // Once a line of the run log could not be written, every primitive refuses
@@ -62,29 +62,27 @@ mode_t modeOf(QFile::Permissions permissions)
 
 } // namespace
 
-bool CUtilSupport::copyPrimitive(CUtil *util, const QString &source, const QString &destination,
-                                 bool replace,
-                                 FsStamp *seen, int mode, bool knownRegular,
-                                 const FsSeen *expected, const std::function<void(bool)> &writable)
+bool CUtil::copyPrimitive(const QString &source, const QString &destination, bool replace, FsStamp *seen,
+                          int mode, bool knownRegular, const FsSeen *expected,
+                          const std::function<void(bool)> &writable)
 {
-    if (util->logFailed())
+    if (logFailed())
         return false;
-    if (util->isTestRun()) {
+    if (isTestRun()) {
         // The real copy opens the source for reading.
         QByteArray rel;
-        FsTree *tree = util->treeOf(source, &rel);
+        FsTree *tree = treeOf(source, &rel);
         QByteArray name;
         const int dir = tree ? tree->parentFd(rel, &name).fd : -1;
         const bool ok = dir >= 0 && ::faccessat(dir, name.constData(), R_OK, 0) == 0
                         && FsTree::linkOwnerMayRead(dir, name.constData()).ok();
-        util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
-                                 destination);
+        m_logFile->addLine(ok ? tr("Copying : ") : tr("Error while copying : "), destination);
         return ok;
     }
     QByteArray fromRel;
     QByteArray toRel;
-    FsTree *from = util->treeOf(source, &fromRel);
-    FsTree *to = util->treeOf(destination, &toRel);
+    FsTree *from = treeOf(source, &fromRel);
+    FsTree *to = treeOf(destination, &toRel);
     FsCopy::Result result = FsCopy::Result::Failed;
     if (from && to && !toRel.isEmpty()) {
         QByteArray toParent = toRel;
@@ -105,7 +103,7 @@ bool CUtilSupport::copyPrimitive(CUtil *util, const QString &source, const QStri
             if (toDir >= 0) {
                 const FsCopy::Outcome outcome =
                     FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
-                                   [util] { return util->isStoppedQuick(); }, mode, knownRegular, seen, expected,
+                                   [this] { return isStoppedQuick(); }, mode, knownRegular, seen, expected,
                                    inPlace, writable);
                 result = outcome.result;
                 error = outcome.error;
@@ -114,15 +112,14 @@ bool CUtilSupport::copyPrimitive(CUtil *util, const QString &source, const QStri
             if (fromDir >= 0)
                 ::close(fromDir);
             if (result != FsCopy::Result::Failed || !FsTree::outOfDescriptors(error) || attempt > 0
-                || !util->relieveDescriptors())
+                || !relieveDescriptors())
                 break;
         }
     }
     if (result == FsCopy::Result::Stopped)
         return false;
     const bool ok = result == FsCopy::Result::Done;
-    util->m_logFile->addLine(ok ? CUtil::tr("Copying : ") : CUtil::tr("Error while copying : "),
-                             destination);
+    m_logFile->addLine(ok ? tr("Copying : ") : tr("Error while copying : "), destination);
     return ok;
 }
 
@@ -130,7 +127,7 @@ bool CUtilSupport::copyPrimitive(CUtil *util, const QString &source, const QStri
 
 bool CUtil::copyFile(QString source, QString destination)
 {
-    return copyPrimitive(this, source, destination, false);
+    return copyPrimitive(source, destination, false);
 }
 
 bool CUtil::makeDir(QDir directory, QString name, bool archive)
@@ -140,9 +137,9 @@ bool CUtil::makeDir(QDir directory, QString name, bool archive)
         return false;
     if (isTestRun()) {
         // Made only into a directory that is there, under a free name.
-        const bool ok = plannedKindAt(this, directory.absolutePath()) == Kind::Directory
-                        && plannedKindAt(this, path) == Kind::Missing
-                        && writableInTestRun(this, directory.absolutePath(), true);
+        const bool ok = plannedKindAt(directory.absolutePath()) == Kind::Directory
+                        && plannedKindAt(path) == Kind::Missing
+                        && writableInTestRun(directory.absolutePath(), true);
         if (ok)
             m_madeDirs.insert(path);
         m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
@@ -166,14 +163,14 @@ bool CUtil::makePath(QDir directory, QString relativePath)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        bool ok = plannedKindAt(this, base) == Kind::Directory;
+        bool ok = plannedKindAt(base) == Kind::Directory;
         QString level = base;
         for (const QString &name : relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
             if (!ok)
                 break;
             level = joined(level, name);
-            const Kind kind = plannedKindAt(this, level);
-            if (kind == Kind::Missing && !writableInTestRun(this, parentOf(level), false))
+            const Kind kind = plannedKindAt(level);
+            if (kind == Kind::Missing && !writableInTestRun(parentOf(level), false))
                 ok = false;
             else if (kind == Kind::Missing)
                 m_madeDirs.insert(level);
@@ -186,21 +183,21 @@ bool CUtil::makePath(QDir directory, QString relativePath)
     // Makes every missing level. Every level found must be a real
     // directory: a link among them would carry what is put there somewhere
     // else, so it is neither followed nor made through.
-    bool ok = kindAt(this, base) == Kind::Directory;
+    bool ok = kindAt(base) == Kind::Directory;
     QString level = base;
     const QStringList names = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (int i = 0; ok && i < names.size(); ++i) {
         level = joined(level, names.at(i));
         QByteArray rel;
         FsTree *tree = treeOf(level, &rel);
-        Kind kind = kindAt(this, level);
+        Kind kind = kindAt(level);
         const bool archive = isInArchives(level);
         if (kind == Kind::Missing && tree && tree->makeDir(rel, archive ? 0700 : 0777)) {
             kind = Kind::Directory;
             if (archive)
                 noteArchiveDirectory(level);
         } else if (kind == Kind::Missing)
-            kind = kindAt(this, level); // made meanwhile by someone else
+            kind = kindAt(level); // made meanwhile by someone else
         ok = kind == Kind::Directory;
     }
     m_logFile->addLine(ok ? tr("Creating : ") : tr("Error while creating : "), path);
@@ -218,8 +215,8 @@ bool CUtil::removePrimitive(const QString &path, const QString &parent, bool dir
     if (isTestRun()) {
         // Only an empty directory goes; a read-only one the user owns is
         // opened for it.
-        ok = (!directory || emptyAfterTestRemovals(this, path))
-             && writableInTestRun(this, parent, true);
+        ok = (!directory || emptyAfterTestRemovals(path))
+             && writableInTestRun(parent, true);
     } else {
         QByteArray rel;
         FsTree *tree = treeOf(path, &rel);
@@ -272,7 +269,7 @@ bool CUtil::setMode(QString path, mode_t mode)
     if (logFailed())
         return false;
     if (isTestRun()) {
-        const bool ok = ownedInTestRun(this, path);
+        const bool ok = ownedInTestRun(path);
         m_logFile->addLine(ok ? tr("Fixing permissions : ") : tr("Error while fixing permissions : "),
                            path);
         return ok;

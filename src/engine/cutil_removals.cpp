@@ -13,18 +13,15 @@
 
 using namespace CUtilSupport;
 
-namespace {
-
 // Whether two files hold the same bytes, both read through the held trees
 // and neither through a link. firstSeen receives the stamp of the first as
 // it was opened, before its bytes were read.
-ContentCompare::Result compareContents(CUtil *util, const QString &first, const QString &second,
-                                       FsStamp *firstSeen)
+ContentCompare::Result CUtil::compareContents(const QString &first, const QString &second, FsStamp *firstSeen)
 {
     QByteArray firstRel;
     QByteArray secondRel;
-    FsTree *firstTree = util->treeOf(first, &firstRel);
-    FsTree *secondTree = util->treeOf(second, &secondRel);
+    FsTree *firstTree = treeOf(first, &firstRel);
+    FsTree *secondTree = treeOf(second, &secondRel);
     if (!firstTree || !secondTree)
         return ContentCompare::Result::Unreadable;
     struct stat st;
@@ -38,13 +35,11 @@ ContentCompare::Result compareContents(CUtil *util, const QString &first, const 
         return ContentCompare::Result::Unreadable;
     }
     const ContentCompare::Result result =
-        ContentCompare::compareOpen(a, b, util->m_canceled, [util] { return util->isStoppedQuick(); });
+        ContentCompare::compareOpen(a, b, m_canceled, [this] { return isStoppedQuick(); });
     ::close(a);
     ::close(b);
     return result;
 }
-
-} // namespace
 
 // A directory, or a link to one, of a removal list. Removing a directory
 // never removes a link, so a link stays, with the line the real run writes,
@@ -174,7 +169,7 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
         if (move && twinOf.at(i) < m_whereList->size()) {
             FsStamp seen;
             const ContentCompare::Result same =
-                compareContents(this, path, m_whereList->at(twinOf.at(i)).absoluteFilePath(), &seen);
+                compareContents(path, m_whereList->at(twinOf.at(i)).absoluteFilePath(), &seen);
             if (same == ContentCompare::Result::Canceled)
                 return;
             if (same != ContentCompare::Result::Same) {

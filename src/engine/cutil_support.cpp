@@ -12,30 +12,6 @@ bool isRealDirectory(const EngineEntry &entry)
     return entry.isDir() && !entry.isSymLink();
 }
 
-Kind kindAt(CUtil *util, const QString &path)
-{
-    QByteArray rel;
-    FsTree *tree = util->treeOf(path, &rel);
-    if (!tree)
-        return Kind::Blocked;
-    struct stat st;
-    const FsResult looked = tree->stat(rel, &st, false);
-    if (!looked)
-        return looked.error == ENOENT ? Kind::Missing : Kind::Blocked;
-    if (S_ISLNK(st.st_mode))
-        return Kind::Link;
-    if (S_ISDIR(st.st_mode))
-        return Kind::Directory;
-    return Kind::Other;
-}
-
-bool statFollowing(CUtil *util, const QString &path, struct stat *st)
-{
-    QByteArray rel;
-    FsTree *tree = util->treeOf(path, &rel);
-    return tree && tree->stat(rel, st, true);
-}
-
 QString joined(const QString &dir, const QString &name)
 {
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
@@ -52,10 +28,34 @@ QString parentOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-bool isRegularFile(CUtil *util, const QString &path)
+} // namespace CUtilSupport
+
+CUtil::Kind CUtil::kindAt(const QString &path)
 {
+    QByteArray rel;
+    FsTree *tree = treeOf(path, &rel);
+    if (!tree)
+        return Kind::Blocked;
     struct stat st;
-    return statFollowing(util, path, &st) && S_ISREG(st.st_mode);
+    const FsResult looked = tree->stat(rel, &st, false);
+    if (!looked)
+        return looked.error == ENOENT ? Kind::Missing : Kind::Blocked;
+    if (S_ISLNK(st.st_mode))
+        return Kind::Link;
+    if (S_ISDIR(st.st_mode))
+        return Kind::Directory;
+    return Kind::Other;
 }
 
-} // namespace CUtilSupport
+bool CUtil::statFollowing(const QString &path, struct stat *st)
+{
+    QByteArray rel;
+    FsTree *tree = treeOf(path, &rel);
+    return tree && tree->stat(rel, st, true);
+}
+
+bool CUtil::isRegularFile(const QString &path)
+{
+    struct stat st;
+    return statFollowing(path, &st) && S_ISREG(st.st_mode);
+}

@@ -4,27 +4,27 @@
 
 #include <cerrno>
 
-namespace CUtilSupport {
+using namespace CUtilSupport;
 
-Kind plannedKindAt(CUtil *util, const QString &path)
+CUtil::Kind CUtil::plannedKindAt(const QString &path)
 {
-    if (!util->isTestRun())
-        return kindAt(util, path);
+    if (!isTestRun())
+        return kindAt(path);
     // Made after it was removed, if at all; a directory the run makes holds
     // only what the run puts there.
-    if (util->m_madeDirs.contains(path))
+    if (m_madeDirs.contains(path))
         return Kind::Directory;
-    if (util->m_testRunPlan.contains(path) || util->m_madeDirs.contains(parentOf(path)))
+    if (m_testRunPlan.contains(path) || m_madeDirs.contains(parentOf(path)))
         return Kind::Missing;
-    return kindAt(util, path);
+    return kindAt(path);
 }
 
-bool writableInTestRun(CUtil *util, const QString &dir, bool ownerOpens)
+bool CUtil::writableInTestRun(const QString &dir, bool ownerOpens)
 {
-    if (util->m_madeDirs.contains(dir))
+    if (m_madeDirs.contains(dir))
         return true;
     QByteArray rel;
-    FsTree *tree = util->treeOf(dir, &rel);
+    FsTree *tree = treeOf(dir, &rel);
     const int fd = tree ? tree->dirFd(rel).fd : -1;
     if (fd < 0)
         return false;
@@ -35,39 +35,39 @@ bool writableInTestRun(CUtil *util, const QString &dir, bool ownerOpens)
     return ownerOpens && writable.error == EACCES && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
 }
 
-bool ownedByAnother(CUtil *util, const QString &dir)
+bool CUtil::ownedByAnother(const QString &dir)
 {
-    if (util->m_madeDirs.contains(dir))
+    if (m_madeDirs.contains(dir))
         return false;
     QByteArray rel;
-    FsTree *tree = util->treeOf(dir, &rel);
+    FsTree *tree = treeOf(dir, &rel);
     struct stat st;
-    if (tree != &util->m_whereTree || !tree->stat(rel, &st, false) || !S_ISDIR(st.st_mode)
+    if (tree != &m_whereTree || !tree->stat(rel, &st, false) || !S_ISDIR(st.st_mode)
         || st.st_uid == ::geteuid())
         return false;
-    FsTree *twinTree = util->treeOf(CUtil::mapPath(dir, util->m_whereToBackup, util->m_whatToBackup), &rel);
+    FsTree *twinTree = treeOf(mapPath(dir, m_whereToBackup, m_whatToBackup), &rel);
     struct stat twin;
     return !twinTree || !twinTree->stat(rel, &twin, false) || twin.st_uid != st.st_uid;
 }
 
-bool ownedInTestRun(CUtil *util, const QString &path)
+bool CUtil::ownedInTestRun(const QString &path)
 {
     QByteArray rel;
-    FsTree *tree = util->treeOf(path, &rel);
+    FsTree *tree = treeOf(path, &rel);
     struct stat st;
     return ::geteuid() == 0 || !tree || !tree->stat(rel, &st, false) || st.st_uid == ::geteuid();
 }
 
-bool emptyAfterTestRemovals(CUtil *util, const QString &path)
+bool CUtil::emptyAfterTestRemovals(const QString &path)
 {
     QByteArray rel;
-    FsTree *tree = util->treeOf(path, &rel);
+    FsTree *tree = treeOf(path, &rel);
     QList<QByteArray> names;
     if (!tree || !tree->readNames(rel, &names))
         return false; // nothing known about it: taken as not empty
     // Each name looked for below the folder's own node (the file-system
     // root's entries by their paths: "/" is a name of its own there).
-    const PathTree &removed = util->m_testRunPlan;
+    const PathTree &removed = m_testRunPlan;
     const bool byNode = !path.endsWith(QLatin1Char('/'));
     const qsizetype folder = byNode && !names.isEmpty() ? removed.find(path) : -1;
     for (const QByteArray &name : std::as_const(names)) {
@@ -78,5 +78,3 @@ bool emptyAfterTestRemovals(CUtil *util, const QString &path)
     }
     return true;
 }
-
-} // namespace CUtilSupport
