@@ -19,6 +19,7 @@
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "cutil.h"
+#include "cutilprobe.h"
 #include "deepchain.h"
 
 // Runs work in a child; prints its time and the growth of its peak memory.
@@ -75,7 +76,7 @@ int main(int argc, char **argv)
             job(&j, 1);
             CLogFile log;
             CUtil util(&j, &log);
-            util.explore(util.m_whatList, {QFileInfo(util.m_whatToBackup)}, {}, {});
+            util.explore(util.m_whatList, {QFileInfo(CUtilProbe::whatToBackup(util))}, {}, {});
             if (util.m_whatList->size() != levels + 1)
                 std::printf("explored %lld entries\n", qlonglong(util.m_whatList->size()));
         });

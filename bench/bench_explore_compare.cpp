@@ -14,6 +14,7 @@
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "cutil.h"
+#include "cutilprobe.h"
 
 static void makeTree(const QString &root, int files, int changedEvery)
 {
@@ -54,8 +55,9 @@ int main(int argc, char **argv)
 
         QElapsedTimer timer;
         timer.start();
-        util.explore(util.m_whatList, {QFileInfo(util.m_whatToBackup)}, job.m_excludeDir, job.m_excludeFiles);
-        util.explore(util.m_whereList, {QFileInfo(util.m_whereToBackup)}, {}, {});
+        util.explore(util.m_whatList, {QFileInfo(CUtilProbe::whatToBackup(util))}, job.m_excludeDir,
+                     job.m_excludeFiles);
+        util.explore(util.m_whereList, {QFileInfo(CUtilProbe::whereToBackup(util))}, {}, {});
         util.compare(util.m_whatList, util.m_whereList, util.m_whereOnlyList, util.m_toWhatList,
                      util.m_toWhereList, util.m_toFixList);
         const qint64 ms = timer.elapsed();

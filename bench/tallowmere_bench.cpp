@@ -60,6 +60,7 @@
 #include "cprocess.h"
 #include "customevents.h"
 #include "cutil.h"
+#include "cutilprobe.h"
 #include "fstree.h"
 #include "stopsignals.h"
 
@@ -508,7 +509,7 @@ int run(const QStringList &args)
         entries = engine->m_whatList->size() + engine->m_whereList->size();
         for (const QList<EngineEntry> *list : {engine->m_toWhereList, engine->m_toWhatList}) {
             for (const EngineEntry &entry : *list) {
-                if (engine->m_copiedFiles.contains(entry))
+                if (CUtilProbe::copiedFiles(*engine).contains(entry))
                     copiedBytes += entry.size();
             }
         }

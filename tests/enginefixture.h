@@ -24,6 +24,7 @@
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "cutil.h"
+#include "cutilprobe.h"
 
 namespace EngineFixture {
 
@@ -214,7 +215,7 @@ inline bool killJobWhen(Job &job, const std::function<bool(CUtil &)> &when)
     if (child == 0) {
         ::close(ready[0]);
         CUtil util(&job.snapshot, &job.log);
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (when(util)) {
                 (void)::write(ready[1], "k", 1);
                 for (;;)

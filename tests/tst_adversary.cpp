@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "cutilprobe.h"
 #include "engineclock.h"
 #include "enginefixture.h"
 #include "lookpool.h"
@@ -323,7 +324,7 @@ void TestAdversary::moveKeepsFileChangedAfterItsCopy()
     writeFile(job.what + "/f", "first", T0);
     bool changed = false;
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (changed || !exists(job.where + "/f"))
                 return;
             writeFile(job.what + "/f", "later", T0);
@@ -350,7 +351,7 @@ void TestAdversary::moveKeepsFileChangedDuringItsComparison()
     int inStep = 0;
     bool changed = false;
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (changed || util.getCurrentStep() != "deleting" || ++inStep < 3)
                 return;
             // The phase, the entry, then the first chunk compared.
@@ -409,7 +410,7 @@ void TestAdversary::nameChangedAfterItsCopyStays()
     const QString changed = root + name;
     bool saved = false;
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (saved || !exists(root + when))
                 return;
             if (overLink) {
@@ -516,9 +517,9 @@ void TestAdversary::pathsLongerThanTheSystemTakes()
     }
     QVERIFY(depth * (level.size() + 3) > PATH_MAX);
     const QStringList lines = job.run([](CUtil &util) {
-        util.setStopTestHook([&util](int) {
-            util.m_whatTree.recheck();
-            util.m_whereTree.recheck();
+        CUtilProbe::setStopTestHook(util, [&util](int) {
+            CUtilProbe::whatTree(util).recheck();
+            CUtilProbe::whereTree(util).recheck();
         });
     });
     QCOMPARE(withPrefix(lines, "Error").join('\n'), QString());
@@ -647,9 +648,9 @@ void TestAdversary::linkSwappedAtEveryStopTest()
         const QString a = (inWhat ? job.what : job.where) + "/a";
         bool swapped = false;
         job.run([&](CUtil &util) {
-            util.setStopTestHook([&](int test) {
-                util.m_whatTree.recheck();
-                util.m_whereTree.recheck();
+            CUtilProbe::setStopTestHook(util, [&](int test) {
+                CUtilProbe::whatTree(util).recheck();
+                CUtilProbe::whereTree(util).recheck();
                 if (test != n)
                     return;
                 QVERIFY(::rename(native(a).constData(), native(a + ".old").constData()) == 0);

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include "copyqueue.h"
+#include "cutilprobe.h"
 #include "enginefixture.h"
 #include "fscopy.h"
 #include "fstree.h"
@@ -116,7 +117,7 @@ void TestCopyIntegrity::sourceChangedWhileCopied()
     int inCopy = 0;
     int changes = 0;
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             // Before the phase, before the entry, then inside the copy.
             if (util.getCurrentStep() != "Copying" || ++inCopy < 3 || changes >= 50)
                 return;
@@ -244,7 +245,7 @@ void TestCopyIntegrity::readOnlyFolderWhileBytesWritten()
     int inCopy = 0;
     QList<int> modes;
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (util.getCurrentStep() == "Copying" && ++inCopy >= 3)
                 modes << modeOf(ro);
         });

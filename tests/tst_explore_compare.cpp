@@ -11,6 +11,7 @@
 #include "cjobstatic.h"
 #include "clogfile.h"
 #include "cutil.h"
+#include "cutilprobe.h"
 #include "deepchain.h"
 #include "engineclock.h"
 #include "fstree.h"
@@ -146,9 +147,10 @@ struct Engine
     void exploreAndCompare(const QStringList &whereDirs = {}, const QStringList &whereFiles = {})
     {
         CUtil *u = util ? util.get() : make();
-        u->explore(u->m_whatList, {QFileInfo(u->m_whatToBackup)}, job.m_excludeDir, job.m_excludeFiles);
-        u->explore(u->m_whereList, {QFileInfo(u->m_whereToBackup)}, whereDirs, whereFiles);
-        u->setCounters(0, 0); // what follows counts the comparison alone
+        u->explore(u->m_whatList, {QFileInfo(CUtilProbe::whatToBackup(*u))}, job.m_excludeDir,
+                   job.m_excludeFiles);
+        u->explore(u->m_whereList, {QFileInfo(CUtilProbe::whereToBackup(*u))}, whereDirs, whereFiles);
+        CUtilProbe::setCounters(*u, 0, 0); // what follows counts the comparison alone
         u->compare(u->m_whatList, u->m_whereList, u->m_whereOnlyList, u->m_toWhatList, u->m_toWhereList,
                    u->m_toFixList);
     }
@@ -166,7 +168,7 @@ static QStringList rel(const QList<EngineEntry> *list, const QString &root)
 {
     QStringList out;
     for (const EngineEntry &fi : *list)
-        out.append(CUtil::relativePath(fi.absoluteFilePath(), root));
+        out.append(CUtilProbe::relativePath(fi.absoluteFilePath(), root));
     return out;
 }
 
@@ -206,12 +208,12 @@ void TestExploreCompare::paths()
     QFETCH(QString, path);
     QFETCH(QString, relative);
     QFETCH(QString, mappedToBk);
-    QCOMPARE(CUtil::normalizedRoot(text), root);
-    QCOMPARE(CUtil::relativePath(path, root), relative);
-    QCOMPARE(CUtil::mapPath(path, root, "/bk"), mappedToBk);
+    QCOMPARE(CUtilProbe::normalizedRoot(text), root);
+    QCOMPARE(CUtilProbe::relativePath(path, root), relative);
+    QCOMPARE(CUtilProbe::mapPath(path, root, "/bk"), mappedToBk);
     // And back, also into the root directory.
-    QCOMPARE(CUtil::mapPath(mappedToBk, "/bk", root), path);
-    QCOMPARE(CUtil::mapPath("/bk" + relative, "/bk", "/"), relative.isEmpty() ? "/" : relative);
+    QCOMPARE(CUtilProbe::mapPath(mappedToBk, "/bk", root), path);
+    QCOMPARE(CUtilProbe::mapPath("/bk" + relative, "/bk", "/"), relative.isEmpty() ? "/" : relative);
 }
 
 void TestExploreCompare::archiveNameAndFolder()
@@ -522,7 +524,7 @@ void TestExploreCompare::deepChainExplored()
     Engine e("Mirror", what, where);
     CUtil *u = e.make();
     std::unique_ptr<QThread> walker(QThread::create([u] {
-        u->explore(u->m_whatList, {QFileInfo(u->m_whatToBackup)}, {}, {});
+        u->explore(u->m_whatList, {QFileInfo(CUtilProbe::whatToBackup(*u))}, {}, {});
     }));
     walker->setStackSize(256 * 1024);
     walker->start();
@@ -807,9 +809,9 @@ void TestExploreCompare::kindMismatchPairs()
     // dates; nothing is fixed, and what the Where directory holds is no
     // leftover.
     QCOMPARE(sorted(rel(e.util->m_toWhereList, what)), (QStringList{"/x", "/y"}));
-    QCOMPARE(e.util->m_kindMismatches.size(), qsizetype(2));
+    QCOMPARE(CUtilProbe::kindMismatches(*e.util).size(), qsizetype(2));
     for (const EngineEntry &entry : std::as_const(*e.util->m_toWhereList))
-        QVERIFY(e.util->m_kindMismatches.contains(entry));
+        QVERIFY(CUtilProbe::kindMismatches(*e.util).contains(entry));
     QVERIFY(e.util->m_toFixList->isEmpty());
     QVERIFY(e.util->m_toWhatList->isEmpty());
     QVERIFY(e.util->m_whereOnlyList->isEmpty());
@@ -877,7 +879,7 @@ void TestExploreCompare::cancelWhileExploring()
 
     Engine e("Mirror", what, where);
     CUtil *u = e.make();
-    u->setStopTestHook([&](int n) {
+    CUtilProbe::setStopTestHook(*u, [&](int n) {
         if (n == 12) {
             u->cancel();
             // Gone after the cancel: no unmount line may follow.
@@ -903,8 +905,8 @@ void TestExploreCompare::rootLostWhileExploring_data()
 {
     QTest::addColumn<qint64>("elapsedMs"); // after the removal
     QTest::addColumn<bool>("withinPhase");
-    QTest::newRow("interval passed") << CUtil::rootLookIntervalMs << true;
-    QTest::newRow("interval not passed") << CUtil::rootLookIntervalMs - 1 << false;
+    QTest::newRow("interval passed") << CUtilProbe::rootLookIntervalMs << true;
+    QTest::newRow("interval not passed") << CUtilProbe::rootLookIntervalMs - 1 << false;
 }
 
 void TestExploreCompare::rootLostWhileExploring()
@@ -922,7 +924,7 @@ void TestExploreCompare::rootLostWhileExploring()
     Engine e("Synchro", what, where);
     CUtil *u = e.make();
     int lostAt = 0;
-    u->setStopTestHook([&](int n) {
+    CUtilProbe::setStopTestHook(*u, [&](int n) {
         if (n == 8) {
             QDir(where).removeRecursively();
             lostAt = n;
@@ -979,8 +981,8 @@ void TestExploreCompare::rootForms()
     makeDir(tmp.path() + "/x");
     Engine e("Mirror", tmp.path() + whatSuffix, tmp.path() + whereSuffix);
     CUtil *u = e.make();
-    QCOMPARE(u->m_whatToBackup, tmp.path() + "/what");
-    QCOMPARE(u->m_whereToBackup, tmp.path() + "/where");
+    QCOMPARE(CUtilProbe::whatToBackup(*u), tmp.path() + "/what");
+    QCOMPARE(CUtilProbe::whereToBackup(*u), tmp.path() + "/where");
     QCOMPARE(u->m_archivesRoot, tmp.path() + "/where/_._Archives");
     u->execute();
     // Identical trees: nothing to delete, nothing to copy.

@@ -12,6 +12,7 @@
 
 #include "cjob.h"
 #include "cprocess.h"
+#include "cutilprobe.h"
 #include "enginefixture.h"
 #include "fscopy.h"
 #include "fstree.h"
@@ -127,7 +128,7 @@ void TestFaults::jobUnderFault()
         writeFile(where + "/f", "wher", whereOlder ? T0 : T0 + 100);
         const QString edited = whereOlder ? where + "/f" : what + "/f";
         prepare = [edited](CUtil &util) {
-            util.setStopTestHook([&util, edited](int) {
+            CUtilProbe::setStopTestHook(util, [&util, edited](int) {
                 static QString done;
                 if (util.getCurrentStep() != "Copying" || done == edited)
                     return;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include "copyqueue.h"
+#include "cutilprobe.h"
 #include "engineclock.h"
 #include "enginefixture.h"
 
@@ -237,7 +238,7 @@ void TestFileOps::archiveLevelNotADirectory()
         block();
 
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (duringRun && exists(folder) && !exists(blocker))
                 block();
         });
@@ -312,7 +313,7 @@ void TestFileOps::failedUpdateKeepsOldContent()
         QVERIFY(::chmod(native(job.what + "/f.txt").constData(), 0) == 0);
 
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (!unreadable && util.getCurrentStep() == "Copying")
                 QFile::remove(job.what + "/f.txt");
         });
@@ -330,7 +331,7 @@ void TestFileOps::existingUnpairedDestinationKept()
     Job job(QStringLiteral("Move"));
     writeFile(job.what + "/new.txt", "older copy in What", T0);
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (util.getCurrentStep() == "Copying" && !exists(job.where + "/new.txt"))
                 writeFile(job.where + "/new.txt", "newer, made meanwhile", T0 + 500);
         });
@@ -637,7 +638,7 @@ void TestFileOps::stopInMiddleOfCopy()
 
     int copiedAtStop = -1;
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (copiedAtStop < 0 && util.getCurrentStep() == "Copying"
                 && !QDir(job.where).entryList(QDir::Files).isEmpty()) {
                 util.cancel();
@@ -942,7 +943,7 @@ void TestFileOps::archiveDirectoriesTakeTheirModes()
     // every archive directory that exists is private.
     QStringList seen;
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (!exists(job.where + "/folder"))
                 return;
             for (const QString &dir : {archives, archive, archive + "/folder", archive + "/folder/inner"}) {

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include "copyqueue.h"
+#include "cutilprobe.h"
 #include "engineclock.h"
 #include "enginefixture.h"
 #include "fscopy.h"
@@ -246,7 +247,7 @@ void TestHeldRoots::unmountedWhere()
     int busy = 0;
     bool detached = false;
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (detached || util.getCurrentStep() != "Copying" || !exists(job.where + "/f050"))
                 return;
             busy = ::umount2(native(job.where).constData(), 0) == 0 ? 0 : errno;
@@ -272,7 +273,7 @@ void TestHeldRoots::rootReplacedDuringRun()
         writeFile(job.what + QString("/f%1").arg(i, 3, 10, QChar('0')), "content", T0);
     bool swapped = false;
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (swapped || util.getCurrentStep() != "Copying" || !exists(job.where + "/f020"))
                 return;
             swapped = ::rename(native(job.where).constData(), native(job.where + ".moved").constData()) == 0
@@ -327,7 +328,7 @@ void TestHeldRoots::linkSwappedIn()
 
     bool swapped = false;
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (swapped || util.getCurrentStep() != step)
                 return;
             const int left = QDir(a).entryList(QDir::Files).size();
@@ -381,7 +382,7 @@ void TestHeldRoots::stopInsideLargeFile()
     makeSparseFile(job.what + "/big", qint64(1) << 30);
     int inCopy = 0;
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             // Before the phase, before the entry, then between chunks.
             if (!util.isCanceled() && util.getCurrentStep() == "Copying" && ++inCopy == 3)
                 util.cancel();
@@ -533,7 +534,7 @@ void TestHeldRoots::archiveFolderTakenAway()
     bool moved = false;
     int movedWith = -1; // files archived when it was moved
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             const QStringList archives =
                 QDir(job.where + "/_._Archives").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
             if (moved || util.getCurrentStep() != "Deleting" || archives.isEmpty()
@@ -789,7 +790,7 @@ void TestHeldRoots::descriptorLimit()
         }
     } limit;
     QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (!exhausted || !limit.taken.isEmpty() || util.getCurrentStep() != "Copying")
                 return;
             for (int fd; (fd = ::dup(0)) >= 0;)
@@ -879,7 +880,7 @@ void TestHeldRoots::folderMovedAway()
     int movedWith = -1; // files in the folder when it was moved
     int inCopy = 0;
     const QStringList lines = job.run([&](CUtil &util) {
-        util.setStopTestHook([&](int) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
             if (movedWith >= 0 || util.getCurrentStep() != "Copying")
                 return;
             ++inCopy;

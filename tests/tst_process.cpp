@@ -14,6 +14,7 @@
 
 #include "cprocess.h"
 #include "customevents.h"
+#include "cutilprobe.h"
 #include "enginefixture.h"
 
 using namespace EngineFixture;
@@ -172,7 +173,7 @@ void TestProcess::stopDuringSecondJob()
     CProcess process(run.holder.m_snapshots, &run.log, &run.receiver);
     process.setTestHook([&](int n, CUtil *engine) {
         if (n == 2 && engine)
-            engine->setStopTestHook([&process, engine](int) {
+            CUtilProbe::setStopTestHook(*engine, [&process, engine](int) {
                 if (engine->getCurrentStep() == "Copying")
                     process.cancel();
             });
@@ -284,25 +285,25 @@ void TestProcess::statusAndProgress()
     // The engine of the last job that ran stays until the worker goes.
     CUtil *engine = process.m_util;
     QVERIFY(engine);
-    engine->setCurrentStep("Copying");
+    CUtilProbe::setCurrentStep(*engine, "Copying");
     QCOMPARE(process.getStatus(), QString("Processing Job #2 : Copying"));
 
     // While nothing is counted the bar sweeps one step per tick.
-    engine->setCounters(0, 500);
+    CUtilProbe::setCounters(*engine, 0, 500);
     engine->m_percent = 0;
     QCOMPARE(process.getProgress(), 1);
     QCOMPARE(process.getProgress(), 2);
     engine->m_percent = 98;
     QCOMPARE(process.getProgress(), 99);
     QCOMPARE(process.getProgress(), 0);
-    engine->setCounters(50, 200);
+    CUtilProbe::setCounters(*engine, 50, 200);
     QCOMPARE(process.getProgress(), 25);
-    engine->setCounters(10, 0);
+    CUtilProbe::setCounters(*engine, 10, 0);
     QCOMPARE(process.getProgress(), 25);
     // Counters past their total never show more than 100.
-    engine->setCounters(300, 100);
+    CUtilProbe::setCounters(*engine, 300, 100);
     QCOMPARE(process.getProgress(), 100);
-    engine->setCounters(-5, 100);
+    CUtilProbe::setCounters(*engine, -5, 100);
     QCOMPARE(process.getProgress(), 100);
 }
 
@@ -413,7 +414,7 @@ void TestProcess::jobThatThrows()
     CProcess process(run.holder.m_snapshots, &run.log, &run.receiver);
     process.setTestHook([&](int n, CUtil *engine) {
         if (n == 1 && engine)
-            engine->setStopTestHook([engine, step, badAlloc](int) {
+            CUtilProbe::setStopTestHook(*engine, [engine, step, badAlloc](int) {
                 if (engine->getCurrentStep() != step)
                     return;
                 if (badAlloc)

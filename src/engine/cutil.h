@@ -41,6 +41,13 @@ class CLogFile;
 // path pieces they share, and the opening of a read-only directory for one
 // change, are in cutil_support.h.
 //
+// Public are the operations the worker calls, the stop test, exploring,
+// comparing, the primitives and the list operations, with the job's
+// snapshot, its log, its counters, its step text and its lists; everything
+// else is the engine's own: the steps' parts, the records of the job, the
+// held trees. The engine's classes that work for the job are its friends,
+// and tests reach the rest through CUtilProbe (tests/cutilprobe.h).
+//
 // Roots. The What and Where texts of the snapshot are brought once, when the
 // object is made, to one form: QDir::cleanPath of the absolute path (no
 // trailing "/", no "//" nor "/./"; "/" stays "/"). m_whatToBackup and
@@ -80,14 +87,6 @@ public:
     // when a look at them is due: at the first stop test of every phase and
     // at most every rootLookIntervalMs within one.
     bool isStopped();
-    // The stop test between two phases: always looks at both roots.
-    bool isStoppedAtBoundary();
-    // Whether the next stop test looks at the roots.
-    bool rootLookDue() const;
-    // The stop test made inside one entry (between the patterns of a name,
-    // between the chunks of a copy): the cancel flag and the roots already
-    // found lost, without looking at the disk.
-    bool isStoppedQuick();
     // Whether the roots still name the directories held since the job's
     // start (the What root is not looked at for Clean). The first one found
     // missing or changed writes its unmount line, once for the life of the
@@ -108,9 +107,6 @@ public:
     // 1 same date (within the tolerance), 0 What newer, 2 Where newer.
     int compareDates(const EngineEntry &what, const EngineEntry &where);
     bool compareSizes(const EngineEntry &what, const EngineEntry &where);
-    // Whether the two paths are one file (same device and inode), links
-    // not followed.
-    bool isSameFile(const QString &first, const QString &second);
     // Compares the owner, group and other permission bits.
     bool comparePermissions(const EngineEntry &a, const EngineEntry &b);
     // Whether path begins with the archives folder's path: the folder, what
@@ -119,15 +115,6 @@ public:
     bool isInArchives(QString path);
     // Gives the destination file the source's modification time.
     bool setModificationDate(QString source, QString destination);
-
-    // ---- Paths (cutil_paths.cpp) -----------------------------------------
-    // The root form described above.
-    static QString normalizedRoot(const QString &text);
-    // The path relative to root: empty for the root itself, else beginning
-    // with "/". Root "/" counts as the empty prefix.
-    static QString relativePath(const QString &path, const QString &root);
-    // Carries path from the fromRoot tree to the toRoot tree.
-    static QString mapPath(const QString &path, const QString &fromRoot, const QString &toRoot);
 
     // ---- File operations (cutil_primitives.cpp and the files of the steps)
     // Primitives: one file-system call, one log line; in a test run the line
@@ -142,12 +129,73 @@ public:
     bool removeDir(QDir directory, QString name);
     bool removeFile(QString path);
     bool setPermissions(QString path, QFile::Permissions permissions);
-    // The same primitive given the whole mode of what the entry at path
-    // stands for: it gets the bits FsCopy::madeMode keeps of it.
-    bool setMode(QString path, mode_t mode);
     // List operations; each tests isStopped() before every entry.
     void removeOrArchive(QList<EngineEntry> *list);
     bool makeArchiveDirs(QString parentPath);
+    void copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRoot);
+    void fixPermissions(QList<EngineEntry> *list);
+    void fixDirectories(QStringList directories, QString fromRoot, QString toRoot);
+    void removeAll(QList<EngineEntry> *list);
+    void removeEntries(QList<EngineEntry> *list);
+
+    CJobStatic *m_job;        // not owned
+    CLogFile *m_logFile;      // not owned
+    std::atomic<bool> m_canceled;
+    bool m_dirsAvailable;
+    int m_percent;            // only CProcess::getProgress, GUI thread
+    qint64 m_total;           // under m_lock
+    qint64 m_done;            // under m_lock
+    QString m_archiveName;
+    QString m_archivePath;
+    QString m_archivesDirName;
+    QString m_archivesRoot;
+    QString m_currentStep;    // under m_lock
+    // The explored trees and the comparison's lists, as compact entries
+    // (engineentry.h) that answer as QFileInfo does.
+    QList<EngineEntry> *m_whatList;
+    QList<EngineEntry> *m_whereList;
+    QList<EngineEntry> *m_whereOnlyList;
+    QList<EngineEntry> *m_toWhatList;
+    QList<EngineEntry> *m_toWhereList;
+    QList<EngineEntry> *m_toFixList;
+
+private:
+    // The engine's own classes that work for the job reach its records as
+    // members do: the copy step's workers (parallelcopies.h) and the look
+    // pool's scope (cutil_walk.cpp). The tests reach what they look at
+    // through CUtilProbe (tests/cutilprobe.h).
+    friend class ParallelCopies;
+    friend class LookPoolScope;
+    friend class CUtilProbe;
+
+    // ---- Stop tests (cutil.cpp) ------------------------------------------
+    // The stop test between two phases: always looks at both roots.
+    bool isStoppedAtBoundary();
+    // Whether the next stop test looks at the roots.
+    bool rootLookDue() const;
+    // The stop test made inside one entry (between the patterns of a name,
+    // between the chunks of a copy): the cancel flag and the roots already
+    // found lost, without looking at the disk.
+    bool isStoppedQuick();
+
+    // ---- Comparing (cutil_compare.cpp) -------------------------------------
+    // Whether the two paths are one file (same device and inode), links
+    // not followed.
+    bool isSameFile(const QString &first, const QString &second);
+
+    // ---- Paths (cutil_paths.cpp) -----------------------------------------
+    // The root form described above.
+    static QString normalizedRoot(const QString &text);
+    // The path relative to root: empty for the root itself, else beginning
+    // with "/". Root "/" counts as the empty prefix.
+    static QString relativePath(const QString &path, const QString &root);
+    // Carries path from the fromRoot tree to the toRoot tree.
+    static QString mapPath(const QString &path, const QString &fromRoot, const QString &toRoot);
+
+    // ---- File operations: the steps' own parts ---------------------------
+    // setPermissions given the whole mode of what the entry at path stands
+    // for: it gets the bits FsCopy::madeMode keeps of it.
+    bool setMode(QString path, mode_t mode);
     bool makeArchiveFolder();
     // Before the first file is archived: takes the job's archive folder
     // name, or, when a folder or anything else has that name already (an
@@ -162,15 +210,10 @@ public:
     // Where directory it stands for (the archive folder and the archives
     // folder: the Where directory itself).
     void finishArchiveDirs();
-    void copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRoot);
-    void fixPermissions(QList<EngineEntry> *list);
-    void fixDirectories(QStringList directories, QString fromRoot, QString toRoot);
-    // The same given the directories as a tree of names (which it fills
-    // with their ancestors): a deep chain costs its names, not a path per
-    // folder.
+    // fixDirectories given the directories as a tree of names (which it
+    // fills with their ancestors): a deep chain costs its names, not a path
+    // per folder.
     void fixDirectories(PathTree *directories, const QString &fromRoot, const QString &toRoot);
-    void removeAll(QList<EngineEntry> *list);
-    void removeEntries(QList<EngineEntry> *list);
     // The held directory of path's folder, checked in place, and its name.
     int parentInPlaceOf(const QString &path, QByteArray *name);
     // A Move job's removal of a What file whose bytes are in Where; see
@@ -183,6 +226,68 @@ public:
     // removeDir for a listed directory; a link to one, or one that could not
     // be listed, is never removed.
     void removeDirectoryEntry(const EngineEntry &entry);
+
+    // ---- What lies at a path of the held trees (cutil_support.cpp), and a
+    // test run's view of it (cutil_testrun.cpp) ------------------------------
+    // The kind of what lies at path, links not followed. Blocked: a level
+    // above it is a link or not a directory, so it cannot be reached.
+    enum class Kind { Missing, Directory, Link, Other, Blocked };
+    Kind kindAt(const QString &path);
+    // What path (a link at the last level followed) is; false when it cannot
+    // be looked at.
+    bool statFollowing(const QString &path, struct stat *st);
+    // Whether path (a link followed) is a regular file.
+    bool isRegularFile(const QString &path);
+    // The kind of what lies at path once the changes that a test run has
+    // named so far are made: a directory it says it made is there, what it
+    // says it removed is not. In a real run, kindAt.
+    Kind plannedKindAt(const QString &path);
+    // Whether a real run could add or remove a name in the directory at dir
+    // (for a test run): one the test run says it makes is the run's own; an
+    // existing one must let the program's user write into it, or, with
+    // ownerOpens, be that user's (a real run opens it, see OpenedForChange).
+    bool writableInTestRun(const QString &dir, bool ownerOpens);
+    // Whether the directory dir of Where belongs to a user other than the
+    // one running the job and the owner of its twin in What: what went into
+    // it would be his to read (his folder, his group, his setgid bit),
+    // though its source may have been kept from him by a folder above it,
+    // so nothing goes in. One the run makes is its own. (What is not held to
+    // it: Where keeps no owners, so the folders a Synchro copies back into
+    // would all be another's.)
+    bool ownedByAnother(const QString &dir);
+    // Whether a real run could change the mode or time of what lies at path
+    // (for a test run): only its owner, or root, may; what is not there yet
+    // is the run's own.
+    bool ownedInTestRun(const QString &path);
+    // Whether the directory at path holds nothing but what a test run has
+    // said it removes (the engine's hidden files among them, where the job
+    // removes them: in a tree it copies into).
+    bool emptyAfterTestRemovals(const QString &path);
+    // The copy primitive (cutil_primitives.cpp), for a new file or, with
+    // replace, over the file the comparison paired with the source. The
+    // lines are those of any copy; a copy stopped by the user writes none.
+    // seen, when given, receives the stamp of the source as a real copy read
+    // it. mode: the permission bits the copy gets (-1: those madeMode keeps
+    // of the source's); knownRegular: the source was explored as a regular
+    // file, not a link.
+    bool copyPrimitive(const QString &source, const QString &destination, bool replace,
+                       FsStamp *seen = nullptr, int mode = -1, bool knownRegular = false,
+                       const FsSeen *expected = nullptr, const std::function<void(bool)> &writable = {});
+    // A read-only directory of the user's opened for one change
+    // (cutil_support.h).
+    class OpenedForChange;
+    // The copy step's decisions on the directories it writes into
+    // (cutil_copies.cpp).
+    class DestinationGuard;
+    // Gives the folder a real run made at made the group its source at
+    // source calls for (cutil_copies.cpp).
+    bool takeSourceGroup(const QString &source, const QString &made, mode_t mode);
+    // Archives the Where file at path by moving it to archiveCopy, in one
+    // step within Where (cutil_archive.cpp).
+    bool moveIntoArchive(const QString &path, const QString &archiveCopy);
+    // Whether two files hold the same bytes, both read through the held
+    // trees (cutil_removals.cpp).
+    ContentCompare::Result compareContents(const QString &first, const QString &second, FsStamp *firstSeen);
 
     // ---- Step text and counters, under m_lock ----------------------------
     void setCurrentStep(const QString &step);
@@ -213,27 +318,6 @@ public:
     // Tests only: called at the start of every stop test with its number,
     // counting from 1; may cancel or change the disk. Empty in the program.
     void setStopTestHook(const std::function<void(int)> &hook) { m_stopTestHook = hook; }
-
-    CJobStatic *m_job;        // not owned
-    CLogFile *m_logFile;      // not owned
-    std::atomic<bool> m_canceled;
-    bool m_dirsAvailable;
-    int m_percent;            // only CProcess::getProgress, GUI thread
-    qint64 m_total;           // under m_lock
-    qint64 m_done;            // under m_lock
-    QString m_archiveName;
-    QString m_archivePath;
-    QString m_archivesDirName;
-    QString m_archivesRoot;
-    QString m_currentStep;    // under m_lock
-    // The explored trees and the comparison's lists, as compact entries
-    // (engineentry.h) that answer as QFileInfo does.
-    QList<EngineEntry> *m_whatList;
-    QList<EngineEntry> *m_whereList;
-    QList<EngineEntry> *m_whereOnlyList;
-    QList<EngineEntry> *m_toWhatList;
-    QList<EngineEntry> *m_toWhereList;
-    QList<EngineEntry> *m_toFixList;
 
     // The roots in their one form (see above).
     QString m_whatToBackup;
@@ -333,69 +417,6 @@ public:
 
     // Directories that could not be listed, by the list they were explored into.
     QHash<const QList<EngineEntry> *, QStringList> m_unlistable;
-
-private:
-    // ---- What lies at a path of the held trees (cutil_support.cpp), and a
-    // test run's view of it (cutil_testrun.cpp) ------------------------------
-    // The kind of what lies at path, links not followed. Blocked: a level
-    // above it is a link or not a directory, so it cannot be reached.
-    enum class Kind { Missing, Directory, Link, Other, Blocked };
-    Kind kindAt(const QString &path);
-    // What path (a link at the last level followed) is; false when it cannot
-    // be looked at.
-    bool statFollowing(const QString &path, struct stat *st);
-    // Whether path (a link followed) is a regular file.
-    bool isRegularFile(const QString &path);
-    // The kind of what lies at path once the changes that a test run has
-    // named so far are made: a directory it says it made is there, what it
-    // says it removed is not. In a real run, kindAt.
-    Kind plannedKindAt(const QString &path);
-    // Whether a real run could add or remove a name in the directory at dir
-    // (for a test run): one the test run says it makes is the run's own; an
-    // existing one must let the program's user write into it, or, with
-    // ownerOpens, be that user's (a real run opens it, see OpenedForChange).
-    bool writableInTestRun(const QString &dir, bool ownerOpens);
-    // Whether the directory dir of Where belongs to a user other than the
-    // one running the job and the owner of its twin in What: what went into
-    // it would be his to read (his folder, his group, his setgid bit),
-    // though its source may have been kept from him by a folder above it,
-    // so nothing goes in. One the run makes is its own. (What is not held to
-    // it: Where keeps no owners, so the folders a Synchro copies back into
-    // would all be another's.)
-    bool ownedByAnother(const QString &dir);
-    // Whether a real run could change the mode or time of what lies at path
-    // (for a test run): only its owner, or root, may; what is not there yet
-    // is the run's own.
-    bool ownedInTestRun(const QString &path);
-    // Whether the directory at path holds nothing but what a test run has
-    // said it removes (the engine's hidden files among them, where the job
-    // removes them: in a tree it copies into).
-    bool emptyAfterTestRemovals(const QString &path);
-    // The copy primitive (cutil_primitives.cpp), for a new file or, with
-    // replace, over the file the comparison paired with the source. The
-    // lines are those of any copy; a copy stopped by the user writes none.
-    // seen, when given, receives the stamp of the source as a real copy read
-    // it. mode: the permission bits the copy gets (-1: those madeMode keeps
-    // of the source's); knownRegular: the source was explored as a regular
-    // file, not a link.
-    bool copyPrimitive(const QString &source, const QString &destination, bool replace,
-                       FsStamp *seen = nullptr, int mode = -1, bool knownRegular = false,
-                       const FsSeen *expected = nullptr, const std::function<void(bool)> &writable = {});
-    // A read-only directory of the user's opened for one change
-    // (cutil_support.h).
-    class OpenedForChange;
-    // The copy step's decisions on the directories it writes into
-    // (cutil_copies.cpp).
-    class DestinationGuard;
-    // Gives the folder a real run made at made the group its source at
-    // source calls for (cutil_copies.cpp).
-    bool takeSourceGroup(const QString &source, const QString &made, mode_t mode);
-    // Archives the Where file at path by moving it to archiveCopy, in one
-    // step within Where (cutil_archive.cpp).
-    bool moveIntoArchive(const QString &path, const QString &archiveCopy);
-    // Whether two files hold the same bytes, both read through the held
-    // trees (cutil_removals.cpp).
-    ContentCompare::Result compareContents(const QString &first, const QString &second, FsStamp *firstSeen);
 
     bool removePrimitive(const QString &path, const QString &parent, bool directory,
                          const EngineEntry *entry = nullptr);
