@@ -102,13 +102,33 @@ QString pathOf(const EngineEntry::Name *name)
 
 } // namespace
 
+// An entry is kept in 48 bytes besides its name: a million-file tree's two
+// lists take some 100 MB of them.
+static_assert(sizeof(EngineEntry) <= 48, "an entry grew");
+
+quint64 EngineEntry::packedChangeTime(const struct timespec &ctime)
+{
+    if (ctime.tv_sec < 0 || quint64(ctime.tv_sec) >= (quint64(1) << 34) || ctime.tv_nsec < 0
+        || ctime.tv_nsec >= 1000000000)
+        return unknownChange;
+    return (quint64(ctime.tv_sec) << 30) | quint64(ctime.tv_nsec);
+}
+
+struct timespec EngineEntry::unpackedChangeTime(quint64 packed)
+{
+    // No look finds a change time of -1 nanoseconds: an unknown one never
+    // matches.
+    if (packed == unknownChange)
+        return {-1, -1};
+    return {time_t(packed >> 30), long(packed & ((quint64(1) << 30) - 1))};
+}
+
 EngineEntry::EngineEntry(const EngineEntry &other)
     : m_size(other.m_size)
     , m_mtimeSec(other.m_mtimeSec)
     , m_ino(other.m_ino)
-    , m_ctimeSec(other.m_ctimeSec)
+    , m_ctime(other.m_ctime)
     , m_mtimeNsec(other.m_mtimeNsec)
-    , m_ctimeNsec(other.m_ctimeNsec)
     , m_mode(other.m_mode)
     , m_ownKind(other.m_ownKind)
     , m_flags(other.m_flags)
@@ -122,9 +142,8 @@ EngineEntry::EngineEntry(EngineEntry &&other) noexcept
     : m_size(other.m_size)
     , m_mtimeSec(other.m_mtimeSec)
     , m_ino(other.m_ino)
-    , m_ctimeSec(other.m_ctimeSec)
+    , m_ctime(other.m_ctime)
     , m_mtimeNsec(other.m_mtimeNsec)
-    , m_ctimeNsec(other.m_ctimeNsec)
     , m_mode(other.m_mode)
     , m_ownKind(other.m_ownKind)
     , m_flags(other.m_flags)
@@ -149,9 +168,8 @@ EngineEntry &EngineEntry::operator=(EngineEntry &&other) noexcept
         m_size = other.m_size;
         m_mtimeSec = other.m_mtimeSec;
         m_ino = other.m_ino;
-        m_ctimeSec = other.m_ctimeSec;
+        m_ctime = other.m_ctime;
         m_mtimeNsec = other.m_mtimeNsec;
-        m_ctimeNsec = other.m_ctimeNsec;
         m_mode = other.m_mode;
         m_ownKind = other.m_ownKind;
         m_flags = other.m_flags;
@@ -226,17 +244,15 @@ void EngineEntry::lookAt(int directoryFd, const char *name)
     m_mtimeSec = 0;
     m_mtimeNsec = 0;
     m_ino = 0;
-    m_ctimeSec = 0;
-    m_ctimeNsec = 0;
+    m_ctime = 0;
     m_mode = 0;
     m_ownKind = 0;
     struct stat st;
     if (::fstatat(directoryFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return;
     m_ino = st.st_ino;
-    m_ctimeSec = qint64(st.st_ctim.tv_sec);
-    m_ctimeNsec = quint32(st.st_ctim.tv_nsec);
-    m_ownKind = quint16(st.st_mode & S_IFMT);
+    m_ctime = packedChangeTime(st.st_ctim);
+    m_ownKind = quint8((st.st_mode & S_IFMT) >> kindShift);
     if (S_ISLNK(st.st_mode)) {
         m_flags |= Link;
         if (::fstatat(directoryFd, name, &st, 0) != 0)
@@ -252,12 +268,12 @@ void EngineEntry::lookAt(int directoryFd, const char *name)
 FsSeen EngineEntry::seen() const
 {
     FsSeen seen;
-    seen.kind = mode_t(m_ownKind);
+    seen.kind = mode_t(m_ownKind) << kindShift;
     seen.ino = ino_t(m_ino);
-    seen.ctime = {time_t(m_ctimeSec), long(m_ctimeNsec)};
+    seen.ctime = unpackedChangeTime(m_ctime);
     // A link's size and time are its target's here: its inode and change
     // time tell whether it is still the same link.
-    seen.contentKnown = S_ISREG(m_ownKind);
+    seen.contentKnown = S_ISREG(seen.kind);
     seen.size = off_t(m_size);
     seen.mtime = {time_t(m_mtimeSec), long(m_mtimeNsec)};
     return seen;

@@ -148,12 +148,20 @@ private:
     qint64 m_size = 0;
     qint64 m_mtimeSec = 0;  // of the target
     quint64 m_ino = 0;      // of the entry itself
-    qint64 m_ctimeSec = 0;  // of the entry itself
+    // The entry's own change time, only ever compared for equality with a
+    // later look: seconds since 1970 in the high 34 bits (to the year 2514,
+    // past any clock a file system stamps with), nanoseconds in the low 30.
+    // One outside that range is unknownChange, which no look matches: the
+    // entry counts as changed, and is neither replaced nor removed.
+    quint64 m_ctime = 0;
     quint32 m_mtimeNsec = 0;
-    quint32 m_ctimeNsec = 0;
-    quint16 m_mode = 0;    // of the target (st_mode fits in 16 bits)
-    quint16 m_ownKind = 0; // S_IFMT bits of the entry itself
+    quint16 m_mode = 0;   // of the target (st_mode fits in 16 bits)
+    quint8 m_ownKind = 0; // S_IFMT bits of the entry itself, >> kindShift
     quint8 m_flags = 0;
+    static constexpr int kindShift = 12;
+    static constexpr quint64 unknownChange = ~quint64(0);
+    static quint64 packedChangeTime(const struct timespec &ctime);
+    static struct timespec unpackedChangeTime(quint64 packed);
 };
 
 Q_DECLARE_TYPEINFO(EngineEntry, Q_RELOCATABLE_TYPE);
