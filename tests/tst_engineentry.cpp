@@ -435,10 +435,12 @@ void TestEngineEntry::looksOfAFolderRunOnceFirstOnTheWalk_data()
     QTest::newRow("slow looks") << 2 << 80 << 400;
 }
 
-// However the looks of a folder are shared (at once for slow looks, the
-// quicker way or the other for fast ones), each runs once, all have
-// returned when forEachLook does, and the first ones (which time the
-// folder) run on the walking thread.
+// However the looks of a folder are shared (the quicker way or the other
+// for fast ones, from the first look; the rest at once on a slow volume),
+// each runs once and all have returned when forEachLook does. A folder too
+// small to share is looked at on the walking thread alone, and on a slow
+// volume, which never times either quick way, the first looks (which tell
+// it slow) are the walking thread's.
 void TestEngineEntry::looksOfAFolderRunOnceFirstOnTheWalk()
 {
     QFETCH(int, folders);
@@ -455,9 +457,10 @@ void TestEngineEntry::looksOfAFolderRunOnceFirstOnTheWalk()
             ranOn[size_t(i)] = std::this_thread::get_id();
             ++runs[size_t(i)];
         });
+        const bool tooFew = count < LookPool::firstLooks + LookPool::callsPerHelper();
         for (int i = 0; i < count; ++i) {
             QCOMPARE(runs[size_t(i)], 1);
-            if (i < LookPool::firstLooks)
+            if (tooFew || (sleepUs > 0 && i < LookPool::firstLooks))
                 QVERIFY(ranOn[size_t(i)] == walker);
         }
     }

@@ -134,33 +134,33 @@ void LookPool::forEachLook(qsizetype count, const std::function<void(qsizetype)>
         forEach(count, task, perHelper);
         return;
     }
-    const qsizetype alone = std::min(count, firstLooks);
+    // Too few looks to time and then share: made alone, untimed.
+    if (m_threads.empty() || count < firstLooks + perHelper) {
+        for (qsizetype i = 0; i < count; ++i)
+            task(i);
+        return;
+    }
     const auto start = std::chrono::steady_clock::now();
-    for (qsizetype i = 0; i < alone; ++i)
+    // The shared way shares a folder's looks from the first: the helpers
+    // woken then are at work by the time the walk has made a few itself
+    // (woken only once the first looks were timed, they came when little
+    // was left, and the looks cost as much as alone).
+    if (shareNext(m_aloneNs.load(std::memory_order_relaxed), m_sharedNs.load(std::memory_order_relaxed),
+                  m_batchesDecided.fetch_add(1, std::memory_order_relaxed))) {
+        forEach(count, task, perHelper);
+        average(m_sharedNs, nsSince(start) * 1024 / count);
+        return;
+    }
+    for (qsizetype i = 0; i < firstLooks; ++i)
         task(i);
-    const qsizetype left = count - alone;
-    if (left <= 0)
-        return;
-    const qint64 tookNs = nsSince(start);
-    if (m_threads.empty() || left < perHelper) {
-        for (qsizetype i = alone; i < count; ++i)
-            task(i);
-        return;
+    const qsizetype left = count - firstLooks;
+    if (worthSharing(firstLooks, nsSince(start), left, perHelper)) {
+        forEach(left, [&task](qsizetype i) { task(firstLooks + i); }, perHelper);
+        return; // a slow volume: no measure of the quick ways
     }
-    const bool slow = worthSharing(alone, tookNs, left, perHelper);
-    const bool share = slow
-                       || shareNext(m_aloneNs.load(std::memory_order_relaxed),
-                                    m_sharedNs.load(std::memory_order_relaxed),
-                                    m_batchesDecided.fetch_add(1, std::memory_order_relaxed));
-    const auto restStart = std::chrono::steady_clock::now();
-    if (share) {
-        forEach(left, [&task, alone](qsizetype i) { task(alone + i); }, perHelper);
-    } else {
-        for (qsizetype i = alone; i < count; ++i)
-            task(i);
-    }
-    if (!slow)
-        average(share ? m_sharedNs : m_aloneNs, nsSince(restStart) * 1024 / left);
+    for (qsizetype i = firstLooks; i < count; ++i)
+        task(i);
+    average(m_aloneNs, nsSince(start) * 1024 / count);
 }
 
 void LookPool::work()

@@ -46,10 +46,11 @@ public:
     // none for fewer: waking one costs about as much as a few calls), and
     // returns once every call has returned. task must not throw.
     void forEach(qsizetype count, const std::function<void(qsizetype)> &task, qsizetype perHelper);
-    // The looks at one folder's entries: the first firstLooks calls run on
-    // the calling thread alone, timed; the rest go through forEach when
-    // worthSharing or shareNext says so, and the calling thread makes them
-    // alone otherwise.
+    // The looks at one folder's entries, made the way shareNext picks:
+    // shared from the first (forEach), or alone, the first firstLooks
+    // calls timed and the rest shared when worthSharing says so (a slow
+    // volume). A folder of fewer than firstLooks plus perHelper entries is
+    // looked at alone.
     void forEachLook(qsizetype count, const std::function<void(qsizetype)> &task);
 
     // Whether the calls left of a batch are shared at once: the first
@@ -57,12 +58,11 @@ public:
     // each (far more than a helper takes to wake), and enough are left to
     // wake a helper for them (perHelper).
     static bool worthSharing(qsizetype looked, qint64 tookNs, qsizetype left, qsizetype perHelper);
-    // Otherwise, whether the rest of the batch-th batch is shared, given
-    // the time 1,024 looks have taken the calling thread lately when
-    // shared and when made alone (0 for a way not timed yet, which counts
-    // as the slower): the quicker way, but every tryEvery-th batch the
-    // other, so that a change (helpers free again, a busier machine) is
-    // seen.
+    // Whether the batch-th batch is shared from its first look, given the
+    // time 1,024 looks have taken the calling thread lately when shared
+    // and when made alone (0 for a way not timed yet, which counts as the
+    // slower): the quicker way, but every tryEvery-th batch the other, so
+    // that a change (helpers free again, a busier machine) is seen.
     static bool shareNext(qint64 aloneNs, qint64 sharedNs, quint64 batch);
     // The calls of a batch of looks made alone and timed first.
     static constexpr qsizetype firstLooks = 16;
