@@ -33,6 +33,19 @@ inline bool makeChain(const QString &root, int levels)
     return true;
 }
 
+// The number of levels of the chain in root, no link followed; -1 when
+// root cannot be opened.
+inline int chainDepth(const QString &root)
+{
+    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+    int depth = -1;
+    for (int next; fd >= 0; fd = next, ++depth) {
+        next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        ::close(fd);
+    }
+    return depth;
+}
+
 // Removes the chain in root, one level at a time from the top: the folder
 // below the top one takes its place. Root itself stays.
 inline void removeChain(const QString &root)

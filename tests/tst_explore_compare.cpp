@@ -639,13 +639,7 @@ void TestExploreCompare::deepChainMirrored()
                             .arg(chainKb)
                             .arg(flatKb)));
     // Every level is there.
-    int fd = ::open(QFile::encodeName(where).constData(), O_RDONLY | O_DIRECTORY);
-    int depth = 0;
-    for (int next; fd >= 0; fd = next, ++depth) {
-        next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        ::close(fd);
-    }
-    QCOMPARE(depth - 1, levels);
+    QCOMPARE(DeepChain::chainDepth(where), levels);
     QCOMPARE(QDir(flatWhere).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), levels);
 }
 
@@ -699,13 +693,7 @@ void TestExploreCompare::deepChainMirroredAgain()
     qInfo().noquote() << figures;
     QVERIFY2(chainKb < 4 * flatKb + heldPathsKb + 16 * 1024, qPrintable(figures));
     // Every level is still there.
-    int fd = ::open(QFile::encodeName(where).constData(), O_RDONLY | O_DIRECTORY);
-    int depth = 0;
-    for (int next; fd >= 0; fd = next, ++depth) {
-        next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        ::close(fd);
-    }
-    QCOMPARE(depth - 1, levels);
+    QCOMPARE(DeepChain::chainDepth(where), levels);
 }
 
 void TestExploreCompare::wholeSeconds_data()
