@@ -499,12 +499,11 @@ private:
     bool exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<EngineEntry> *children,
                     Place *place);
     // Looks at the entries named in the open directory dirFd, on the look
-    // pool's threads too when the looks are slow (lookpool.h).
+    // pool's threads too when sharing them pays (lookpool.h).
     void lookAll(QList<EngineEntry> *entries, int dirFd);
     // The helpers that share the looks of a walk, while the trees are
     // explored (made and ended by LookPoolScope, cutil_walk.cpp).
     std::unique_ptr<LookPool> m_lookPool;
-    friend class LookPoolScope;
     bool walkStopped(Walk &walk);
     void noteUnlistable(Walk &walk, const QString &path);
     bool isAcceptedCompiled(const EngineEntry &entry, const QVector<QRegExp> &patterns,
