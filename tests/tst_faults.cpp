@@ -35,7 +35,302 @@ namespace {
 const qint64 T0 = 1600000000;
 const QString kept = QStringLiteral("Due to the previous error, the following file has not been deleted : ");
 
+// One job run under one made failure: what the case arranges before the
+// run, and what the run gave back for the case to check.
+struct Scene
+{
+    Scene(Job &j, const QString &t)
+        : job(j), type(t), what(j.what), where(j.where)
+    {
+    }
+    Job &job;
+    const QString type;
+    const QString what;
+    const QString where;
+    std::function<void(CUtil &)> prepare;
+    // When set, the run writes its log to this file (opened as innerLog)
+    // instead of the job's own.
+    QString innerLogPath;
+    CLogFile innerLog;
+    QStringList lines;
+    QByteArray log;
+    QByteArray renamedFrom;  // the source of the last rename the shim saw
+};
+
+// A case: both functions may fail the test (QVERIFY returns from them).
+struct FaultCase
+{
+    void (*arrange)(Scene &);
+    void (*check)(Scene &);
+};
+
+// The Where or What twin that the newer side replaces is saved by the user
+// meanwhile: same size, same time, so only its inode's change time tells.
+void arrangeEdit(Scene &s, bool whereOlder)
+{
+    writeFile(s.what + "/f", "what", whereOlder ? T0 + 100 : T0);
+    writeFile(s.where + "/f", "wher", whereOlder ? T0 : T0 + 100);
+    const QString edited = whereOlder ? s.where + "/f" : s.what + "/f";
+    s.prepare = [edited](CUtil &util) {
+        CUtilProbe::setStopTestHook(util, [&util, edited](int) {
+            static QString done;
+            if (util.getCurrentStep() != "Copying" || done == edited)
+                return;
+            const qint64 before = mtimeOf(edited);
+            QFile f(edited);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write("EDIT");
+            f.close();
+            struct timespec times[2];
+            times[0].tv_sec = 0;
+            times[0].tv_nsec = UTIME_OMIT;
+            times[1].tv_sec = before / 1000000000;
+            times[1].tv_nsec = before % 1000000000;
+            ::utimensat(AT_FDCWD, native(edited).constData(), times, 0);
+            done = edited;
+        });
+    };
+}
+
+// A file copied to Where is written to just before the Move removes it
+// from What; without unnamed files it is put back by a rename, whose source
+// name the shim records.
+void arrangeWriteCopiedBeforeRemoval(Scene &s, bool named)
+{
+    writeFile(s.what + "/g", "new", T0);
+    faultshim_beforeUnlink("g", native(s.what + "/g").constData());
+    if (named) {
+        FsCopy::setUnnamedFilesAllowed(false);
+        faultshim_beforeRename("g", "");
+    }
+}
+
+void checkWriteCopiedBeforeRemoval(Scene &s, bool named)
+{
+    QCOMPARE(contentOf(s.what + "/g"), QByteArray("new+"));
+    QCOMPARE(contentOf(s.where + "/g"), QByteArray("new"));
+    QVERIFY2(s.lines.contains(kept + s.what + "/g"), s.log);
+    // Rebuilt under a name of its own, which no run removes, never under
+    // the hidden form of a copy in progress.
+    if (named) {
+        QVERIFY2(s.renamedFrom.startsWith("g.tallowmere-"), s.renamedFrom);
+        QVERIFY2(!FsName::isHidden(s.renamedFrom.constData()), s.renamedFrom);
+    }
+    QCOMPARE(QDir(s.what).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"g"});
+}
+
+// The edit comes after every look the copy takes, just before the copy
+// would take the old file's name.
+void arrangeEditBeforeRename(Scene &s, bool named)
+{
+    writeFile(s.what + "/f", "what", T0 + 100);
+    writeFile(s.where + "/f", "wher", T0);
+    FsCopy::setUnnamedFilesAllowed(!named);
+    faultshim_beforeRename("f", native(s.where + "/f").constData());
+}
+
+void checkEditBeforeRename(Scene &s)
+{
+    QCOMPARE(contentOf(s.where + "/f"), QByteArray("wher+"));
+    QVERIFY2(s.lines.contains("Error while copying : " + s.where + "/f"), s.log);
+    QVERIFY2(!s.lines.contains("Copying : " + s.where + "/f"), s.log);
+    QCOMPARE(hiddenCopies(s.where), QStringList());
+    QCOMPARE(contentOf(s.what + "/f"), QByteArray("what"));
+}
+
+void arrangeLogIn(Scene &s, const QString &root)
+{
+    writeFile(s.what + "/k", "k", T0);
+    s.innerLogPath = root + "/run.log";
+    QVERIFY(s.innerLog.openFile(s.innerLogPath, QIODevice::WriteOnly | QIODevice::Text));
+}
+
+void checkLogIn(Scene &s, const QString &otherRoot)
+{
+    QVERIFY2(s.lines.filter("run.log").isEmpty(), s.log);
+    QVERIFY(exists(s.innerLogPath));
+    QVERIFY2(s.lines.contains("Copying : " + s.where + "/k"), s.log);
+    QVERIFY2(!exists(otherRoot + "/run.log"), s.log);
+}
+
+void arrangeCloseFails(Scene &s, bool replacing)
+{
+    writeFile(s.what + "/f", "new bytes", T0 + 100);
+    if (replacing)
+        writeFile(s.where + "/f", "old", T0);
+    faultshim_failTmpfileClose(1);
+}
+
+void checkCloseFails(Scene &s, bool replacing)
+{
+    QVERIFY2(s.lines.contains("Error while copying : " + s.where + "/f"), s.log);
+    if (replacing)
+        QCOMPARE(contentOf(s.where + "/f"), QByteArray("old"));
+    else
+        QVERIFY(!exists(s.where + "/f"));
+    QCOMPARE(hiddenCopies(s.where), QStringList());
+}
+
+// A listing cut short by a read error is a failure, never an empty folder:
+// nothing below it is deleted on either side.
+const FaultCase listingCutShort{
+    [](Scene &s) {
+        for (int i = 0; i < 8; ++i) {
+            writeFile(s.what + "/d/f" + QString::number(i), "same", T0);
+            writeFile(s.where + "/d/f" + QString::number(i), "same", T0);
+        }
+        faultshim_failListing("/what/d", 3);
+    },
+    [](Scene &s) {
+        QVERIFY2(s.lines.contains("Error while exploring : " + s.what + "/d"), s.log);
+        for (int i = 0; i < 8; ++i) {
+            QVERIFY2(exists(s.where + "/d/f" + QString::number(i)), s.log);
+            QVERIFY2(exists(s.what + "/d/f" + QString::number(i)), s.log);
+        }
+        QVERIFY2(withPrefix(s.lines, "Deleting : ").isEmpty(), s.log);
+        QVERIFY(exists(s.what + "/d"));
+    }};
+
+const FaultCase whereEditedBeforeReplacement{
+    [](Scene &s) { arrangeEdit(s, true); },
+    [](Scene &s) {
+        QCOMPARE(contentOf(s.where + "/f"), QByteArray("EDIT"));
+        QVERIFY2(s.lines.contains("Error while copying : " + s.where + "/f"), s.log);
+        QCOMPARE(contentOf(s.what + "/f"), QByteArray("what"));
+        QVERIFY(!s.lines.contains("Deleting : " + s.what + "/f"));
+    }};
+
+const FaultCase whatEditedBeforeReplacement{
+    [](Scene &s) { arrangeEdit(s, false); },
+    [](Scene &s) {
+        QCOMPARE(contentOf(s.what + "/f"), QByteArray("EDIT"));
+        QVERIFY2(s.lines.contains("Error while copying : " + s.what + "/f"), s.log);
+    }};
+
+const FaultCase writtenBeforeRemoval{
+    [](Scene &s) {
+        writeFile(s.what + "/f", "same", T0);
+        writeFile(s.where + "/f", "same", T0);
+        faultshim_beforeUnlink("f", native(s.what + "/f").constData());
+    },
+    [](Scene &s) {
+        QCOMPARE(contentOf(s.what + "/f"), QByteArray("same+"));
+        QVERIFY2(s.lines.contains(kept + s.what + "/f"), s.log);
+        QVERIFY(!s.lines.contains("Deleting : " + s.what + "/f"));
+    }};
+
+const FaultCase copiedWrittenBeforeRemoval{
+    [](Scene &s) { arrangeWriteCopiedBeforeRemoval(s, false); },
+    [](Scene &s) { checkWriteCopiedBeforeRemoval(s, false); }};
+
+const FaultCase copiedWrittenBeforeRemovalNamed{
+    [](Scene &s) { arrangeWriteCopiedBeforeRemoval(s, true); },
+    [](Scene &s) { checkWriteCopiedBeforeRemoval(s, true); }};
+
+const FaultCase editedBeforeRename{
+    [](Scene &s) { arrangeEditBeforeRename(s, false); },
+    checkEditBeforeRename};
+
+const FaultCase editedBeforeRenameNamed{
+    [](Scene &s) { arrangeEditBeforeRename(s, true); },
+    checkEditBeforeRename};
+
+const FaultCase twoKinds{
+    [](Scene &s) {
+        QVERIFY(QDir().mkpath(s.what + "/d/sub"));
+        writeFile(s.what + "/d/f", "data", T0);
+        writeFile(s.where + "/d", "other", T0);
+        QVERIFY(QDir().mkpath(s.where + "/e/sub"));
+        writeFile(s.where + "/e/f", "kept", T0);
+        writeFile(s.what + "/e", "file", T0);
+    },
+    [](Scene &s) {
+        QVERIFY2(exists(s.what + "/d/sub"), s.log);
+        QCOMPARE(contentOf(s.what + "/d/f"), QByteArray("data"));
+        QCOMPARE(contentOf(s.where + "/d"), QByteArray("other"));
+        QVERIFY2(exists(s.where + "/e/sub"), s.log);
+        QCOMPARE(contentOf(s.where + "/e/f"), QByteArray("kept"));
+        QCOMPARE(contentOf(s.what + "/e"), QByteArray("file"));
+        for (const QString &line : withPrefix(s.lines, "Deleting : "))
+            QVERIFY2(!line.contains("/d/") && !line.contains("/e/"), qPrintable(line));
+    }};
+
+const FaultCase archivesInWhat{
+    [](Scene &s) {
+        s.job.snapshot.m_checkBox_Archive = true;
+        writeFile(s.what + "/_._Archives/Archive_1/f", "other", T0 + 100);
+        writeFile(s.where + "/_._Archives/Archive_1/f", "archived v1", T0);
+        writeFile(s.what + "/k", "k", T0);
+    },
+    [](Scene &s) {
+        QCOMPARE(contentOf(s.where + "/_._Archives/Archive_1/f"), QByteArray("archived v1"));
+        QCOMPARE(contentOf(s.what + "/_._Archives/Archive_1/f"), QByteArray("other"));
+        QStringList named{"Error while copying : " + s.where + "/_._Archives"};
+        if (s.type == "Move")
+            named << kept + s.what + "/_._Archives";
+        QCOMPARE(s.lines.filter("_._Archives"), named);
+        QCOMPARE(contentOf(s.where + "/k"), QByteArray("k"));
+    }};
+
+const FaultCase archivesInWhere{
+    [](Scene &s) {
+        writeFile(s.where + "/_._Archives/Archive_1/f", "archived", T0);
+        writeFile(s.where + "/_._Archives.txt", "notes", T0);
+        writeFile(s.where + "/g", "goes", T0);
+    },
+    [](Scene &s) {
+        QCOMPARE(contentOf(s.where + "/_._Archives/Archive_1/f"), QByteArray("archived"));
+        QCOMPARE(contentOf(s.where + "/_._Archives.txt"), QByteArray("notes"));
+        QVERIFY2(!exists(s.where + "/g"), s.log);
+        QVERIFY2(s.lines.filter("_._Archives").isEmpty(), s.log);
+    }};
+
+const FaultCase hardLink{
+    [](Scene &s) {
+        writeFile(s.what + "/t", "only copy", T0);
+        QCOMPARE(::link(native(s.what + "/t").constData(), native(s.where + "/t").constData()), 0);
+    },
+    [](Scene &s) {
+        QCOMPARE(contentOf(s.what + "/t"), QByteArray("only copy"));
+        QCOMPARE(contentOf(s.where + "/t"), QByteArray("only copy"));
+        QVERIFY2(withPrefix(s.lines, "Copying : ").isEmpty(), s.log);
+        QVERIFY2(s.lines.contains(kept + s.what + "/t"), s.log);
+    }};
+
+const FaultCase logInWhere{
+    [](Scene &s) { arrangeLogIn(s, s.where); },
+    [](Scene &s) { checkLogIn(s, s.what); }};
+
+const FaultCase logInWhat{
+    [](Scene &s) { arrangeLogIn(s, s.what); },
+    [](Scene &s) { checkLogIn(s, s.where); }};
+
+const FaultCase closeFails{
+    [](Scene &s) { arrangeCloseFails(s, false); },
+    [](Scene &s) { checkCloseFails(s, false); }};
+
+const FaultCase closeFailsReplacing{
+    [](Scene &s) { arrangeCloseFails(s, true); },
+    [](Scene &s) { checkCloseFails(s, true); }};
+
+const FaultCase noThreads{
+    [](Scene &s) {
+        for (int i = 0; i < 20; ++i)
+            writeFile(s.what + "/d/f" + QString::number(i), QByteArray::number(i), T0);
+        faultshim_failThreads(-1);
+    },
+    [](Scene &s) {
+        for (int i = 0; i < 20; ++i) {
+            const QString name = "/d/f" + QString::number(i);
+            QCOMPARE(contentOf(s.where + name), QByteArray::number(i));
+            QVERIFY2(s.lines.contains("Copying : " + s.where + name), s.log);
+        }
+        QCOMPARE(exists(s.what + "/d/f0"), s.type != "Move");
+    }};
+
 } // namespace
+
+Q_DECLARE_METATYPE(FaultCase)
 
 class TestFaults : public QObject
 {
@@ -75,231 +370,60 @@ void TestFaults::cleanup()
 
 void TestFaults::jobUnderFault_data()
 {
-    QTest::addColumn<QString>("fault");
+    QTest::addColumn<FaultCase>("fault");
     QTest::addColumn<QString>("type");
 
-    QTest::newRow("listing cut short, mirror") << "listing" << "Mirror";
-    QTest::newRow("listing cut short, move") << "listing" << "Move";
-    QTest::newRow("Where twin edited before its replacement, mirror") << "edit where" << "Mirror";
-    QTest::newRow("What twin edited before its replacement, synchro") << "edit what" << "Synchro";
-    QTest::newRow("Where twin edited before its replacement, move") << "edit where" << "Move";
-    QTest::newRow("written to before its removal, compared twin, move") << "write before removal" << "Move";
-    QTest::newRow("written to before its removal, copied, move") << "write copied before removal" << "Move";
+    QTest::newRow("listing cut short, mirror") << listingCutShort << "Mirror";
+    QTest::newRow("listing cut short, move") << listingCutShort << "Move";
+    QTest::newRow("Where twin edited before its replacement, mirror") << whereEditedBeforeReplacement << "Mirror";
+    QTest::newRow("What twin edited before its replacement, synchro") << whatEditedBeforeReplacement << "Synchro";
+    QTest::newRow("Where twin edited before its replacement, move") << whereEditedBeforeReplacement << "Move";
+    QTest::newRow("written to before its removal, compared twin, move") << writtenBeforeRemoval << "Move";
+    QTest::newRow("written to before its removal, copied, move") << copiedWrittenBeforeRemoval << "Move";
     QTest::newRow("written to before its removal, no unnamed files, move")
-        << "write copied before removal, named" << "Move";
-    QTest::newRow("Where twin edited after its check, mirror") << "edit before rename" << "Mirror";
+        << copiedWrittenBeforeRemovalNamed << "Move";
+    QTest::newRow("Where twin edited after its check, mirror") << editedBeforeRename << "Mirror";
     QTest::newRow("Where twin edited after its check, hidden-name copy, mirror")
-        << "edit before rename, named" << "Mirror";
-    QTest::newRow("below a pair of two kinds, move") << "two kinds" << "Move";
-    QTest::newRow("What's own archives, mirror") << "archives in what" << "Mirror";
-    QTest::newRow("What's own archives, move") << "archives in what" << "Move";
-    QTest::newRow("Where's archives, clean") << "archives" << "Clean";
-    QTest::newRow("same file twice, move") << "hard link" << "Move";
-    QTest::newRow("run log inside Where, mirror") << "log in where" << "Mirror";
-    QTest::newRow("run log inside What, move") << "log in what" << "Move";
-    QTest::newRow("close of a new copy fails, mirror") << "close fails" << "Mirror";
-    QTest::newRow("close of a replacing copy fails, mirror") << "close fails replacing" << "Mirror";
-    QTest::newRow("no thread can be made, mirror") << "no threads" << "Mirror";
-    QTest::newRow("no thread can be made, move") << "no threads" << "Move";
+        << editedBeforeRenameNamed << "Mirror";
+    QTest::newRow("below a pair of two kinds, move") << twoKinds << "Move";
+    QTest::newRow("What's own archives, mirror") << archivesInWhat << "Mirror";
+    QTest::newRow("What's own archives, move") << archivesInWhat << "Move";
+    QTest::newRow("Where's archives, clean") << archivesInWhere << "Clean";
+    QTest::newRow("same file twice, move") << hardLink << "Move";
+    QTest::newRow("run log inside Where, mirror") << logInWhere << "Mirror";
+    QTest::newRow("run log inside What, move") << logInWhat << "Move";
+    QTest::newRow("close of a new copy fails, mirror") << closeFails << "Mirror";
+    QTest::newRow("close of a replacing copy fails, mirror") << closeFailsReplacing << "Mirror";
+    QTest::newRow("no thread can be made, mirror") << noThreads << "Mirror";
+    QTest::newRow("no thread can be made, move") << noThreads << "Move";
 }
 
 void TestFaults::jobUnderFault()
 {
-    QFETCH(QString, fault);
+    QFETCH(FaultCase, fault);
     QFETCH(QString, type);
     Job job(type);
-    const QString what = job.what;
-    const QString where = job.where;
-    std::function<void(CUtil &)> prepare;
-    CLogFile innerLog;
-    QString innerLogPath;
+    Scene s(job, type);
 
-    if (fault == "listing") {
-        for (int i = 0; i < 8; ++i) {
-            writeFile(what + "/d/f" + QString::number(i), "same", T0);
-            writeFile(where + "/d/f" + QString::number(i), "same", T0);
-        }
-        faultshim_failListing("/what/d", 3);
-    } else if (fault == "edit where" || fault == "edit what") {
-        // The newer side replaces the older, which the user saves meanwhile:
-        // same size, same time, so only its inode's change time tells.
-        const bool whereOlder = fault == "edit where";
-        writeFile(what + "/f", "what", whereOlder ? T0 + 100 : T0);
-        writeFile(where + "/f", "wher", whereOlder ? T0 : T0 + 100);
-        const QString edited = whereOlder ? where + "/f" : what + "/f";
-        prepare = [edited](CUtil &util) {
-            CUtilProbe::setStopTestHook(util, [&util, edited](int) {
-                static QString done;
-                if (util.getCurrentStep() != "Copying" || done == edited)
-                    return;
-                const qint64 before = mtimeOf(edited);
-                QFile f(edited);
-                QVERIFY(f.open(QIODevice::ReadWrite));
-                f.write("EDIT");
-                f.close();
-                struct timespec times[2];
-                times[0].tv_sec = 0;
-                times[0].tv_nsec = UTIME_OMIT;
-                times[1].tv_sec = before / 1000000000;
-                times[1].tv_nsec = before % 1000000000;
-                ::utimensat(AT_FDCWD, native(edited).constData(), times, 0);
-                done = edited;
-            });
-        };
-    } else if (fault == "write before removal") {
-        writeFile(what + "/f", "same", T0);
-        writeFile(where + "/f", "same", T0);
-        faultshim_beforeUnlink("f", native(what + "/f").constData());
-    } else if (fault.startsWith("write copied before removal")) {
-        writeFile(what + "/g", "new", T0);
-        faultshim_beforeUnlink("g", native(what + "/g").constData());
-        // Without unnamed files the file is put back by a rename, whose
-        // source name is recorded.
-        if (fault.endsWith("named")) {
-            FsCopy::setUnnamedFilesAllowed(false);
-            faultshim_beforeRename("g", "");
-        }
-    } else if (fault.startsWith("edit before rename")) {
-        // The edit comes after every look the copy takes, just before the
-        // copy would take the old file's name.
-        writeFile(what + "/f", "what", T0 + 100);
-        writeFile(where + "/f", "wher", T0);
-        FsCopy::setUnnamedFilesAllowed(!fault.endsWith("named"));
-        faultshim_beforeRename("f", native(where + "/f").constData());
-    } else if (fault == "two kinds") {
-        QVERIFY(QDir().mkpath(what + "/d/sub"));
-        writeFile(what + "/d/f", "data", T0);
-        writeFile(where + "/d", "other", T0);
-        QVERIFY(QDir().mkpath(where + "/e/sub"));
-        writeFile(where + "/e/f", "kept", T0);
-        writeFile(what + "/e", "file", T0);
-    } else if (fault == "archives in what") {
-        job.snapshot.m_checkBox_Archive = true;
-        writeFile(what + "/_._Archives/Archive_1/f", "other", T0 + 100);
-        writeFile(where + "/_._Archives/Archive_1/f", "archived v1", T0);
-        writeFile(what + "/k", "k", T0);
-    } else if (fault == "archives") {
-        writeFile(where + "/_._Archives/Archive_1/f", "archived", T0);
-        writeFile(where + "/_._Archives.txt", "notes", T0);
-        writeFile(where + "/g", "goes", T0);
-    } else if (fault == "hard link") {
-        writeFile(what + "/t", "only copy", T0);
-        QCOMPARE(::link(native(what + "/t").constData(), native(where + "/t").constData()), 0);
-    } else if (fault == "log in where" || fault == "log in what") {
-        writeFile(what + "/k", "k", T0);
-        innerLogPath = (fault == "log in where" ? where : what) + "/run.log";
-        QVERIFY(innerLog.openFile(innerLogPath, QIODevice::WriteOnly | QIODevice::Text));
-    } else if (fault == "close fails" || fault == "close fails replacing") {
-        writeFile(what + "/f", "new bytes", T0 + 100);
-        if (fault == "close fails replacing")
-            writeFile(where + "/f", "old", T0);
-        faultshim_failTmpfileClose(1);
-    } else if (fault == "no threads") {
-        for (int i = 0; i < 20; ++i)
-            writeFile(what + "/d/f" + QString::number(i), QByteArray::number(i), T0);
-        faultshim_failThreads(-1);
-    }
+    fault.arrange(s);
+    if (QTest::currentTestFailed())
+        return;
 
-    QStringList lines;
-    if (innerLogPath.isEmpty()) {
-        lines = job.run(prepare);
+    if (s.innerLogPath.isEmpty()) {
+        s.lines = job.run(s.prepare);
     } else {
-        CUtil util(&job.snapshot, &innerLog);
+        CUtil util(&job.snapshot, &s.innerLog);
         util.execute();
-        innerLog.closeFile();
-        QFile f(innerLogPath);
+        s.innerLog.closeFile();
+        QFile f(s.innerLogPath);
         QVERIFY2(f.open(QIODevice::ReadOnly), "the run removed its own log");
-        lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        s.lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     }
-    const QByteArray renamedFrom(faultshim_renamedFrom());
+    s.renamedFrom = faultshim_renamedFrom();
     faultshim_reset();
-    const QByteArray log = lines.join('\n').toUtf8();
+    s.log = s.lines.join('\n').toUtf8();
 
-    if (fault == "listing") {
-        QVERIFY2(lines.contains("Error while exploring : " + what + "/d"), log);
-        for (int i = 0; i < 8; ++i) {
-            QVERIFY2(exists(where + "/d/f" + QString::number(i)), log);
-            QVERIFY2(exists(what + "/d/f" + QString::number(i)), log);
-        }
-        QVERIFY2(withPrefix(lines, "Deleting : ").isEmpty(), log);
-        QVERIFY(exists(what + "/d"));
-    } else if (fault == "edit where") {
-        QCOMPARE(contentOf(where + "/f"), QByteArray("EDIT"));
-        QVERIFY2(lines.contains("Error while copying : " + where + "/f"), log);
-        QCOMPARE(contentOf(what + "/f"), QByteArray("what"));
-        QVERIFY(!lines.contains("Deleting : " + what + "/f"));
-    } else if (fault == "edit what") {
-        QCOMPARE(contentOf(what + "/f"), QByteArray("EDIT"));
-        QVERIFY2(lines.contains("Error while copying : " + what + "/f"), log);
-    } else if (fault == "write before removal") {
-        QCOMPARE(contentOf(what + "/f"), QByteArray("same+"));
-        QVERIFY2(lines.contains(kept + what + "/f"), log);
-        QVERIFY(!lines.contains("Deleting : " + what + "/f"));
-    } else if (fault.startsWith("write copied before removal")) {
-        QCOMPARE(contentOf(what + "/g"), QByteArray("new+"));
-        QCOMPARE(contentOf(where + "/g"), QByteArray("new"));
-        QVERIFY2(lines.contains(kept + what + "/g"), log);
-        // Rebuilt under a name of its own, which no run removes, never
-        // under the hidden form of a copy in progress.
-        if (fault.endsWith("named")) {
-            QVERIFY2(renamedFrom.startsWith("g.tallowmere-"), renamedFrom);
-            QVERIFY2(!FsName::isHidden(renamedFrom.constData()), renamedFrom);
-        }
-        QCOMPARE(QDir(what).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{"g"});
-    } else if (fault.startsWith("edit before rename")) {
-        QCOMPARE(contentOf(where + "/f"), QByteArray("wher+"));
-        QVERIFY2(lines.contains("Error while copying : " + where + "/f"), log);
-        QVERIFY2(!lines.contains("Copying : " + where + "/f"), log);
-        QCOMPARE(hiddenCopies(where), QStringList());
-        QCOMPARE(contentOf(what + "/f"), QByteArray("what"));
-    } else if (fault == "two kinds") {
-        QVERIFY2(exists(what + "/d/sub"), log);
-        QCOMPARE(contentOf(what + "/d/f"), QByteArray("data"));
-        QCOMPARE(contentOf(where + "/d"), QByteArray("other"));
-        QVERIFY2(exists(where + "/e/sub"), log);
-        QCOMPARE(contentOf(where + "/e/f"), QByteArray("kept"));
-        QCOMPARE(contentOf(what + "/e"), QByteArray("file"));
-        for (const QString &line : withPrefix(lines, "Deleting : "))
-            QVERIFY2(!line.contains("/d/") && !line.contains("/e/"), qPrintable(line));
-    } else if (fault == "archives in what") {
-        QCOMPARE(contentOf(where + "/_._Archives/Archive_1/f"), QByteArray("archived v1"));
-        QCOMPARE(contentOf(what + "/_._Archives/Archive_1/f"), QByteArray("other"));
-        QStringList named{"Error while copying : " + where + "/_._Archives"};
-        if (type == "Move")
-            named << kept + what + "/_._Archives";
-        QCOMPARE(lines.filter("_._Archives"), named);
-        QCOMPARE(contentOf(where + "/k"), QByteArray("k"));
-    } else if (fault == "archives") {
-        QCOMPARE(contentOf(where + "/_._Archives/Archive_1/f"), QByteArray("archived"));
-        QCOMPARE(contentOf(where + "/_._Archives.txt"), QByteArray("notes"));
-        QVERIFY2(!exists(where + "/g"), log);
-        QVERIFY2(lines.filter("_._Archives").isEmpty(), log);
-    } else if (fault == "hard link") {
-        QCOMPARE(contentOf(what + "/t"), QByteArray("only copy"));
-        QCOMPARE(contentOf(where + "/t"), QByteArray("only copy"));
-        QVERIFY2(withPrefix(lines, "Copying : ").isEmpty(), log);
-        QVERIFY2(lines.contains(kept + what + "/t"), log);
-    } else if (fault == "log in where" || fault == "log in what") {
-        QVERIFY2(lines.filter("run.log").isEmpty(), log);
-        QVERIFY(exists(innerLogPath));
-        QVERIFY2(lines.contains("Copying : " + where + "/k"), log);
-        QVERIFY2(!exists((fault == "log in where" ? what : where) + "/run.log"), log);
-    } else if (fault == "close fails" || fault == "close fails replacing") {
-        QVERIFY2(lines.contains("Error while copying : " + where + "/f"), log);
-        if (fault == "close fails")
-            QVERIFY(!exists(where + "/f"));
-        else
-            QCOMPARE(contentOf(where + "/f"), QByteArray("old"));
-        QCOMPARE(hiddenCopies(where), QStringList());
-    } else if (fault == "no threads") {
-        for (int i = 0; i < 20; ++i) {
-            const QString name = "/d/f" + QString::number(i);
-            QCOMPARE(contentOf(where + name), QByteArray::number(i));
-            QVERIFY2(lines.contains("Copying : " + where + name), log);
-        }
-        QCOMPARE(exists(what + "/d/f0"), type != "Move");
-    }
+    fault.check(s);
 }
 
 // A file bound onto its twin (a bind mount of one file): one file seen
