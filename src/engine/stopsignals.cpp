@@ -11,16 +11,29 @@
 namespace {
 
 const int stopSignals[] = {SIGTERM, SIGINT, SIGHUP};
-struct sigaction previous[sizeof stopSignals / sizeof stopSignals[0]];
-std::atomic<int> writeEnd{-1};
+constexpr size_t signalCount = sizeof stopSignals / sizeof stopSignals[0];
+struct sigaction previous[signalCount];
 
-void onStopSignal(int)
+// The pipe's two ends, made by the first object and never closed.
+int pipeEnds[2] = {-1, -1};
+// Whether an object is in place, and how many signals it has taken.
+std::atomic<bool> active{false};
+std::atomic<int> taken{0};
+
+void onStopSignal(int signal)
 {
     const int saved = errno;
-    const int fd = writeEnd.load(std::memory_order_relaxed);
-    if (fd >= 0) {
+    if (taken.fetch_add(1, std::memory_order_relaxed) > 0) {
+        // The second signal: the default action, at once. The signal is
+        // blocked while its handler runs, so it is delivered on return.
+        struct sigaction action = {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+        ::raise(signal);
+    } else {
         const char byte = 1;
-        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+        [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
     }
     errno = saved;
 }
@@ -30,13 +43,23 @@ void onStopSignal(int)
 StopSignals::StopSignals(std::function<void()> onSignal)
     : m_onSignal(std::move(onSignal))
 {
-    if (writeEnd.load() >= 0 || ::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (active.load())
         return;
-    writeEnd.store(m_pipe[1]);
-    m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read);
+    if (pipeEnds[0] < 0 && ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        pipeEnds[0] = pipeEnds[1] = -1;
+        return;
+    }
+    // Bytes left by a signal that came after an earlier object had gone
+    // are no signal for this one.
+    char bytes[64];
+    while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
+    }
+    active.store(true);
+    taken.store(0);
+    m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read);
     QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this] {
-        char bytes[64];
-        while (::read(m_pipe[0], bytes, sizeof bytes) > 0) {
+        char drained[64];
+        while (::read(pipeEnds[0], drained, sizeof drained) > 0) {
         }
         if (m_onSignal)
             m_onSignal();
@@ -45,18 +68,32 @@ StopSignals::StopSignals(std::function<void()> onSignal)
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < sizeof stopSignals / sizeof stopSignals[0]; ++i)
-        ::sigaction(stopSignals[i], &action, &previous[i]);
+    for (size_t i = 0; i < signalCount; ++i) {
+        struct sigaction current;
+        if (::sigaction(stopSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        if (::sigaction(stopSignals[i], &action, &previous[i]) == 0)
+            m_handled |= 1u << i;
+    }
 }
 
 StopSignals::~StopSignals()
 {
     if (!m_notifier)
         return;
-    for (size_t i = 0; i < sizeof stopSignals / sizeof stopSignals[0]; ++i)
-        ::sigaction(stopSignals[i], &previous[i], nullptr);
-    writeEnd.store(-1);
+    for (size_t i = 0; i < signalCount; ++i) {
+        if (m_handled & (1u << i))
+            ::sigaction(stopSignals[i], &previous[i], nullptr);
+    }
     delete m_notifier;
-    ::close(m_pipe[0]);
-    ::close(m_pipe[1]);
+    active.store(false);
+}
+
+bool StopSignals::isHandled(int signal) const
+{
+    for (size_t i = 0; i < signalCount; ++i) {
+        if (stopSignals[i] == signal)
+            return m_handled & (1u << i);
+    }
+    return false;
 }

@@ -11,10 +11,19 @@ class QSocketNotifier;
 // from its event loop: the caller then stops the run as the Stop button
 // does and lets it end with its lines.
 //
-// The handler itself only writes one byte into a pipe of its own (a write
-// is safe in a signal handler); a notifier on the other end of the pipe
-// makes the call. One object at a time; the signals' earlier handlers are
-// put back when it goes.
+// The handler itself only writes one byte into a pipe (a write is safe in
+// a signal handler); a notifier on the other end of the pipe makes the
+// call. The pipe is made once and lives as long as the process, so a
+// handler still running on another thread while the object goes never
+// writes into a descriptor that has come to mean another file.
+//
+// A signal the process ignored when the object was made (`nohup`, a
+// caller's SIG_IGN) stays ignored. A second signal, once one has been
+// taken, ends the process at once by the signal's own default action: the
+// way out when the stop itself does not come back.
+//
+// One object at a time; the signals' earlier handlers are put back when
+// it goes.
 class StopSignals
 {
 public:
@@ -26,10 +35,13 @@ public:
     // Whether the handlers are in place.
     bool isActive() const { return m_notifier != nullptr; }
 
+    // Whether this signal gets the handler (it was not ignored at start).
+    bool isHandled(int signal) const;
+
 private:
     std::function<void()> m_onSignal;
     QSocketNotifier *m_notifier = nullptr;
-    int m_pipe[2] = {-1, -1};
+    unsigned m_handled = 0;  // bit i: stopSignals[i] has our handler
 };
 
 #endif
