@@ -57,6 +57,13 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // The end the program takes on SIGTERM, SIGINT or SIGHUP (a logout, a
+    // service stop): a run going on is stopped as the Stop button does and
+    // waited for (it writes its end lines), the preferences are saved, and
+    // the event loops end. Nothing waits on a question, and a question
+    // that is open gets no answer: an unsaved project stays unsaved.
+    void endOnSignal();
+
     // The one routine that shows a message or asks a question: a
     // window-modal box with the program's name as its main text and
     // `text` below it. Returns the QMessageBox::StandardButton pressed.

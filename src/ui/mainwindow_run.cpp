@@ -208,6 +208,15 @@ void MainWindow::stopRun()
     showProgress(ui->progressBar_Project->value(), tr("The backup is stopping..."));
 }
 
+void MainWindow::endOnSignal()
+{
+    stopRunningWorker();
+    savePreferences();
+    // Every event loop ends, those of open dialogs too; a dialog opened
+    // from here on returns at once.
+    QCoreApplication::exit(0);
+}
+
 void MainWindow::stopRunningWorker()
 {
     if (!m_process || m_process->isFinished())

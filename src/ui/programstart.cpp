@@ -29,10 +29,9 @@ int runProgram()
     splash.finish(&window);
     QCoreApplication::postEvent(&window, new QEvent(StartupEvent));
 
-    // SIGTERM, SIGINT and SIGHUP end the program as closing it during a run
-    // and stopping the run would: the window, as it goes, stops the run
-    // and waits for it, so the run ends with its lines and puts back the
-    // modes of the folders it opened.
-    const StopSignals stop([] { QCoreApplication::quit(); });
+    // SIGTERM, SIGINT and SIGHUP end the program without a question: a run
+    // is stopped and ends with its lines, the preferences are saved. (A
+    // plain quit() would go through the window's close, which asks.)
+    const StopSignals stop([&window] { window.endOnSignal(); });
     return QApplication::exec();
 }
