@@ -5,7 +5,7 @@ own X server, used through its keyboard shortcuts.
     e2e.py --app PATH --artifacts DIR CASE
 
 CASE is one of: first-start, run, close-unsaved, stop-run, end-during-dialog, delete-logs,
-hung-volume. Exit status 0 on success,
+hung-volume, and the signal cases of signalcases.py. Exit status 0 on success,
 1 on failure, 77 when a tool the cases need is missing.
 """
 
@@ -31,6 +31,7 @@ from programfiles import (ERROR_PREFIXES, RUN_STOPPED_LINE, changed_files, check
                           paths_of, project_jobs, read_lines, write_project)
 from trees import (copy_tree, describe, first_difference, many_files, move_trees,  # noqa: E402
                    mirror_trees, untouched)
+import signalcases  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -615,12 +616,16 @@ CASES = {
     "delete-logs": case_delete_logs,
     "hung-volume": case_hung_volume,
 }
+CASES.update(signalcases.CASES)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
     parser.add_argument("--artifacts", required=True)
+    # A library that makes every copy slow, for the cases that need a run
+    # to last (slowcopy.c).
+    parser.add_argument("--slowcopy", default="")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
 
@@ -633,6 +638,7 @@ def main():
     started = time.monotonic()
     try:
         with Session(os.path.abspath(args.app), args.case, os.path.abspath(args.artifacts)) as s:
+            s.slowcopy = os.path.abspath(args.slowcopy) if args.slowcopy else ""
             CASES[args.case](s)
     except Failure as f:
         print("FAIL %s: %s" % (args.case, f))
