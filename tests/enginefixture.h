@@ -16,6 +16,7 @@
 #include <csignal>
 #include <functional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -139,6 +140,53 @@ inline QStringList hiddenCopies(const QString &dir)
         found << it.next();
     return found;
 }
+
+// Removes everything below the directory dirFd through descriptors, one
+// level at a time, however long its paths grow (QTemporaryDir gives up on
+// paths longer than the system takes at once).
+inline void removeBelow(int dirFd)
+{
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    QList<QByteArray> names;
+    while (const struct dirent *e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : std::as_const(names)) {
+        const int sub = ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) {
+            removeBelow(sub);
+            ::close(sub);
+            ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(dirFd, name.constData(), 0);
+        }
+    }
+}
+
+// Empties the directory at path when it goes out of scope.
+struct TreeEmptier
+{
+    QStringList roots;
+    ~TreeEmptier()
+    {
+        for (const QString &root : std::as_const(roots)) {
+            const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                removeBelow(fd);
+                ::close(fd);
+            }
+        }
+    }
+};
 
 // A job on a fresh What and Where, with its run log.
 struct Job

@@ -6,8 +6,20 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtGlobal>
+
+// Makes any Qt warning fail the test function about to run. Called from
+// each test program's init(): QTest drops the patterns after every test
+// function, so a call in initTestCase() would guard that one alone. Left
+// out: what the headless platform says of the window calls it has no use
+// for ("This plugin does not support raise()"), which a desktop answers.
+inline void failOnAnyWarning()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support )")));
+}
 
 // Points HOME at a fresh temporary folder for the life of the object, so
 // nothing a test does reaches the real user's files.

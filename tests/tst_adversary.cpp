@@ -8,6 +8,7 @@
 #include "engineclock.h"
 #include "enginefixture.h"
 #include "lookpool.h"
+#include "testsupport.h"
 
 using namespace EngineFixture;
 
@@ -85,6 +86,7 @@ class TestAdversary : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void initTestCase();
     void cleanupTestCase();
     void cleanup() { LookPool::setForTests(-1, 0); }
@@ -494,6 +496,7 @@ void TestAdversary::secondRunChangesNothing()
 void TestAdversary::pathsLongerThanTheSystemTakes()
 {
     Job job(QStringLiteral("Mirror"));
+    const TreeEmptier emptier{{job.what, job.where}};
     const QString level = QString(200, QLatin1Char('d'));
     const int depth = 30;
     {

@@ -17,6 +17,7 @@
 #include "fstree.h"
 #include "lookpool.h"
 #include "processorcount.h"
+#include "testsupport.h"
 
 using namespace EngineFixture;
 
@@ -60,7 +61,11 @@ class TestCopyIntegrity : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { FsCopy::setChunkSize(testChunk); }
+    void init()
+    {
+        failOnAnyWarning();
+        FsCopy::setChunkSize(testChunk);
+    }
     void cleanup()
     {
         FsCopy::setChunkSize(0);

@@ -14,6 +14,7 @@ class TestDialogAbout : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void templateHoldsEveryPlaceholder();
     void textHasNoPlaceholderLeft();
     void firstLineIsNameAndVersionInBold();

@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "enginefixture.h"
 #include "engineentry.h"
 #include "lookpool.h"
+#include "testsupport.h"
 
 #include <atomic>
 #include <memory>
@@ -52,6 +54,7 @@ class TestEngineEntry : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void answersAsQFileInfo_data();
     void answersAsQFileInfo();
     void rootOfFileSystem();
@@ -180,6 +183,8 @@ void TestEngineEntry::pathsMadeFromNames()
     QFETCH(QByteArray, below);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    // Names that are not UTF-8 are beyond QTemporaryDir's own removal.
+    const EngineFixture::TreeEmptier emptier{{dir.path()}};
     const QByteArray rootBytes = QFile::encodeName(dir.path());
     const QList<QByteArray> levels = below.split('/');
     QByteArray onDisk = rootBytes;

@@ -6,6 +6,7 @@
 #include "cjob.h"
 #include "cparameterxml.h"
 #include "cprojectfile.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ class TestExampleProject : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void linesByteForByte();
     void readsBackIntoFourJobs();
     void appendsToAnExistingFile();

@@ -17,6 +17,7 @@
 #include "fscopy.h"
 #include "fstree.h"
 #include "windowfixture.h"
+#include "testsupport.h"
 
 extern "C" {
 void faultshim_reset(void);
@@ -336,6 +337,7 @@ class TestFaults : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void initTestCase();
     void cleanup();
     void jobUnderFault_data();

@@ -15,6 +15,7 @@
 #include "cutilprobe.h"
 #include "engineclock.h"
 #include "enginefixture.h"
+#include "testsupport.h"
 
 #include <pwd.h>
 
@@ -36,6 +37,7 @@ class TestFileOps : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void initTestCase();
     void cleanupTestCase();
     void cleanup() { CopyQueue::setWorkerCount(0); }

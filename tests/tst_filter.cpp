@@ -2,11 +2,13 @@
 
 #include "cfilter.h"
 #include "wildcard.h"
+#include "testsupport.h"
 
 class TestFilter : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void validity_data();
     void validity();
     void simplification_data();

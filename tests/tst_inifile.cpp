@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include "cinifile.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ class TestIniFile : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void goldenSave();
     void loadRules_data();
     void loadRules();

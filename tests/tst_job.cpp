@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "cjob.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ class TestJob : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void cleanup();
     void constructionDefaults();
     void typeChangeSignal_data();

@@ -8,6 +8,7 @@
 #include "wildcard.h"
 #include "jobtabsupport.h"
 #include "ui_mainwindow.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ class TestJobFilters : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void showsTheCurrentJob();
     void typedFilter_data();
     void typedFilter();

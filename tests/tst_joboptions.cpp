@@ -67,6 +67,7 @@ class TestJobOptions : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void shownAndStoredByType_data();
     void shownAndStoredByType();
     void typeChangeGivesDefaults_data();

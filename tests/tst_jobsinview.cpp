@@ -12,6 +12,7 @@
 #include "projectsupport.h"
 #include "rowsinview.h"
 #include "ui_mainwindow.h"
+#include "testsupport.h"
 
 // A big project: only the rows in view of the jobs table carry their jobs'
 // widgets, and a job's widgets keep what it holds wherever they are.
@@ -92,7 +93,7 @@ private:
 
 void TestJobsInView::init()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    failOnAnyWarning();
 }
 
 void TestJobsInView::rowsToCarry_data()

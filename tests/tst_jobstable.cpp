@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include "ui_mainwindow.h"
 #include "windowfixture.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ class TestJobsTable : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void setup();
     void stateColumnFollowsRows();
     void readinessLabels();

@@ -8,6 +8,7 @@
 
 #include "fstree.h"
 #include "jobstablerules.h"
+#include "testsupport.h"
 
 using namespace JobsTableRules;
 
@@ -15,6 +16,7 @@ class TestJobsTableRules : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void stateWidth_data();
     void stateWidth();
     void readiness_data();

@@ -3,11 +3,13 @@
 
 #include "cjob.h"
 #include "cjobstatic.h"
+#include "testsupport.h"
 
 class TestJobStatic : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void everyValueCopied();
     void snapshotsInProjectOrder();
     void laterEditsNotSeen();

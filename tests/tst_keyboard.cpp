@@ -13,6 +13,7 @@
 #include "cjob.h"
 #include "ui_mainwindow.h"
 #include "windowfixture.h"
+#include "testsupport.h"
 
 // The window used from the keyboard alone: keys pressed with Alt, and Tab.
 
@@ -20,6 +21,7 @@ class TestKeyboard : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void altKeysTypeNothing_data();
     void altKeysTypeNothing();
     void tabFollowsTheLayout_data();

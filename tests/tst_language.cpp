@@ -22,6 +22,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 #include "windowfixture.h"
+#include "testsupport.h"
 
 // Language switching in the running main window, and the About dialog
 // opened from its two actions.
@@ -105,6 +106,7 @@ void TestLanguage::initTestCase()
 
 void TestLanguage::init()
 {
+    failOnAnyWarning();
     m_fixture.reset(new WindowFixture);
     m_window = m_fixture->get();
     m_window->move(60, 80);

@@ -9,11 +9,13 @@
 #include "clogfile.h"
 #include "fstree.h"
 #include "engineclock.h"
+#include "testsupport.h"
 
 class TestLogFile : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void cleanup() { EngineClock::setSource({}); }
     void lineForm();
     void linesKeptBack();

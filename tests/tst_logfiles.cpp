@@ -172,6 +172,7 @@ void TestLogFiles::initTestCase()
 
 void TestLogFiles::init()
 {
+    failOnAnyWarning();
     m_home = new TemporaryHome;
     QVERIFY(m_home->isValid());
     m_seam = new RecordingSeam;

@@ -87,6 +87,7 @@ class TestLogViewer : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void errorView_data();
     void errorView();
     void errorViewFollowsLanguage();

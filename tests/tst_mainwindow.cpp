@@ -126,6 +126,7 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void initTestCase();
     void cleanup();
 

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include "enginefixture.h"
+#include "testsupport.h"
 
 using namespace EngineFixture;
 
@@ -143,6 +144,7 @@ class TestMirrorRsync : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void mirrorMatchesRsync();
 };
 

@@ -8,6 +8,7 @@
 
 #include "engineclock.h"
 #include "enginefixture.h"
+#include "testsupport.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -86,6 +87,7 @@ class TestOtherUsers : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void cleanup() { EngineClock::setSource({}); }
 
     void linkFollowedAsItsOwner_data();

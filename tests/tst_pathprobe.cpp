@@ -8,6 +8,7 @@
 
 #include "hunglooks.h"
 #include "pathprobe.h"
+#include "testsupport.h"
 
 class TestPathProbe : public QObject
 {
@@ -22,7 +23,7 @@ private slots:
 
 void TestPathProbe::init()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    failOnAnyWarning();
 }
 
 void TestPathProbe::cleanup()

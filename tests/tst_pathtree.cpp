@@ -3,6 +3,7 @@
 #include <random>
 
 #include "pathtree.h"
+#include "testsupport.h"
 
 // The tree of names that keeps sets of paths for the copy step: it must
 // answer as a set of the texts would, and give them in the order a sort of
@@ -11,6 +12,7 @@ class TestPathTree : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void asASetOfTexts_data();
     void asASetOfTexts();
     void deepChainCostsItsNames();

@@ -11,6 +11,7 @@
 #include "cprocess.h"
 #include "projectsupport.h"
 #include "ui_mainwindow.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ class TestPreferences : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void savedFile();
     void roundTrip();
     void savedLanguage_data();

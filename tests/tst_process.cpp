@@ -16,6 +16,7 @@
 #include "customevents.h"
 #include "cutilprobe.h"
 #include "enginefixture.h"
+#include "testsupport.h"
 
 using namespace EngineFixture;
 
@@ -114,6 +115,7 @@ class TestProcess : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void framesEveryJob();
     void stopDuringSecondJob();
     void stopBetweenJobs_data();

@@ -22,6 +22,7 @@
 #include "projectrules.h"
 #include "projectsupport.h"
 #include "ui_mainwindow.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ class TestProject : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void firstStart();
     void startWithDefaultProject();
     void defaultProjectName_data();

@@ -9,6 +9,7 @@
 #include "cjob.h"
 #include "cparameterxml.h"
 #include "pathform.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ private:
 
 void TestProjectFile::init()
 {
+    failOnAnyWarning();
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     CJob::m_userFilterList.clear();

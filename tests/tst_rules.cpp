@@ -10,6 +10,7 @@
 #include "contentcompare.h"
 #include "engineclock.h"
 #include "enginefixture.h"
+#include "testsupport.h"
 
 using namespace EngineFixture;
 
@@ -37,6 +38,7 @@ class TestRules : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void initTestCase();
     void cleanupTestCase();
 

@@ -20,6 +20,7 @@
 #include "customevents.h"
 #include "hunglooks.h"
 #include "windowfixture.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ class TestRun : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void refusals_data();
     void refusals();
     void hungLooksHoldOnlyTheirJobs_data();

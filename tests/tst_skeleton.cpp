@@ -13,6 +13,7 @@ class TestSkeleton : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void pictures_data();
     void pictures();
     void iconFiles();

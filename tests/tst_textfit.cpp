@@ -32,6 +32,7 @@
 #include "filterhelpdialog.h"
 #include "ui_mainwindow.h"
 #include "windowfixture.h"
+#include "testsupport.h"
 
 // Every text shown in a widget of fixed size fits it, in English, French and
 // Czech: labels, buttons, check boxes, group titles, tabs, the jobs table's
@@ -279,6 +280,7 @@ void TestTextFit::initTestCase()
 
 void TestTextFit::init()
 {
+    failOnAnyWarning();
     // The window is made in the row's font, as a desktop would start it.
     QApplication::setFont(QFont(DesktopFamily, rowPointSize()));
     m_fixture.reset(new WindowFixture);

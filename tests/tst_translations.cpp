@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "logerrors.h"
+#include "testsupport.h"
 
 // The embedded resources and the translation catalogues: every resource is
 // there, the catalogues load, and the French and Czech sources keep the rules
@@ -127,6 +128,7 @@ class TestTranslations : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void resourcePaths_data();
     void resourcePaths();
     void translationFolderHoldsTheFourCatalogues();

@@ -14,12 +14,13 @@
 #include <unistd.h>
 
 #include "fstree.h"
+#include "testsupport.h"
 
 class TestTreeOwner : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+    void init() { failOnAnyWarning(); }
 
     void callFromAnotherThread_data();
     void callFromAnotherThread();

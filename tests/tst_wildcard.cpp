@@ -1,11 +1,13 @@
 #include <QtTest>
 
 #include "wildcard.h"
+#include "testsupport.h"
 
 class TestWildcard : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void matching_data();
     void matching();
     void listMatchesAny();
