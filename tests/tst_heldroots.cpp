@@ -19,6 +19,7 @@
 #include "enginefixture.h"
 #include "fscopy.h"
 #include "fstree.h"
+#include "testsupport.h"
 
 using namespace EngineFixture;
 
@@ -117,10 +118,14 @@ class TestHeldRoots : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void cleanup()
     {
         FsCopy::setUnnamedFilesAllowed(true);
         FsCopy::setChunkSize(0);
+        CopyQueue::setWorkerCount(0);
+        EngineClock::setSteadySource({});
+        FsTree::setSyncHook({});
     }
 
     void bindMountOverlap_data();
@@ -728,7 +733,6 @@ void TestHeldRoots::holesKept()
     QVERIFY2(allocatedBytes(source) < size / 4, "the file system here keeps no holes");
 
     const QStringList lines = job.run();
-    CopyQueue::setWorkerCount(0);
     const QString copy = job.where + "/sparse";
     QVERIFY(lines.contains("Copying : " + copy));
     QCOMPARE(withPrefix(lines, "Error"), QStringList());
