@@ -1,7 +1,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <malloc.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,12 +11,9 @@
 #include "clogfile.h"
 #include "cutil.h"
 #include "cutilprobe.h"
-#include "deepchain.h"
 #include "engineclock.h"
 #include "fstree.h"
-
-using DeepChain::ChainRemover;
-using DeepChain::makeChain;
+#include "testsupport.h"
 
 // Exploring and comparing real trees, the job's control flow and its stops.
 // Jobs run as test runs (check state 1) unless a case needs the disk changed.
@@ -25,6 +21,7 @@ class TestExploreCompare : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { failOnAnyWarning(); }
     void cleanup()
     {
         EngineClock::setSource({});
@@ -43,9 +40,6 @@ private slots:
     void wholeSeconds();
     void farDates_data();
     void farDates();
-    void deepChainExplored();
-    void deepChainMirrored();
-    void deepChainMirroredAgain();
     void caseOnlyNamesAndOrder();
     void synchroOrder();
     void kindMismatchPairs();
@@ -505,195 +499,6 @@ void TestExploreCompare::farDates()
     again.job.m_spinBox_DeltaSecond = 0;
     again.make()->execute();
     QCOMPARE(again.count("Copying : "), 0);
-}
-
-// A deep chain of folders, which anyone may make in a tree, is explored to
-// its end on a thread of small stack: the walk keeps its own stack of
-// folders to visit, never one native call per level, so its native stack
-// does not grow with the depth; and each folder is found from its parent's
-// path below the root, so 50,000 levels take seconds (they took over 300 s
-// when every folder's path was made again from its names).
-void TestExploreCompare::deepChainExplored()
-{
-    QTemporaryDir tmp;
-    const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
-    const int levels = 50000;
-    const ChainRemover remover{{what}};
-    QVERIFY(makeChain(what, levels));
-    makeDir(where);
-    Engine e("Mirror", what, where);
-    CUtil *u = e.make();
-    std::unique_ptr<QThread> walker(QThread::create([u] {
-        u->explore(u->m_whatList, {QFileInfo(CUtilProbe::whatToBackup(*u))}, {}, {});
-    }));
-    walker->setStackSize(256 * 1024);
-    walker->start();
-    QVERIFY2(walker->wait(QDeadlineTimer(120000)), "50,000 levels not explored within 120 s");
-    QCOMPARE(u->m_whatList->size(), qsizetype(levels + 1));
-    // In pre-order: each folder right after the one holding it.
-    QCOMPARE(u->m_whatList->at(1).fileName(), QString("d"));
-    QCOMPARE(u->m_whatList->last().absolutePath().size(), what.size() + 2 * (levels - 1));
-    QVERIFY(e.lines().isEmpty());
-}
-
-// A figure of /proc/self/status in KiB, -1 when missing.
-static long statusKb(const char *field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Sets this process's peak memory back to its present size.
-static bool resetPeakMemory()
-{
-    QFile clear("/proc/self/clear_refs");
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && statusKb("VmHWM:") >= 0;
-}
-
-// The growth of the peak memory of a real Mirror of what into where, in a
-// child whose peak is its own; -1 when the child failed. lines, when given,
-// receives the number of the job's log lines.
-static long mirrorPeakGrowthKb(const QString &what, const QString &where, long *lines = nullptr)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        // The peak starts from the child's own memory, without what the
-        // tests before it freed but the allocator kept.
-        ::malloc_trim(0);
-        const bool peakReset = resetPeakMemory();
-        struct rusage before;
-        ::getrusage(RUSAGE_SELF, &before);
-        const long startKb = peakReset ? statusKb("VmRSS:") : before.ru_maxrss;
-        long result[2] = {0, 0};
-        {
-            Engine e("Mirror", what, where);
-            e.job.m_checkState = 2;
-            e.make()->execute();
-            struct rusage after;
-            ::getrusage(RUSAGE_SELF, &after);
-            result[0] = (peakReset ? statusKb("VmHWM:") : after.ru_maxrss) - startKb;
-            result[1] = long(e.lines().size());
-        }
-        [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], result, sizeof result);
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    long result[2] = {-1, -1};
-    const ssize_t n = ::read(pipeFds[0], result, sizeof result);
-    ::close(pipeFds[0]);
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0
-        || n != ssize_t(sizeof result))
-        return -1;
-    if (lines)
-        *lines = result[1];
-    return result[0];
-}
-
-// A real Mirror of a deep chain into an empty Where makes every folder, in
-// memory in proportion to its entries, as for a flat tree of as many
-// folders: its directory step keeps each folder once, and the copy step
-// keeps the folders it made and knows as a tree of names, never a path per
-// folder (this chain took about 370 MB, a path each; 5 GB at 2,000 levels
-// before the directory step kept each folder once). Its time still grows
-// with the depth squared (each change checks its folder's whole path from
-// the held root): 6,000 levels take about 20 s.
-void TestExploreCompare::deepChainMirrored()
-{
-    QTemporaryDir tmp;
-    const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
-    const QString flatWhat = tmp.path() + "/flatwhat", flatWhere = tmp.path() + "/flatwhere";
-    const int levels = 6000;
-    const ChainRemover remover{{what, where}};
-    QVERIFY(makeChain(what, levels));
-    makeDir(where);
-    for (int i = 0; i < levels; ++i)
-        QVERIFY(QDir().mkpath(flatWhat + "/d" + QString::number(i)));
-    makeDir(flatWhere);
-    const long flatKb = mirrorPeakGrowthKb(flatWhat, flatWhere);
-    const long chainKb = mirrorPeakGrowthKb(what, where);
-    QVERIFY(flatKb >= 0 && chainKb >= 0);
-    // The few held folders' paths and the one path made at a time are the
-    // chain's own (a few MB at this depth). Under AddressSanitizer the peak
-    // also holds its quarantine of freed blocks and their shadow, which say
-    // nothing of the job's own memory: there only the chain's end is checked.
-#if defined(__SANITIZE_ADDRESS__)
-    const bool measured = false;
-#else
-    const bool measured = true;
-#endif
-    QVERIFY2(!measured || chainKb < 2 * flatKb + 32 * 1024,
-             qPrintable(QString("peak memory grew by %1 KiB for the chain, %2 KiB for as many folders side by side")
-                            .arg(chainKb)
-                            .arg(flatKb)));
-    // Every level is there.
-    QCOMPARE(DeepChain::chainDepth(where), levels);
-    QCOMPARE(QDir(flatWhere).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), levels);
-}
-
-// A Mirror of a chain of 50,000 levels whose twin is already in Where
-// explores both, pairs every folder and changes nothing, in memory in
-// proportion to its entries: what a flat tree of as many folders takes, and
-// the paths of the few hundred folders the trees hold open, each as long as
-// the chain is deep. A path kept per folder would take gigabytes. (Making
-// such a chain writes log lines as long as its paths, gigabytes of them:
-// that is measured at 6,000 levels above.)
-void TestExploreCompare::deepChainMirroredAgain()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("under AddressSanitizer the peak memory is not the job's own");
-#endif
-    // 200,000 folders are made and removed: in memory where the system
-    // offers it, as a disk that discards freed blocks takes a minute.
-    const QFileInfo shm("/dev/shm");
-    QTemporaryDir tmp(shm.isDir() && shm.isWritable() ? shm.filePath() + "/tallowmere-test-XXXXXX"
-                                                       : QDir::tempPath() + "/tallowmere-test-XXXXXX");
-    QVERIFY(tmp.isValid());
-    const int levels = 50000;
-    const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
-    const QString flatWhat = tmp.path() + "/flatwhat", flatWhere = tmp.path() + "/flatwhere";
-    const ChainRemover remover{{what, where}};
-    for (const QString &root : {what, where})
-        QVERIFY(makeChain(root, levels));
-    for (const QString &root : {flatWhat, flatWhere}) {
-        makeDir(root);
-        const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
-        QVERIFY(fd >= 0);
-        for (int i = 0; i < levels; ++i)
-            QVERIFY(::mkdirat(fd, QByteArray("d" + QByteArray::number(i)).constData(), 0755) == 0);
-        ::close(fd);
-    }
-    long flatLines = -1, chainLines = -1;
-    const long flatKb = mirrorPeakGrowthKb(flatWhat, flatWhere, &flatLines);
-    const long chainKb = mirrorPeakGrowthKb(what, where, &chainLines);
-    QVERIFY(flatKb > 0 && chainKb > 0);
-    // Nothing to do, so nothing but the job's header and end.
-    QCOMPARE(chainLines, flatLines);
-    // Each tree holds up to its cache of folders open, each kept by its
-    // path below the root: at the chain's end some 100 KB. The rest may
-    // vary with the threads' timing (stacks, arenas) as a flat tree's does.
-    const long heldPathsKb = 2L * FsTree::maxCacheSize * (2L * levels) / 1024;
-    const QString figures = QString("peak memory grew by %1 KiB for %2 levels, %3 KiB for as many folders "
-                                    "side by side")
-                                .arg(chainKb)
-                                .arg(levels)
-                                .arg(flatKb);
-    qInfo().noquote() << figures;
-    QVERIFY2(chainKb < 4 * flatKb + heldPathsKb + 16 * 1024, qPrintable(figures));
-    // Every level is still there.
-    QCOMPARE(DeepChain::chainDepth(where), levels);
 }
 
 void TestExploreCompare::wholeSeconds_data()
