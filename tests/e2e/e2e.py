@@ -367,13 +367,15 @@ def case_stop_run(s):
     window stays open; the log says so; what was copied is whole; the next
     job never starts; the next close asks the usual question."""
     data = os.path.join(s.tmp, "data")
-    big = many_files(data, "Many", 300, 100)
+    big = many_files(data, "Many", 10, 10)
     small = mirror_trees(data, "Later", 5)
     jobs = [job(2, 0, big.what, big.where), job(2, 0, small.what, small.where)]
     project = s.path("tallowmere", "projects", "Tallowmere.xml")
     write_project(project, jobs)
     later_before = (untouched(small.what), untouched(small.where))
 
+    # The run is held still after 20 files until the stop is answered.
+    hold = s.hold_copies(big.where, 20)
     s.start()
     main = s.wait_main_window()
     log_dir = s.path("tallowmere", "log")
@@ -392,11 +394,10 @@ def case_stop_run(s):
     box = wait_for("the question to stop the run", s.other_windows, STEP_TIMEOUT, s.alive)[0]
     s.keys(box, "alt+y")
     wait_for("the question to close", lambda: box not in s.windows(), STEP_TIMEOUT, s.alive)
+    os.remove(hold)
     wait_for("the end lines of the run's log", lambda: "End of Backup project" in read_lines(log),
              STEP_TIMEOUT, s.alive)
-    check(RUN_STOPPED_LINE in read_lines(log),
-          "the run was not stopped (it may have ended before the stop question: "
-          "this machine copies the %s tree too fast)" % big.what)
+    check(RUN_STOPPED_LINE in read_lines(log), "the run was not stopped")
     check(s.main_window() == main, "the window did not stay open after the stop")
 
     # The end of the run is told: a message, answered with the keyboard.
@@ -430,10 +431,12 @@ def case_end_during_dialog(s):
     keys; the end message comes only once the dialog is closed, and the
     Escape meant for the dialog answers nothing else."""
     data = os.path.join(s.tmp, "data")
-    big = many_files(data, "Many", 300, 100)
+    big = many_files(data, "Many", 10, 10)
     project = s.path("tallowmere", "projects", "Tallowmere.xml")
     write_project(project, [job(2, 0, big.what, big.where)])
 
+    # The run is held still after its first file until the dialog is up.
+    hold = s.hold_copies(big.where, 1)
     s.start()
     main = s.wait_main_window()
     log_dir = s.path("tallowmere", "log")
@@ -449,6 +452,7 @@ def case_end_during_dialog(s):
     dialog = wait_for("the Open dialog", s.other_windows, STEP_TIMEOUT, s.alive)
     check(len(dialog) == 1, "windows over the main window: %s" % dialog)
     dialog = dialog[0]
+    os.remove(hold)
     wait_for("the end lines of the run's log", lambda: "End of Backup project" in read_lines(log),
              120, s.alive)
     # Time for the end of the run to reach the window: nothing comes over
@@ -626,6 +630,8 @@ def main():
     # A library that makes every copy slow, for the cases that need a run
     # to last (slowcopy.c).
     parser.add_argument("--slowcopy", default="")
+    # The fault library, which holds a run still (Session.hold_copies).
+    parser.add_argument("--faultshim", required=True)
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
 
@@ -637,7 +643,8 @@ def main():
 
     started = time.monotonic()
     try:
-        with Session(os.path.abspath(args.app), args.case, os.path.abspath(args.artifacts)) as s:
+        with Session(os.path.abspath(args.app), args.case, os.path.abspath(args.artifacts),
+                     os.path.abspath(args.faultshim)) as s:
             s.slowcopy = os.path.abspath(args.slowcopy) if args.slowcopy else ""
             CASES[args.case](s)
     except Failure as f:

@@ -102,10 +102,11 @@ def require(*tools):
 
 
 class Session:
-    def __init__(self, app, name, artifacts):
+    def __init__(self, app, name, artifacts, faultshim):
         self.app = app
         self.name = name
         self.artifacts = artifacts
+        self.faultshim = faultshim
         self.tmp = None
         self.xvfb = None
         self.proc = None
@@ -200,6 +201,22 @@ class Session:
         self.display = int(text.strip())
 
     # -- the program ----------------------------------------------------------
+
+    def hold_copies(self, below, after):
+        """Makes the program, once started, hold its run still: after that
+        many files copied below the folder, each later copy waits before
+        it takes its name for as long as the file returned exists (the
+        fault library, preloaded). A small tree then lasts as long as a
+        case needs."""
+        hold = os.path.join(self.tmp, "hold")
+        open(hold, "w").close()
+        self.env.update({
+            "LD_PRELOAD": self.faultshim,
+            "FAULTSHIM_HOLD_UNDER": os.path.realpath(below),
+            "FAULTSHIM_HOLD_FILE": hold,
+            "FAULTSHIM_HOLD_AFTER": str(after),
+        })
+        return hold
 
     def start(self):
         self._app_log = open(os.path.join(self.tmp, "program-output.txt"), "ab")

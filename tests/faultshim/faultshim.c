@@ -24,6 +24,13 @@
  *
  * The environment variable FAULTSHIM_THREADS=fail, read once, makes every
  * thread creation fail in a program started with this library preloaded.
+ *
+ * The environment variables FAULTSHIM_HOLD_UNDER (a folder),
+ * FAULTSHIM_HOLD_FILE (a file) and FAULTSHIM_HOLD_AFTER (a count), read
+ * once, hold a run still without a tree big enough to last: once that many
+ * files have taken their names (linkat, renameat2) below the folder, every
+ * later one waits, just before it takes its name, for as long as the file
+ * exists.
  */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -36,6 +43,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
@@ -52,6 +60,8 @@ static char unlinkAppendTo[4096];
 static char renameName[256];
 static char renameAppendTo[4096];
 static char renamedFrom[256];
+
+static void holdIfAsked(int dir);
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
@@ -322,6 +332,60 @@ int renameat(int fromDir, const char *from, int toDir, const char *to)
 
 int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
 {
+    holdIfAsked(toDir);
     beforeRename(from, to);
     return REAL(renameat2)(fromDir, from, toDir, to, flags);
+}
+
+/* ---- A run held still --------------------------------------------------- */
+
+static int holdRead;
+static char holdUnder[4096];
+static char holdFile[4096];
+static long holdAfter;
+static long holdNamed;
+
+/* Waits while the hold file exists, when dir lies below the held folder and
+ * the files named there so far are past the count. */
+static void holdIfAsked(int dir)
+{
+    int wait = 0;
+    pthread_mutex_lock(&lock);
+    if (!holdRead) {
+        holdRead = 1;
+        const char *under = getenv("FAULTSHIM_HOLD_UNDER");
+        const char *file = getenv("FAULTSHIM_HOLD_FILE");
+        const char *after = getenv("FAULTSHIM_HOLD_AFTER");
+        if (under && file) {
+            snprintf(holdUnder, sizeof holdUnder, "%s", under);
+            snprintf(holdFile, sizeof holdFile, "%s", file);
+            holdAfter = after ? atol(after) : 0;
+        }
+    }
+    pthread_mutex_unlock(&lock);
+    if (!holdUnder[0] || dir < 0)
+        return;
+    char link[64];
+    char path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return;
+    path[n] = 0;
+    const size_t len = strlen(holdUnder);
+    if (strncmp(path, holdUnder, len) != 0 || (path[len] != 0 && path[len] != '/'))
+        return;
+    pthread_mutex_lock(&lock);
+    wait = ++holdNamed > holdAfter;
+    pthread_mutex_unlock(&lock);
+    struct stat st;
+    const struct timespec step = {0, 20 * 1000 * 1000};
+    while (wait && stat(holdFile, &st) == 0)
+        nanosleep(&step, NULL);
+}
+
+int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
+{
+    holdIfAsked(toDir);
+    return REAL(linkat)(fromDir, from, toDir, to, flags);
 }
