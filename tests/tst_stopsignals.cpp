@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "stopsignals.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ private:
     QString m_lastLine;
 
 private slots:
+    void init() { failOnAnyWarning(); }
     void initTestCase() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
 
     // One signal is a stop: the callback runs from the event loop, once.
