@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -25,27 +26,77 @@ bool unnamedAllowed = true;
 const qint64 defaultChunkSize = qint64(64) << 20;
 std::atomic<qint64> chunkBytes{defaultChunkSize};
 
+// How often, at most, a copy asks whether it must stop: every chunk, and
+// at least this often whatever the source's pace (a slow stick, a network
+// volume), so that a stop is heard within a fraction of a second.
+const qint64 stopTestMs = 50;
+// The bytes of the first request to the kernel's copy; each later one is
+// sized to take about half that time, within [minRequest, chunk size].
+const qint64 firstRequest = qint64(1) << 20;
+const qint64 minRequest = qint64(64) << 10;
+
+qint64 steadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// When the next stop test is due: after a chunk's bytes, or once stopTestMs
+// have passed since the last one.
+class StopPace
+{
+public:
+    StopPace() : m_last(steadyNowMs()) {}
+    // n bytes more copied; true when a stop test is due (and counted as made).
+    bool due(qint64 n)
+    {
+        m_bytes += n;
+        const qint64 now = steadyNowMs();
+        if (m_bytes < chunkSize() && now - m_last < stopTestMs && now >= m_last)
+            return false;
+        m_bytes = 0;
+        m_last = now;
+        return true;
+    }
+
+private:
+    qint64 m_bytes = 0;
+    qint64 m_last;
+};
+
 // Copies length bytes at offset of in to the same offset of out, a chunk
 // at a time, in the kernel where it can, else through a buffer; stopped()
-// is asked between chunks. *end receives where the data ended: short of
-// offset + length when the file ended sooner. When the kernel's copy
-// delivers nothing, the file has ended if reported (the size it reported)
-// is reached; short of it, plain reads go on (a pseudo file).
+// is asked between chunks, and at least every stopTestMs. *end receives
+// where the data ended: short of offset + length when the file ended
+// sooner. When the kernel's copy delivers nothing, the file has ended if
+// reported (the size it reported) is reached; short of it, plain reads go
+// on (a pseudo file).
 Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bool *kernelCopy,
                  off_t *end, const std::function<bool()> &stopped)
 {
     off_t pos = offset;
     const off_t limit = offset + length;
     *end = pos;
+    StopPace pace;
+    qint64 request = firstRequest;
     while (*kernelCopy && pos < limit) {
         loff_t from = pos;
         loff_t to = pos;
-        const size_t want = size_t(qMin<off_t>(limit - pos, off_t(chunkSize())));
+        const qint64 most = qMin(request, chunkSize());
+        const size_t want = size_t(qMin<off_t>(limit - pos, off_t(most)));
+        const qint64 started = steadyNowMs();
         const ssize_t n = ::copy_file_range(in, &from, out, &to, want, 0);
         if (n > 0) {
             pos += n;
             *end = pos;
-            if (pos < qMin(limit, reported) && stopped && stopped())
+            // The next request sized to the pace of this one.
+            const qint64 took = steadyNowMs() - started;
+            if (took < stopTestMs / 4 && size_t(n) == want)
+                request = qMin(request * 2, chunkSize());
+            else if (took > stopTestMs / 2)
+                request = qMax(minRequest, request / 2);
+            if (pace.due(n) && pos < limit && stopped && stopped())
                 return Result::Stopped;
             continue;
         }
@@ -62,7 +113,6 @@ Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bo
     }
     static const ssize_t bufferSize = 1 << 20;
     QByteArray buffer;
-    qint64 sinceTest = 0;
     while (pos < limit) {
         if (buffer.isEmpty())
             buffer = QByteArray(int(bufferSize), Qt::Uninitialized);
@@ -84,24 +134,19 @@ Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bo
         }
         pos += n;
         *end = pos;
-        sinceTest += n;
-        if (sinceTest >= chunkSize() && pos < qMin(limit, reported)) {
-            sinceTest = 0;
-            if (stopped && stopped())
-                return Result::Stopped;
-        }
+        if (pace.due(n) && pos < limit && stopped && stopped())
+            return Result::Stopped;
     }
     return Result::Done;
 }
 
 // Copies in (which st describes, as it was opened) to out, up to the size
-// it had then: a file that grows meanwhile (a download, a disk image) does
-// not keep the copy going. A file with room on disk for all its bytes is
-// copied whole. Any other is copied one data extent at a time (SEEK_DATA,
-// SEEK_HOLE): a hole is never written, so it stays a hole, and the size is
-// set last, which makes a hole at the end. stopped() is asked between
-// chunks and between extents. A file that reports no size (a pseudo file)
-// is read to its end.
+// it had then: a file that grows meanwhile (a download, a disk image), or
+// that was empty then, does not keep the copy going. A file with room on
+// disk for all its bytes is copied whole. Any other is copied one data
+// extent at a time (SEEK_DATA, SEEK_HOLE): a hole is never written, so it
+// stays a hole, and the size is set last, which makes a hole at the end.
+// stopped() is asked between chunks and between extents.
 Result copyContent(int in, int out, const struct stat &st, const std::function<bool()> &stopped)
 {
     bool kernelCopy = true;
