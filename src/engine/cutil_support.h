@@ -6,6 +6,7 @@
 #define CUTIL_SUPPORT_H
 
 #include "cutil.h"
+#include "clogfile.h"
 #include "fscopy.h"
 
 #include <functional>
@@ -53,12 +54,21 @@ public:
         const int fd = tree ? tree->dirFd(rel).fd : -1;
         if (!needsOpening(fd, &m_mode))
             return;
+        m_util = util;
+        m_dir = dir;
         m_tree = tree;
         m_rel = rel;
         if (!later)
             open();
     }
-    ~OpenedForChange() { close(); }
+    // A mode that could not be put back (the folder stays writable) gets
+    // its line, once, after the lines of the change.
+    ~OpenedForChange()
+    {
+        close();
+        if (m_restoreFailed && !m_util->logFailed())
+            m_util->m_logFile->addLine(CUtil::tr("Error while fixing permissions : "), m_dir);
+    }
     OpenedForChange(const OpenedForChange &) = delete;
     OpenedForChange &operator=(const OpenedForChange &) = delete;
     bool opened() const { return m_open; }
@@ -70,7 +80,7 @@ public:
     void close()
     {
         if (m_open)
-            m_tree->setMode(m_rel, m_mode);
+            m_restoreFailed = !m_tree->setMode(m_rel, m_mode).ok();
         m_open = false;
     }
     // open() or close(), for a copy (FsCopy::copyAt).
@@ -98,10 +108,13 @@ public:
     }
 
 private:
+    CUtil *m_util = nullptr;
+    QString m_dir;
     FsTree *m_tree = nullptr;
     QByteArray m_rel;
     mode_t m_mode = 0;
     bool m_open = false;
+    bool m_restoreFailed = false;
 };
 
 #endif
