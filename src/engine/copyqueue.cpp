@@ -163,6 +163,7 @@ void CopyQueue::work()
                                [to] { return to->stillInPlace(); });
             file.result = outcome.result;
             file.error = outcome.error;
+            file.kept = outcome.kept;
         }
         previous = to;
         // The lock only when the job's thread sleeps until this very batch

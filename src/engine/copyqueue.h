@@ -81,6 +81,7 @@ struct CopyFile
     FsCopy::Result result = FsCopy::Result::Failed;
     FsStamp seen; // the source as it was opened
     int error = 0; // the error of a failed copy (FsCopy::Outcome)
+    QByteArray kept; // the user's file kept aside (FsCopy::Outcome)
 };
 
 // Files of one source directory copied into one destination directory.

@@ -223,6 +223,9 @@ private:
     // (its inode and change time, looked at without following it); a name
     // that now holds something else stays, with its line.
     bool removeLinkAsSeen(const QString &path, const FsSeen &expected, qint64 size);
+    // Whether entry is a file of the user's that a run kept aside
+    // (FsName::isKept), which no job removes or archives.
+    static bool isKeptAside(const EngineEntry &entry);
     // removeDir for a listed directory; a link to one, or one that could not
     // be listed, is never removed.
     void removeDirectoryEntry(const EngineEntry &entry);

@@ -87,6 +87,13 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
         }
         if (!m_job->m_checkBox_DeleteFiles)
             continue;
+        // A file of the user's that a run kept aside is neither removed
+        // nor archived.
+        if (isKeptAside(entry)) {
+            m_logFile->addLine(
+                tr("Due to the previous error, the following file has not been deleted : "), path);
+            continue;
+        }
         if (m_job->m_checkBox_Archive) {
             // Only a regular file (or a link to one) can be copied: for
             // anything else no archive folder is made, in a test run too. A

@@ -84,6 +84,7 @@ bool CUtil::copyPrimitive(const QString &source, const QString &destination, boo
     FsTree *from = treeOf(source, &fromRel);
     FsTree *to = treeOf(destination, &toRel);
     FsCopy::Result result = FsCopy::Result::Failed;
+    QByteArray kept;
     if (from && to && !toRel.isEmpty()) {
         QByteArray toParent = toRel;
         toParent.truncate(qMax<qsizetype>(0, toRel.lastIndexOf('/')));
@@ -107,6 +108,7 @@ bool CUtil::copyPrimitive(const QString &source, const QString &destination, boo
                                    inPlace, writable);
                 result = outcome.result;
                 error = outcome.error;
+                kept = outcome.kept;
                 ::close(toDir);
             }
             if (fromDir >= 0)
@@ -120,6 +122,11 @@ bool CUtil::copyPrimitive(const QString &source, const QString &destination, boo
         return false;
     const bool ok = result == FsCopy::Result::Done;
     m_logFile->addLine(ok ? tr("Copying : ") : tr("Error while copying : "), destination);
+    // The user's file, changed meanwhile, that could not go back under its
+    // name: where it is kept.
+    if (!kept.isEmpty())
+        m_logFile->addLine(tr("Due to the previous error, the following file has not been deleted : "),
+                           joined(parentOf(destination), FsName::decode(kept)));
     return ok;
 }
 

@@ -131,9 +131,10 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
         const QString path = entry.absoluteFilePath();
         // One side of a pair of two kinds, or anything below it: neither
         // side is touched. Nor is what the copy step refused to put among
-        // Where's archives, nor a file that is its own twin.
+        // Where's archives, nor a file that is its own twin, nor a file of
+        // the user's that a run kept aside.
         if (m_kindMismatches.containsAtOrAbove(entry) || m_whatArchives.contains(entry)
-            || m_sameFiles.contains(entry)) {
+            || m_sameFiles.contains(entry) || isKeptAside(entry)) {
             m_logFile->addLine(kept, path);
             continue;
         }
@@ -187,6 +188,11 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
     }
 }
 
+bool CUtil::isKeptAside(const EngineEntry &entry)
+{
+    return !isRealDirectory(entry) && FsName::isKept(entry.nameBytes());
+}
+
 // The held directory of path's folder, its whole path from the root
 // checked, and path's last name; -1 when the folder is not in its place.
 int CUtil::parentInPlaceOf(const QString &path, QByteArray *name)
@@ -198,8 +204,13 @@ int CUtil::parentInPlaceOf(const QString &path, QByteArray *name)
 
 // Removes the What file at path for a Move job only while it holds the
 // bytes that went to Where: it must still be the file expected (as it was
-// read), and a write that comes between that look and the removal puts it
-// back under its name.
+// read). It is first taken out of the way, renamed to a kept name that no
+// writer reaches by its name and no run removes, and looked at again
+// through its descriptor: only a file still as it was read is removed. One
+// written to meanwhile goes back under its name; when it cannot, it stays
+// under its kept name, with a line that names it. A write through a
+// descriptor opened before, that comes between the last look and the
+// removal, puts it back under its name.
 bool CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64 size)
 {
     const QString kept = tr("Due to the previous error, the following file has not been deleted : ");
@@ -226,23 +237,46 @@ bool CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64
         m_logFile->addLine(kept, path);
         return false;
     }
-    if (::unlinkat(dir, name.constData(), 0) != 0) {
+    QByteArray aside;
+    if (!FsCopy::keepAside(dir, name.constData(), name.constData(), &aside)) {
         ::close(fd);
         m_logFile->addLine(tr("Error while deleting : "), path);
         return false;
     }
-    // The removal itself moves the change time on: the size and the
-    // modification time tell whether it was written to since the look
-    // above.
+    const QString asidePath = joined(parentOf(path), FsName::decode(aside));
+    // The rename moves the change time on: the inode under the kept name,
+    // the size and the modification time tell whether it is still the file
+    // that was read.
+    const auto sameContent = [&before](const struct stat &now) {
+        return now.st_ino == before.st_ino && now.st_dev == before.st_dev && now.st_size == before.st_size
+               && now.st_mtim.tv_sec == before.st_mtim.tv_sec && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    };
+    struct stat asideNow;
+    struct stat now;
+    const bool unchanged = ::fstatat(dir, aside.constData(), &asideNow, AT_SYMLINK_NOFOLLOW) == 0
+                           && sameContent(asideNow) && ::fstat(fd, &now) == 0 && sameContent(now);
+    if (!unchanged || ::unlinkat(dir, aside.constData(), 0) != 0) {
+        // Changed meanwhile (or not to be removed): back under its name,
+        // never over a file saved there since; else kept where it is.
+        const bool back = FsCopy::renameFree(dir, aside.constData(), name.constData());
+        ::close(fd);
+        m_logFile->addLine(unchanged || !back ? tr("Error while deleting : ") : kept, path);
+        if (!back)
+            m_logFile->addLine(kept, asidePath);
+        return false;
+    }
+    // Written to through a descriptor opened before, since the look above.
     struct stat after;
     const bool asLooked = ::fstat(fd, &after) == 0 && after.st_size == before.st_size
                           && after.st_mtim.tv_sec == before.st_mtim.tv_sec
                           && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
     if (!asLooked) {
-        // Written to meanwhile: back under its name.
-        const bool back = FsCopy::putBack(fd, dir, name.constData());
+        QByteArray keptAs;
+        const bool back = FsCopy::putBack(fd, dir, name.constData(), &keptAs);
         ::close(fd);
         m_logFile->addLine(back ? kept : tr("Error while deleting : "), path);
+        if (!keptAs.isEmpty())
+            m_logFile->addLine(kept, joined(parentOf(path), FsName::decode(keptAs)));
         return false;
     }
     // Its other names see the change time this removal gave it.

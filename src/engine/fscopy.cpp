@@ -151,7 +151,9 @@ Result copyContent(int in, int out, const struct stat &st, const std::function<b
 {
     bool kernelCopy = true;
     off_t end = 0;
-    const off_t whole = st.st_size > 0 ? st.st_size : std::numeric_limits<off_t>::max();
+    const off_t whole = st.st_size;
+    if (whole <= 0)
+        return Result::Done;
     if (qint64(st.st_blocks) * 512 >= qint64(st.st_size))
         return copyRange(in, out, 0, whole, st.st_size, &kernelCopy, &end, stopped);
     off_t data = ::lseek(in, 0, SEEK_DATA);
@@ -221,22 +223,16 @@ int createHiddenFile(int dir, QByteArray *hidden)
     return out;
 }
 
-// A new file, for writing, in dir under a name made of name and a mark
-// that no run removes and its user recognises: the user's own bytes, put
-// back by a Move, must never stand under the hidden form of a copy in
-// progress, which every later run removes. kept receives it; -1 when none
+// A new file, for writing, in dir under a kept name made of name
+// (FsName::keptName): the user's own bytes, put back by a Move, must never
+// stand under the hidden form of a copy in progress, which every later run
+// removes, and no run removes a kept name. kept receives it; -1 when none
 // could be made.
 int createKeptFile(int dir, const char *name, QByteArray *kept)
 {
-    static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const QByteArray mark = QByteArrayLiteral(".tallowmere-putting-back-");
-    QByteArray base(name);
-    base.truncate(qMax<qsizetype>(1, NAME_MAX - mark.size() - 6));
     int out = -1;
     for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
-        *kept = base + mark;
-        for (int i = 0; i < 6; ++i)
-            *kept += chars[QRandomGenerator::global()->bounded(int(sizeof chars - 1))];
+        *kept = FsName::keptName(name);
         out = ::openat(dir, kept->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out < 0 && errno != EEXIST)
             break;
@@ -278,6 +274,47 @@ bool renameIntoPlace(int dir, const char *hidden, const char *name, bool replace
     return true;
 }
 
+} // namespace
+
+bool renameFree(int dir, const char *from, const char *to)
+{
+    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    // Without RENAME_NOREPLACE: a hard link refuses a taken name as well.
+    if (::linkat(dir, from, dir, to, 0) == 0) {
+        ::unlinkat(dir, from, 0);
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    // Neither (a FUSE volume): a plain rename once the name is seen free.
+    struct stat st;
+    if (::fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && ::renameat(dir, from, dir, to) == 0;
+}
+
+bool keepAside(int dir, const char *from, const char *name, QByteArray *kept)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = FsName::keptName(name);
+        if (renameFree(dir, from, candidate.constData())) {
+            if (kept)
+                *kept = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return false;
+}
+
+namespace {
+
 // Whether the entry name of dir is still what exploring saw (nothing
 // expected: anything is).
 bool stillAsSeen(int dir, const char *name, const FsSeen *expected)
@@ -296,8 +333,11 @@ bool stillAsSeen(int dir, const char *name, const FsSeen *expected)
 // exchange moves the change time of both; the kind, inode, size and
 // modification time tell.) Where the file system cannot exchange names, the
 // copy is renamed over the old file after the look. When it fails, hidden
-// is emptied unless it still names the copy (for the caller to remove).
-bool replaceIfUnchanged(int dir, QByteArray *hiddenName, const char *name, const FsSeen *expected)
+// is emptied unless it still names the copy (for the caller to remove);
+// kept receives the name the user's file was kept under when it could go
+// back under its own in neither way.
+bool replaceIfUnchanged(int dir, QByteArray *hiddenName, const char *name, const FsSeen *expected,
+                        QByteArray *kept)
 {
     const char *hidden = hiddenName->constData();
     if (!stillAsSeen(dir, name, expected))
@@ -321,11 +361,12 @@ bool replaceIfUnchanged(int dir, QByteArray *hiddenName, const char *name, const
     }
     // Changed since the look: the user's file goes back under its name (over
     // the copy, should the exchange back fail), and the copy goes. A file
-    // that could not go back is never removed.
+    // that could go back in neither way leaves the hidden name, which later
+    // runs remove, for a kept name, which none does.
     if (::renameat2(dir, hidden, dir, name, RENAME_EXCHANGE) == 0)
         ::unlinkat(dir, hidden, 0);
-    else
-        ::renameat(dir, hidden, dir, name);
+    else if (::renameat(dir, hidden, dir, name) != 0)
+        keepAside(dir, hidden, name, kept);
     hiddenName->clear();
     errno = ESTALE;
     return false;
@@ -390,13 +431,13 @@ Outcome copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByt
     QByteArray fromName;
     const FsResult fromOpened = from.ownParentFd(fromRel, &fromName);
     if (!fromOpened)
-        return Outcome{Result::Failed, fromOpened.error};
+        return Outcome{Result::Failed, fromOpened.error, {}};
     const int fromDir = fromOpened.fd;
     QByteArray name;
     const FsResult opened = to.ownParentFd(toRel, &name);
     if (!opened) {
         ::close(fromDir);
-        return Outcome{Result::Failed, opened.error};
+        return Outcome{Result::Failed, opened.error, {}};
     }
     const int dir = opened.fd;
     QByteArray toParent = toRel;
@@ -413,7 +454,7 @@ namespace {
 Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *name, bool replace,
                      const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
                      const FsSeen *expected, const std::function<bool()> &inPlace,
-                     const std::function<void(bool)> &writable);
+                     const std::function<void(bool)> &writable, QByteArray *kept);
 
 } // namespace
 
@@ -426,9 +467,11 @@ Outcome copyAt(int fromDir, const char *fromName, int dir, const char *name, boo
     // sets nothing (a source that is no regular file) is taken for no
     // known error rather than for whatever an earlier call left.
     errno = 0;
-    const Result result = copyWithErrno(fromDir, fromName, dir, name, replace, stopped, mode, knownRegular, source,
-                                        expected, inPlace, writable);
-    return Outcome{result, result == Result::Failed ? errno : 0};
+    Outcome outcome;
+    outcome.result = copyWithErrno(fromDir, fromName, dir, name, replace, stopped, mode, knownRegular, source,
+                                   expected, inPlace, writable, &outcome.kept);
+    outcome.error = outcome.result == Result::Failed ? errno : 0;
+    return outcome;
 }
 
 namespace {
@@ -436,7 +479,7 @@ namespace {
 Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *name, bool replace,
                      const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
                      const FsSeen *expected, const std::function<bool()> &inPlace,
-                     const std::function<void(bool)> &writable)
+                     const std::function<void(bool)> &writable, QByteArray *kept)
 {
     struct stat st;
     // A link is followed only as its owner could follow it.
@@ -535,7 +578,7 @@ Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *nam
             }
             if (!linked)
                 result = Result::Failed;
-            else if (!replaceIfUnchanged(dir, &hidden, name, expected)) {
+            else if (!replaceIfUnchanged(dir, &hidden, name, expected, kept)) {
                 const int error = errno;
                 if (!hidden.isEmpty())
                     ::unlinkat(dir, hidden.constData(), 0);
@@ -552,7 +595,7 @@ Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *nam
     if (!hidden.isEmpty())
         naming.open();
     if (result == Result::Done
-        && !(replace ? replaceIfUnchanged(dir, &hidden, name, expected)
+        && !(replace ? replaceIfUnchanged(dir, &hidden, name, expected, kept)
                      : renameIntoPlace(dir, hidden.constData(), name, false)))
         result = Result::Failed;
     if (result != Result::Done && !hidden.isEmpty()) {
@@ -578,7 +621,7 @@ gid_t groupFor(const struct stat &source, gid_t made, mode_t mode)
     return group == made ? gid_t(-1) : group;
 }
 
-bool putBack(int fd, int dir, const char *name)
+bool putBack(int fd, int dir, const char *name, QByteArray *keptAs)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -607,15 +650,31 @@ bool putBack(int fd, int dir, const char *name)
     if (hidden.isEmpty()) {
         const int keep = ok ? ::fcntl(out, F_DUPFD_CLOEXEC, 0) : -1;
         ok = ::close(out) == 0 && keep >= 0;
-        ok = ok && linkUnnamed(keep, dir, name);
+        const bool named = ok && linkUnnamed(keep, dir, name);
+        // Whole but refused its name: kept under a name no run removes.
+        if (ok && !named) {
+            for (int attempt = 0; attempt < 100 && hidden.isEmpty(); ++attempt) {
+                const QByteArray candidate = FsName::keptName(name);
+                if (linkUnnamed(keep, dir, candidate.constData()))
+                    hidden = candidate;
+                else if (errno != EEXIST)
+                    break;
+            }
+            if (keptAs)
+                *keptAs = hidden;
+        }
         if (keep >= 0)
             ::close(keep);
-        return ok;
+        return named;
     }
-    ok = ::close(out) == 0 && ok && renameIntoPlace(dir, hidden.constData(), name, false);
-    if (!ok)
+    ok = ::close(out) == 0 && ok;
+    if (ok && renameFree(dir, hidden.constData(), name))
+        return true;
+    if (ok && keptAs)
+        *keptAs = hidden; // whole: it stays under its kept name
+    else
         ::unlinkat(dir, hidden.constData(), 0);
-    return ok;
+    return false;
 }
 
 } // namespace FsCopy

@@ -24,6 +24,10 @@ struct Outcome
 {
     Result result = Result::Failed;
     int error = 0;
+    // A replacement that found the user's file changed and could put it
+    // back under its name in no way: the name it is kept under in the
+    // destination directory (keepAside), for a line to name it.
+    QByteArray kept;
 };
 
 // Copies the regular file at fromRel (a link followed) to toRel, in chunks,
@@ -92,10 +96,21 @@ gid_t groupFor(const struct stat &source, gid_t made, mode_t mode);
 // name in dir (never over a taken name): linked again when it still has
 // another name, else as a new file with its bytes, mode, owner and
 // modification time, written unnamed or, where the file system has no
-// unnamed files, under the name with a mark of its own added (never the
-// hidden form of a copy, which runs remove), then renamed. False when it
-// could not be put back.
-bool putBack(int fd, int dir, const char *name);
+// unnamed files, under a kept name (FsName::keptName: never the hidden
+// form of a copy, which runs remove), then renamed. False when it could not
+// be put back; keptAs then receives the kept name it stands under when its
+// bytes were whole but its own name refused them (empty when none).
+bool putBack(int fd, int dir, const char *name, QByteArray *keptAs = nullptr);
+
+// Renames from to to in dir, never over a taken name: in one step where
+// the file system can, else by a hard link, else (a FUSE volume with
+// neither) by a plain rename once to is seen free.
+bool renameFree(int dir, const char *from, const char *to);
+
+// Renames from in dir to a kept name made of name (FsName::keptName),
+// which no run removes; kept, when given, receives it. False when no such
+// name could be taken.
+bool keepAside(int dir, const char *from, const char *name, QByteArray *kept);
 
 // Bytes copied between two stop tests.
 qint64 chunkSize();

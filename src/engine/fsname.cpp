@@ -1,5 +1,10 @@
 #include "fsname.h"
 
+#include <QRandomGenerator>
+
+#include <climits>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -7,6 +12,18 @@
 namespace FsName {
 
 const char hiddenPrefix[] = ".tallowmere-copy.";
+const char keptMark[] = ".tallowmere-kept-";
+
+namespace {
+
+const char markChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+bool isMarkChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+} // namespace
 
 bool isHidden(const char *name)
 {
@@ -14,10 +31,36 @@ bool isHidden(const char *name)
     if (std::strncmp(name, hiddenPrefix, prefix) != 0 || std::strlen(name) != prefix + 6)
         return false;
     for (const char *c = name + prefix; *c; ++c) {
-        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')))
+        if (!isMarkChar(*c))
             return false;
     }
     return true;
+}
+
+bool isKept(QByteArrayView name)
+{
+    const qsizetype mark = qsizetype(sizeof(keptMark) - 1);
+    if (name.size() <= mark + 6)
+        return false;
+    const QByteArrayView tail = name.last(mark + 6);
+    if (tail.first(mark) != QByteArrayView(keptMark, mark))
+        return false;
+    for (char c : tail.sliced(mark)) {
+        if (!isMarkChar(c))
+            return false;
+    }
+    return true;
+}
+
+QByteArray keptName(const char *name)
+{
+    const qsizetype mark = qsizetype(sizeof(keptMark) - 1);
+    QByteArray kept(name);
+    kept.truncate(qMax<qsizetype>(1, NAME_MAX - mark - 6));
+    kept += keptMark;
+    for (int i = 0; i < 6; ++i)
+        kept += markChars[QRandomGenerator::global()->bounded(int(sizeof markChars - 1))];
+    return kept;
 }
 
 bool isLeftover(int dirFd, const char *name)

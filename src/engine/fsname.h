@@ -29,6 +29,19 @@ bool isHidden(const char *name);
 // like one, a directory, a link) is the user's.
 bool isLeftover(int dirFd, const char *name);
 
+// The mark of the names under which the engine keeps a file of the user's
+// that it could not leave under its own name (a replacement or a removal
+// that found it changed and could not put it back): the file's name, this
+// mark and six letters or digits. Never of the hidden form above, so never
+// taken for a copy in progress; no job removes or archives an entry of
+// that form.
+extern const char keptMark[];
+// Whether name has that form: something before the mark, the mark, and six
+// letters or digits.
+bool isKept(QByteArrayView name);
+// A name of that form made of name (cut so that the whole fits in a name).
+QByteArray keptName(const char *name);
+
 } // namespace FsName
 
 #endif

@@ -10,6 +10,7 @@ ParallelCopies::ParallelCopies(CUtil *util, int workers, bool move)
     , m_copying(CUtil::tr("Copying : "))
     , m_failing(CUtil::tr("Error while copying : "))
     , m_fixing(CUtil::tr("Fixing permissions : "))
+    , m_kept(CUtil::tr("Due to the previous error, the following file has not been deleted : "))
     , m_queue(workers, &util->m_canceled, &m_aborted)
 {
 }
@@ -265,6 +266,7 @@ qint64 ParallelCopies::finish(Item &item, size_t i)
                            [batch] { return batch->to->stillInPlace(); });
         file.result = outcome.result;
         file.error = outcome.error;
+        file.kept = outcome.kept;
     }
     CLogFile *log = m_util->m_logFile;
     switch (file.result) {
@@ -273,6 +275,8 @@ qint64 ParallelCopies::finish(Item &item, size_t i)
         return 0;
     case FsCopy::Result::Failed:
         log->addLine(m_failing, joined(item.folder.toPath, FsName::decode(file.name)));
+        if (!file.kept.isEmpty())
+            log->addLine(m_kept, joined(item.folder.toPath, FsName::decode(file.kept)));
         m_util->m_failedCopies.insert(entry);
         return 0;
     case FsCopy::Result::Done:

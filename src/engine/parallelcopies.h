@@ -124,6 +124,7 @@ private:
     const QString m_copying;
     const QString m_failing;
     const QString m_fixing;
+    const QString m_kept;
     std::atomic<bool> m_aborted{false};
     bool m_short = false;
     Directory m_from;

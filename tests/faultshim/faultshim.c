@@ -11,8 +11,8 @@
  *       fails with EIO (after closing it), as on a file system that
  *       reports a failed write only then.
  *   faultshim_beforeUnlink(name, path): just before the file named name is
- *       unlinked, one byte is appended to path (a write that comes between
- *       a look at a file and its removal).
+ *       unlinked or renamed to another name, one byte is appended to path
+ *       (a write that comes between a look at a file and its removal).
  *   faultshim_beforeRename(name, path): just before a file is renamed onto
  *       name (or exchanged with it), one byte is appended to path when path
  *       is not empty (a write that comes between a look at a file and its
@@ -20,6 +20,17 @@
  *       faultshim_renamedFrom().
  *   faultshim_renamedFrom(): the name the last file renamed onto the
  *       watched name bore before ("" when none was).
+ *   faultshim_failNamingOnto(name, after): once after renames or links
+ *       onto name have passed, every later one fails with ENOSPC (a full
+ *       folder, a failing volume: nothing can take that name again).
+ *   faultshim_failChmod(name, mode): a chmod of the entry named name to
+ *       exactly mode fails with EIO.
+ *   faultshim_onRead(suffix, delayMs, grow, times): each of the next times
+ *       reads (read, pread, copy_file_range) from a file whose path ends
+ *       with suffix first sleeps delayMs and appends grow bytes to the file
+ *       (a slow volume, a file written while it is read).
+ *   faultshim_readBytes(), faultshim_readCalls(): the bytes those reads
+ *       delivered and how many there were, since faultshim_onRead().
  *   faultshim_reset(): no failure any more.
  *
  * The environment variable FAULTSHIM_THREADS=fail, read once, makes every
@@ -60,6 +71,16 @@ static char unlinkAppendTo[4096];
 static char renameName[256];
 static char renameAppendTo[4096];
 static char renamedFrom[256];
+static char namingName[256];
+static int namingAfter;
+static char chmodName[256];
+static mode_t chmodMode;
+static char readSuffix[4096];
+static int readDelayMs;
+static int readGrow;
+static int readTimes;
+static long long readBytes;
+static int readCalls;
 
 static void holdIfAsked(int dir);
 
@@ -79,6 +100,10 @@ void faultshim_reset(void)
     renameName[0] = 0;
     renameAppendTo[0] = 0;
     renamedFrom[0] = 0;
+    namingName[0] = 0;
+    chmodName[0] = 0;
+    readSuffix[0] = 0;
+    readTimes = 0;
     pthread_mutex_unlock(&lock);
 }
 
@@ -270,7 +295,7 @@ int close(int fd)
 
 /* ---- Removals ---------------------------------------------------------- */
 
-int unlinkat(int dir, const char *name, int flags)
+static void beforeNameGoes(const char *name)
 {
     char appendTo[4096] = "";
     pthread_mutex_lock(&lock);
@@ -286,6 +311,11 @@ int unlinkat(int dir, const char *name, int flags)
             REAL(close)(fd);
         }
     }
+}
+
+int unlinkat(int dir, const char *name, int flags)
+{
+    beforeNameGoes(name);
     return REAL(unlinkat)(dir, name, flags);
 }
 
@@ -324,16 +354,49 @@ static void beforeRename(const char *from, const char *to)
     }
 }
 
+void faultshim_failNamingOnto(const char *name, int after)
+{
+    pthread_mutex_lock(&lock);
+    snprintf(namingName, sizeof namingName, "%s", name);
+    namingAfter = after;
+    pthread_mutex_unlock(&lock);
+}
+
+/* Whether a rename or link onto to must fail. */
+static int namingFails(const char *to)
+{
+    int fail = 0;
+    pthread_mutex_lock(&lock);
+    if (namingName[0] && strcmp(to, namingName) == 0) {
+        if (namingAfter > 0)
+            --namingAfter;
+        else
+            fail = 1;
+    }
+    pthread_mutex_unlock(&lock);
+    return fail;
+}
+
 int renameat(int fromDir, const char *from, int toDir, const char *to)
 {
+    beforeNameGoes(from);
     beforeRename(from, to);
+    if (namingFails(to)) {
+        errno = ENOSPC;
+        return -1;
+    }
     return REAL(renameat)(fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
 {
     holdIfAsked(toDir);
+    beforeNameGoes(from);
     beforeRename(from, to);
+    if (namingFails(to)) {
+        errno = ENOSPC;
+        return -1;
+    }
     return REAL(renameat2)(fromDir, from, toDir, to, flags);
 }
 
@@ -387,5 +450,153 @@ static void holdIfAsked(int dir)
 int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
 {
     holdIfAsked(toDir);
+    if (namingFails(to)) {
+        errno = ENOSPC;
+        return -1;
+    }
     return REAL(linkat)(fromDir, from, toDir, to, flags);
+}
+
+/* ---- Modes ------------------------------------------------------------- */
+
+void faultshim_failChmod(const char *name, mode_t mode)
+{
+    pthread_mutex_lock(&lock);
+    snprintf(chmodName, sizeof chmodName, "%s", name);
+    chmodMode = mode;
+    pthread_mutex_unlock(&lock);
+}
+
+int fchmodat(int dir, const char *name, mode_t mode, int flags)
+{
+    int fail = 0;
+    const char *base = strrchr(name, '/');
+    base = base ? base + 1 : name;
+    pthread_mutex_lock(&lock);
+    fail = chmodName[0] && strcmp(base, chmodName) == 0 && (mode & 07777) == chmodMode;
+    pthread_mutex_unlock(&lock);
+    if (fail) {
+        errno = EIO;
+        return -1;
+    }
+    return REAL(fchmodat)(dir, name, mode, flags);
+}
+
+/* ---- Reads ------------------------------------------------------------- */
+
+void faultshim_onRead(const char *suffix, int delayMs, int grow, int times)
+{
+    pthread_mutex_lock(&lock);
+    snprintf(readSuffix, sizeof readSuffix, "%s", suffix);
+    readDelayMs = delayMs;
+    readGrow = grow;
+    readTimes = times;
+    readBytes = 0;
+    readCalls = 0;
+    pthread_mutex_unlock(&lock);
+}
+
+long long faultshim_readBytes(void)
+{
+    pthread_mutex_lock(&lock);
+    const long long bytes = readBytes;
+    pthread_mutex_unlock(&lock);
+    return bytes;
+}
+
+int faultshim_readCalls(void)
+{
+    pthread_mutex_lock(&lock);
+    const int calls = readCalls;
+    pthread_mutex_unlock(&lock);
+    return calls;
+}
+
+/* Whether fd reads the watched file: it is then slowed down and grown. */
+static int beforeRead(int fd)
+{
+    pthread_mutex_lock(&lock);
+    int watched = readSuffix[0] && readTimes > 0;
+    int delayMs = readDelayMs;
+    int grow = readGrow;
+    pthread_mutex_unlock(&lock);
+    if (!watched)
+        return 0;
+    char link[64];
+    char path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return 0;
+    path[n] = 0;
+    pthread_mutex_lock(&lock);
+    const size_t len = strlen(readSuffix);
+    watched = (size_t)n >= len && strcmp(path + n - len, readSuffix) == 0 && readTimes > 0;
+    if (watched)
+        --readTimes;
+    pthread_mutex_unlock(&lock);
+    if (!watched)
+        return 0;
+    if (delayMs > 0) {
+        struct timespec t = {delayMs / 1000, (long)(delayMs % 1000) * 1000000L};
+        while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+        }
+    }
+    if (grow > 0) {
+        const int out = REAL(openat)(AT_FDCWD, path, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+        if (out >= 0) {
+            static const char block[65536];
+            for (int left = grow; left > 0;) {
+                const ssize_t w = write(out, block, left < (int)sizeof block ? (size_t)left : sizeof block);
+                if (w <= 0)
+                    break;
+                left -= (int)w;
+            }
+            REAL(close)(out);
+        }
+    }
+    return 1;
+}
+
+static void afterRead(int watched, ssize_t n)
+{
+    if (!watched)
+        return;
+    pthread_mutex_lock(&lock);
+    ++readCalls;
+    if (n > 0)
+        readBytes += n;
+    pthread_mutex_unlock(&lock);
+}
+
+ssize_t copy_file_range(int in, loff_t *inOffset, int out, loff_t *outOffset, size_t length, unsigned int flags)
+{
+    const int watched = beforeRead(in);
+    const ssize_t n = REAL(copy_file_range)(in, inOffset, out, outOffset, length, flags);
+    afterRead(watched, n);
+    return n;
+}
+
+ssize_t pread(int fd, void *buffer, size_t count, off_t offset)
+{
+    const int watched = beforeRead(fd);
+    const ssize_t n = REAL(pread)(fd, buffer, count, offset);
+    afterRead(watched, n);
+    return n;
+}
+
+ssize_t pread64(int fd, void *buffer, size_t count, off64_t offset)
+{
+    const int watched = beforeRead(fd);
+    const ssize_t n = REAL(pread64)(fd, buffer, count, offset);
+    afterRead(watched, n);
+    return n;
+}
+
+ssize_t read(int fd, void *buffer, size_t count)
+{
+    const int watched = beforeRead(fd);
+    const ssize_t n = REAL(read)(fd, buffer, count);
+    afterRead(watched, n);
+    return n;
 }
