@@ -7,11 +7,14 @@
 
 #include <QtTest>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <thread>
 
 #include "cjob.h"
 #include "cprocess.h"
+#include "copyqueue.h"
 #include "cutilprobe.h"
 #include "enginefixture.h"
 #include "fscopy.h"
@@ -27,6 +30,11 @@ void faultshim_failTmpfileClose(int on);
 void faultshim_beforeUnlink(const char *name, const char *path);
 void faultshim_beforeRename(const char *name, const char *path);
 const char *faultshim_renamedFrom(void);
+void faultshim_failNamingOnto(const char *name, int after);
+void faultshim_failChmod(const char *name, mode_t mode);
+void faultshim_onRead(const char *suffix, int delayMs, int grow, int times);
+long long faultshim_readBytes(void);
+int faultshim_readCalls(void);
 }
 
 using namespace EngineFixture;
@@ -329,6 +337,61 @@ const FaultCase noThreads{
         QCOMPARE(exists(s.what + "/d/f0"), s.type != "Move");
     }};
 
+// The files of dir under a name of the form a run keeps a user's file
+// under (not below it).
+QStringList keptFiles(const QString &dir)
+{
+    QStringList found;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (FsName::isKept(FsName::encode(name)))
+            found << dir + "/" + name;
+    }
+    return found;
+}
+
+// Runs the job as the owner of its trees: root hands them to the user
+// nobody and runs it in a child process that has become nobody (root may
+// write into every folder, so a read-only one means nothing to it); any
+// other user runs it here. The lines it wrote; false when it could not.
+bool runAsOwner(Job &job, QStringList *lines)
+{
+    if (::geteuid() != 0) {
+        *lines = job.run();
+        return true;
+    }
+    const struct passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+        return false;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    for (const QString &root : {job.what, job.where}) {
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        if (::lchown(native(root).constData(), uid, gid) != 0)
+            return false;
+        while (it.hasNext()) {
+            if (::lchown(native(it.next()).constData(), uid, gid) != 0)
+                return false;
+        }
+    }
+    // The folder that holds both must let nobody reach them.
+    ::chmod(native(job.tmp.path()).constData(), 0755);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
+            ::_exit(2);
+        CUtil util(&job.snapshot, &job.log);
+        util.execute();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    *lines = job.newLines();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FaultCase)
@@ -343,6 +406,12 @@ private slots:
     void jobUnderFault_data();
     void jobUnderFault();
     void fileBoundOntoItsTwin();
+    void userFileNeverRemoved_data();
+    void userFileNeverRemoved();
+    void copyStopsWhateverItsSource_data();
+    void copyStopsWhateverItsSource();
+    void modePutBackFails();
+    void moveOntoFullWhere();
     void workerThreadCannotStart();
     void benchCannotStartItsWorker();
     void windowCannotStartItsWorker();
@@ -368,6 +437,8 @@ void TestFaults::cleanup()
 {
     faultshim_reset();
     FsCopy::setUnnamedFilesAllowed(true);
+    FsCopy::setChunkSize(0);
+    CopyQueue::setWorkerCount(0);
 }
 
 void TestFaults::jobUnderFault_data()
@@ -444,6 +515,230 @@ void TestFaults::fileBoundOntoItsTwin()
     ::umount2(native(job.where + "/t").constData(), MNT_DETACH);
     QCOMPARE(contentOf(job.what + "/t"), QByteArray("only copy"));
     QVERIFY2(lines.contains(kept + job.what + "/t"), qPrintable(lines.join('\n')));
+}
+
+void TestFaults::userFileNeverRemoved_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("side"); // the tree that holds the user's file
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<int>("workers");
+    QTest::newRow("replacement, mirror, copy threads") << "Mirror" << "where" << true << 0;
+    QTest::newRow("replacement, mirror, hidden-name copy, one thread") << "Mirror" << "where" << false << 1;
+    QTest::newRow("replacement, synchro into What") << "Synchro" << "what" << true << 1;
+    QTest::newRow("removal of a copied file, move") << "Move" << "what" << true << 0;
+    QTest::newRow("removal of a compared twin, move") << "Move twin" << "what" << true << 0;
+    QTest::newRow("removal after archiving by copy, mirror") << "Mirror archive" << "where" << true << 0;
+}
+
+// A file of the user's that is written to just before a replacement takes
+// its name, or just before a Move (or archiving by copy) removes it, and
+// that can then go back under its name in no way (every rename and link
+// onto that name fails, as in a full folder): it is never removed. It
+// stays whole under a kept name, with a line that names it, and the next
+// run, of any job, neither removes it nor takes it for a copy in progress.
+void TestFaults::userFileNeverRemoved()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, side);
+    QFETCH(bool, unnamed);
+    QFETCH(int, workers);
+    FsCopy::setUnnamedFilesAllowed(unnamed);
+    CopyQueue::setWorkerCount(workers);
+    const QString jobType = type.section(' ', 0, 0);
+    Job job(jobType);
+    const QString home = side == "what" ? job.what : job.where;
+    const QString file = home + "/f";
+    QByteArray edited;
+    if (type == "Mirror" || type == "Synchro") {
+        // The newer side replaces the user's file, saved just before the
+        // replacement takes its name; the way back fails.
+        const bool intoWhere = side == "where";
+        writeFile(job.what + "/f", "what", intoWhere ? T0 + 100 : T0);
+        writeFile(job.where + "/f", "wher", intoWhere ? T0 : T0 + 100);
+        faultshim_beforeRename("f", native(file).constData());
+        faultshim_failNamingOnto("f", 1);
+        edited = "wher+";
+        if (!intoWhere)
+            edited = "what+";
+    } else {
+        if (type == "Move")
+            writeFile(file, "new", T0);
+        if (type == "Move twin") {
+            writeFile(file, "same", T0);
+            writeFile(job.where + "/f", "same", T0);
+        }
+        if (type == "Mirror archive") {
+            // A file with another name (outside both trees) is archived by
+            // a copy, then removed.
+            job.snapshot.m_checkBox_Archive = true;
+            writeFile(file, "old", T0);
+            QCOMPARE(::link(native(file).constData(), native(job.outside + "/other").constData()), 0);
+            writeFile(job.what + "/k", "k", T0);
+        }
+        faultshim_beforeUnlink("f", native(file).constData());
+        // The copy (into Where, into the archive) takes its name first.
+        faultshim_failNamingOnto("f", type == "Move twin" ? 0 : 1);
+        edited = contentOf(file) + "+";
+    }
+
+    const QStringList lines = job.run();
+    faultshim_reset();
+    const QByteArray log = lines.join('\n').toUtf8();
+    const QStringList keptAside = keptFiles(home);
+    QVERIFY2(keptAside.size() == 1, log);
+    QCOMPARE(contentOf(keptAside.first()), edited);
+    QVERIFY2(lines.contains(kept + keptAside.first()), log);
+    QVERIFY2(!lines.contains("Deleting : " + file), log);
+    QCOMPARE(hiddenCopies(home), QStringList());
+
+    // Nothing is taken from it by the next run, nor by a Mirror or a Clean
+    // of its tree.
+    const QStringList again = job.run();
+    QCOMPARE(contentOf(keptAside.first()), edited);
+    QVERIFY2(again.contains(kept + keptAside.first()) || side == "what" || jobType == "Synchro",
+             qPrintable(again.join('\n')));
+    job.snapshot.m_backupType = QStringLiteral("Mirror");
+    job.snapshot.m_checkBox_Archive = true;
+    job.snapshot.m_whatToBackup = job.outside + "/other tree";
+    job.snapshot.m_whereToBackup = home;
+    writeFile(job.outside + "/other tree/x", "x", T0);
+    const QStringList mirror = job.run();
+    QCOMPARE(contentOf(keptAside.first()), edited);
+    QVERIFY2(mirror.contains(kept + keptAside.first()), qPrintable(mirror.join('\n')));
+    job.snapshot.m_backupType = QStringLiteral("Clean");
+    const QStringList clean = job.run();
+    QCOMPARE(contentOf(keptAside.first()), edited);
+    QVERIFY2(clean.contains(kept + keptAside.first()), qPrintable(clean.join('\n')));
+}
+
+void TestFaults::copyStopsWhateverItsSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("empty when opened, grows at every read") << "grows from empty";
+    QTest::newRow("grows at every read") << "grows";
+    QTest::newRow("slow, each read 30 ms") << "slow";
+}
+
+// Whatever its source does while it is read, a copy asks whether it must
+// stop at least every 0.2 s, and never reads past the size its source had
+// when it was opened: a file empty then that grows at every read, as a
+// download does, ends its copy at once, and one read at a slow volume's
+// pace hears a stop within a few reads, not at the end of a 64 MiB chunk.
+void TestFaults::copyStopsWhateverItsSource()
+{
+    QFETCH(QString, source);
+    const int delayMs = source == "slow" ? 30 : 0;
+    const int grow = source == "slow" ? 0 : 64 << 10;
+    const qint64 size = source == "grows from empty" ? 0 : source == "grows" ? qint64(1) << 20 : qint64(16) << 20;
+    Job job(QStringLiteral("Mirror"));
+    const QString from = job.what + "/f";
+    writeFile(from, QByteArray(size, 's'), T0);
+    // Enough growth to hold the copy for minutes at this pace.
+    faultshim_onRead("/what/f", delayMs, grow, 400);
+
+    int callsAtFirstLook = -1;
+    qint64 bytesAtFirstLook = -1;
+    const QStringList lines = job.run([&](CUtil &util) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
+            // The first stop test once the copy has read: a stop asked now.
+            if (callsAtFirstLook >= 0 || faultshim_readCalls() == 0)
+                return;
+            callsAtFirstLook = faultshim_readCalls();
+            bytesAtFirstLook = faultshim_readBytes();
+            if (source == "slow")
+                util.cancel();
+        });
+    });
+    const int calls = faultshim_readCalls();
+    const qint64 bytes = faultshim_readBytes();
+    faultshim_reset();
+    const QByteArray log = lines.join('\n').toUtf8();
+    const QByteArray figures = QByteArray::number(calls) + " reads, " + QByteArray::number(bytes) + " bytes; "
+                               + QByteArray::number(callsAtFirstLook) + " reads, "
+                               + QByteArray::number(bytesAtFirstLook) + " bytes at the first look\n" + log;
+    // Never past the size at open, however much it grew.
+    QVERIFY2(bytes <= size, figures);
+    if (source == "slow") {
+        // Asked within 0.2 s of reading (each read takes 30 ms at least),
+        // before the whole file was read, and heard.
+        QVERIFY2(callsAtFirstLook >= 1 && callsAtFirstLook <= 200 / delayMs, figures);
+        QVERIFY2(bytesAtFirstLook < size, figures);
+        QVERIFY2(!exists(job.where + "/f"), figures);
+        QVERIFY2(!lines.contains("Copying : " + job.where + "/f"), figures);
+    } else {
+        // The copy is of one moment of the file, or none.
+        const bool copied = lines.contains("Copying : " + job.where + "/f");
+        QVERIFY2(copied || lines.contains("Error while copying : " + job.where + "/f"), figures);
+        if (copied)
+            QCOMPARE(contentOf(job.where + "/f"), QByteArray(size, 's'));
+    }
+    QCOMPARE(hiddenCopies(job.where), QStringList());
+}
+
+// A read-only folder of the user's own, opened for a copy to take its name
+// there, whose mode cannot be put back afterwards: the folder is left
+// writable, and the log says so.
+void TestFaults::modePutBackFails()
+{
+    Job job(QStringLiteral("Mirror"));
+    writeFile(job.what + "/ro/new", "new", T0);
+    QVERIFY(QDir().mkpath(job.where + "/ro"));
+    for (const QString &ro : {job.what + "/ro", job.where + "/ro"}) {
+        setTime(ro, T0);
+        QVERIFY(::chmod(native(ro).constData(), 0555) == 0);
+    }
+    struct Reopen {
+        QString where;
+        ~Reopen() { ::chmod(native(where + "/ro").constData(), 0755); }
+    } reopen{job.where};
+    faultshim_failChmod("ro", 0555);
+    QStringList lines;
+    if (!runAsOwner(job, &lines))
+        QSKIP("the job cannot run as the owner of its trees here");
+    faultshim_reset();
+    const QByteArray log = lines.join('\n').toUtf8();
+    QVERIFY2(lines.contains("Copying : " + job.where + "/ro/new"), log);
+    QCOMPARE(contentOf(job.where + "/ro/new"), QByteArray("new"));
+    QCOMPARE(modeOf(job.where + "/ro") & 0200, 0200);
+    QVERIFY2(lines.contains("Error while fixing permissions : " + job.where + "/ro"), log);
+}
+
+// A Move onto a Where too small for all of What: every file whose copy
+// failed stays in What, whole, with its line; the others are moved.
+void TestFaults::moveOntoFullWhere()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a small volume needs root");
+    Job job(QStringLiteral("Move"));
+    if (::mount("tmpfs", native(job.where).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") != 0)
+        QSKIP("no tmpfs mount here");
+    struct Unmount {
+        QString where;
+        ~Unmount() { ::umount2(native(where).constData(), MNT_DETACH); }
+    } unmount{job.where};
+    QMap<QString, QByteArray> files;
+    for (int i = 0; i < 6; ++i)
+        files.insert(QString("/d/f%1").arg(i), QByteArray(300 << 10, char('a' + i)));
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        writeFile(job.what + it.key(), it.value(), T0);
+
+    const QStringList lines = job.run();
+    const QByteArray log = lines.join('\n').toUtf8();
+    int failed = 0;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (lines.contains("Error while copying : " + job.where + it.key())) {
+            ++failed;
+            QCOMPARE(contentOf(job.what + it.key()), it.value());
+            QVERIFY2(lines.contains(kept + job.what + it.key()), log);
+        } else {
+            QCOMPARE(contentOf(job.where + it.key()), it.value());
+            QVERIFY2(!exists(job.what + it.key()), log);
+        }
+    }
+    QVERIFY2(failed > 0 && failed < files.size(), log);
+    QCOMPARE(hiddenCopies(job.where), QStringList());
+    QVERIFY2(exists(job.what + "/d"), log);
 }
 
 // The worker itself cannot be made: the run says so, and nothing waits.
