@@ -30,8 +30,9 @@ std::atomic<qint64> chunkBytes{defaultChunkSize};
 // at least this often whatever the source's pace (a slow stick, a network
 // volume), so that a stop is heard within a fraction of a second.
 const qint64 stopTestMs = 50;
-// The bytes of the first request to the kernel's copy; each later one is
-// sized to take about half that time, within [minRequest, chunk size].
+// The bytes of a copy's first request (to the kernel's copy, or a plain
+// read); each later one is sized to the pace of the one before
+// (CopyPace), from minRequest up to a chunk (a plain read: its buffer).
 const qint64 firstRequest = qint64(1) << 20;
 const qint64 minRequest = qint64(64) << 10;
 
@@ -42,27 +43,45 @@ qint64 steadyNowMs()
         .count();
 }
 
-// When the next stop test is due: after a chunk's bytes, or once stopTestMs
-// have passed since the last one.
-class StopPace
+// The pace of one copy: how many bytes the next request asks for (sized so
+// that one takes about a quarter to a half of stopTestMs, as fast as the
+// last ones went), and when the next stop test is due: after a chunk's
+// bytes, or once stopTestMs have passed since the last one.
+class CopyPace
 {
 public:
-    StopPace() : m_last(steadyNowMs()) {}
-    // n bytes more copied; true when a stop test is due (and counted as made).
-    bool due(qint64 n)
+    CopyPace() : m_lastTest(steadyNowMs()) {}
+    // The bytes of the next request, of at most most and left.
+    size_t want(qint64 most, off_t left)
     {
-        m_bytes += n;
+        m_started = steadyNowMs();
+        m_asked = qMin<qint64>(qMin(m_request, most), qint64(left));
+        return size_t(m_asked);
+    }
+    // n bytes more copied by the request just made; true when a stop test
+    // is due (and counted as made).
+    bool copied(qint64 n)
+    {
         const qint64 now = steadyNowMs();
-        if (m_bytes < chunkSize() && now - m_last < stopTestMs && now >= m_last)
+        const qint64 took = now - m_started;
+        if (took < stopTestMs / 4 && n == m_asked)
+            m_request = qMin(m_request * 2, qMax(chunkSize(), minRequest));
+        else if (took > stopTestMs / 2)
+            m_request = qMax(minRequest, m_request / 2);
+        m_bytes += n;
+        if (m_bytes < chunkSize() && now - m_lastTest < stopTestMs && now >= m_lastTest)
             return false;
         m_bytes = 0;
-        m_last = now;
+        m_lastTest = now;
         return true;
     }
 
 private:
+    qint64 m_request = firstRequest;
+    qint64 m_asked = 0;
+    qint64 m_started = 0;
     qint64 m_bytes = 0;
-    qint64 m_last;
+    qint64 m_lastTest;
 };
 
 // Copies length bytes at offset of in to the same offset of out, a chunk
@@ -78,25 +97,16 @@ Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bo
     off_t pos = offset;
     const off_t limit = offset + length;
     *end = pos;
-    StopPace pace;
-    qint64 request = firstRequest;
+    CopyPace pace;
     while (*kernelCopy && pos < limit) {
         loff_t from = pos;
         loff_t to = pos;
-        const qint64 most = qMin(request, chunkSize());
-        const size_t want = size_t(qMin<off_t>(limit - pos, off_t(most)));
-        const qint64 started = steadyNowMs();
+        const size_t want = pace.want(chunkSize(), limit - pos);
         const ssize_t n = ::copy_file_range(in, &from, out, &to, want, 0);
         if (n > 0) {
             pos += n;
             *end = pos;
-            // The next request sized to the pace of this one.
-            const qint64 took = steadyNowMs() - started;
-            if (took < stopTestMs / 4 && size_t(n) == want)
-                request = qMin(request * 2, chunkSize());
-            else if (took > stopTestMs / 2)
-                request = qMax(minRequest, request / 2);
-            if (pace.due(n) && pos < limit && stopped && stopped())
+            if (pace.copied(n) && pos < limit && stopped && stopped())
                 return Result::Stopped;
             continue;
         }
@@ -116,7 +126,7 @@ Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bo
     while (pos < limit) {
         if (buffer.isEmpty())
             buffer = QByteArray(int(bufferSize), Qt::Uninitialized);
-        const ssize_t n = ::pread(in, buffer.data(), size_t(qMin<off_t>(limit - pos, bufferSize)), pos);
+        const ssize_t n = ::pread(in, buffer.data(), pace.want(bufferSize, limit - pos), pos);
         if (n == 0)
             return Result::Done; // the file ended sooner
         if (n < 0) {
@@ -134,7 +144,7 @@ Result copyRange(int in, int out, off_t offset, off_t length, off_t reported, bo
         }
         pos += n;
         *end = pos;
-        if (pace.due(n) && pos < limit && stopped && stopped())
+        if (pace.copied(n) && pos < limit && stopped && stopped())
             return Result::Stopped;
     }
     return Result::Done;
