@@ -410,6 +410,7 @@ private slots:
     void userFileNeverRemoved();
     void copyStopsWhateverItsSource_data();
     void copyStopsWhateverItsSource();
+    void modePutBackFails_data();
     void modePutBackFails();
     void moveOntoFullWhere();
     void workerThreadCannotStart();
@@ -618,6 +619,7 @@ void TestFaults::copyStopsWhateverItsSource_data()
     QTest::newRow("empty when opened, grows at every read") << "grows from empty";
     QTest::newRow("grows at every read") << "grows";
     QTest::newRow("slow, each read 30 ms") << "slow";
+    QTest::newRow("slow, each read 30 ms, across volumes") << "slow across";
 }
 
 // Whatever its source does while it is read, a copy asks whether it must
@@ -628,10 +630,28 @@ void TestFaults::copyStopsWhateverItsSource_data()
 void TestFaults::copyStopsWhateverItsSource()
 {
     QFETCH(QString, source);
-    const int delayMs = source == "slow" ? 30 : 0;
-    const int grow = source == "slow" ? 0 : 64 << 10;
+    const bool slow = source.startsWith("slow");
+    const int delayMs = slow ? 30 : 0;
+    const int grow = slow ? 0 : 64 << 10;
     const qint64 size = source == "grows from empty" ? 0 : source == "grows" ? qint64(1) << 20 : qint64(16) << 20;
     Job job(QStringLiteral("Mirror"));
+    // Where on another volume: the kernel copies nothing across, the copy
+    // reads through a buffer.
+    struct Unmount {
+        QString where;
+        ~Unmount()
+        {
+            if (!where.isEmpty())
+                ::umount2(native(where).constData(), MNT_DETACH);
+        }
+    } unmount;
+    if (source.endsWith("across")) {
+        if (::geteuid() != 0)
+            QSKIP("mounting a volume needs root");
+        if (::mount("tmpfs", native(job.where).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=32m,mode=0755") != 0)
+            QSKIP("no tmpfs mount here");
+        unmount.where = job.where;
+    }
     const QString from = job.what + "/f";
     writeFile(from, QByteArray(size, 's'), T0);
     // Enough growth to hold the copy for minutes at this pace.
@@ -646,7 +666,7 @@ void TestFaults::copyStopsWhateverItsSource()
                 return;
             callsAtFirstLook = faultshim_readCalls();
             bytesAtFirstLook = faultshim_readBytes();
-            if (source == "slow")
+            if (slow)
                 util.cancel();
         });
     });
@@ -659,7 +679,7 @@ void TestFaults::copyStopsWhateverItsSource()
                                + QByteArray::number(bytesAtFirstLook) + " bytes at the first look\n" + log;
     // Never past the size at open, however much it grew.
     QVERIFY2(bytes <= size, figures);
-    if (source == "slow") {
+    if (slow) {
         // Asked within 0.2 s of reading (each read takes 30 ms at least),
         // before the whole file was read, and heard.
         QVERIFY2(callsAtFirstLook >= 1 && callsAtFirstLook <= 200 / delayMs, figures);
@@ -676,32 +696,47 @@ void TestFaults::copyStopsWhateverItsSource()
     QCOMPARE(hiddenCopies(job.where), QStringList());
 }
 
+void TestFaults::modePutBackFails_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("Synchro copies into What's") << "Synchro";
+    QTest::newRow("Mirror copies into Where's") << "Mirror";
+}
+
 // A read-only folder of the user's own, opened for a copy to take its name
 // there, whose mode cannot be put back afterwards: the folder is left
-// writable, and the log says so.
+// writable, and the log says so (a Synchro has no later step that would).
 void TestFaults::modePutBackFails()
 {
-    Job job(QStringLiteral("Mirror"));
-    writeFile(job.what + "/ro/new", "new", T0);
-    QVERIFY(QDir().mkpath(job.where + "/ro"));
-    for (const QString &ro : {job.what + "/ro", job.where + "/ro"}) {
-        setTime(ro, T0);
-        QVERIFY(::chmod(native(ro).constData(), 0555) == 0);
+    QFETCH(QString, type);
+    Job job(type);
+    const bool intoWhat = type == "Synchro";
+    const QString from = (intoWhat ? job.where : job.what) + "/ro";
+    const QString ro = (intoWhat ? job.what : job.where) + "/ro";
+    writeFile(from + "/new", "new", T0);
+    QVERIFY(QDir().mkpath(ro));
+    for (const QString &d : {from, ro}) {
+        setTime(d, T0);
+        QVERIFY(::chmod(native(d).constData(), 0555) == 0);
     }
     struct Reopen {
-        QString where;
-        ~Reopen() { ::chmod(native(where + "/ro").constData(), 0755); }
-    } reopen{job.where};
+        QStringList dirs;
+        ~Reopen()
+        {
+            for (const QString &d : dirs)
+                ::chmod(native(d).constData(), 0755);
+        }
+    } reopen{{from, ro}};
     faultshim_failChmod("ro", 0555);
     QStringList lines;
     if (!runAsOwner(job, &lines))
         QSKIP("the job cannot run as the owner of its trees here");
     faultshim_reset();
     const QByteArray log = lines.join('\n').toUtf8();
-    QVERIFY2(lines.contains("Copying : " + job.where + "/ro/new"), log);
-    QCOMPARE(contentOf(job.where + "/ro/new"), QByteArray("new"));
-    QCOMPARE(modeOf(job.where + "/ro") & 0200, 0200);
-    QVERIFY2(lines.contains("Error while fixing permissions : " + job.where + "/ro"), log);
+    QVERIFY2(lines.contains("Copying : " + ro + "/new"), log);
+    QCOMPARE(contentOf(ro + "/new"), QByteArray("new"));
+    QCOMPARE(modeOf(ro) & 0200, 0200);
+    QVERIFY2(lines.contains("Error while fixing permissions : " + ro), log);
 }
 
 // A Move onto a Where too small for all of What: every file whose copy
