@@ -627,9 +627,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
     parser.add_argument("--artifacts", required=True)
-    # A library that makes every copy slow, for the cases that need a run
-    # to last (slowcopy.c).
-    parser.add_argument("--slowcopy", default="")
     # The fault library, which holds a run still (Session.hold_copies).
     parser.add_argument("--faultshim", required=True)
     parser.add_argument("case", choices=sorted(CASES))
@@ -645,7 +642,6 @@ def main():
     try:
         with Session(os.path.abspath(args.app), args.case, os.path.abspath(args.artifacts),
                      os.path.abspath(args.faultshim)) as s:
-            s.slowcopy = os.path.abspath(args.slowcopy) if args.slowcopy else ""
             CASES[args.case](s)
     except Failure as f:
         print("FAIL %s: %s" % (args.case, f))

@@ -5,32 +5,28 @@ it, the preferences are saved and the program ends."""
 
 import os
 import signal
+import time
 import xml.dom.minidom
 
 from xsession import STEP_TIMEOUT, check, wait_for
 from programfiles import RUN_STOPPED_LINE, job, parse_log, read_lines, write_project
 from trees import describe, many_files
 
-# Each copy waits this long (slowcopy.c), so that 400 small files keep a
-# run going for seconds on four copy threads, however fast the disk.
-SLOW_COPY_MS = "40"
-
-
 def _recent_logs(preferences):
     doc = xml.dom.minidom.parse(preferences)
     return [e.getAttribute("text") for e in doc.documentElement.getElementsByTagName("recentLogFile")]
 
 
-def _start_slow_run(s, hup_ignored=False):
-    """Starts the program on a project of one Mirror job of 400 files, with
-    slow copies, and the run; returns (tree, project, jobs, log path)."""
+def _start_held_run(s, hup_ignored=False):
+    """Starts the program on a project of one Mirror job of 100 files, and
+    the run, held still after 20 copies (Session.hold_copies); returns
+    (tree, project, jobs, log path, hold file)."""
     data = os.path.join(s.tmp, "data")
-    tree = many_files(data, "Many", 20, 20)
+    tree = many_files(data, "Many", 10, 10)
     project = s.path("tallowmere", "projects", "Tallowmere.xml")
     jobs = [job(2, 0, tree.what, tree.where)]
     write_project(project, jobs)
-    s.env["LD_PRELOAD"] = s.slowcopy
-    s.env["SLOWCOPY_MS"] = SLOW_COPY_MS
+    hold = s.hold_copies(tree.where, 20)
     if hup_ignored:
         # As `nohup` starts a program: SIGHUP ignored, which exec keeps.
         previous = signal.signal(signal.SIGHUP, signal.SIG_IGN)
@@ -53,7 +49,7 @@ def _start_slow_run(s, hup_ignored=False):
         return path if any(l.startswith("Copying : ") for l in read_lines(path)) else None
 
     log = wait_for("the run to copy", copying, STEP_TIMEOUT, s.alive)
-    return tree, project, jobs, log
+    return tree, project, jobs, log, hold
 
 
 def _ended(s, what):
@@ -92,9 +88,13 @@ def case_signal_run(s):
     """SIGTERM during a run: the run stops as the Stop button stops it and
     writes its end lines, the preferences (with the run's log among the
     recent ones) are saved, and the program ends; nothing is asked."""
-    tree, project, jobs, log = _start_slow_run(s)
+    tree, project, jobs, log, hold = _start_held_run(s)
     preferences = s.path("tallowmere", "TallowmerePreferences.xml")
     s.proc.send_signal(signal.SIGTERM)
+    # The held copy goes on once the stop is asked for; the run then ends
+    # at its next stop test.
+    time.sleep(0.5)
+    os.remove(hold)
     _ended(s, "the program to end after SIGTERM during the run")
 
     lines = read_lines(log)
@@ -113,19 +113,14 @@ def case_signal_run(s):
 def case_signal_nohup(s):
     """Started with SIGHUP ignored (`nohup`): a SIGHUP changes nothing, the
     run goes on to its end; a SIGTERM then ends the program."""
-    tree, project, jobs, log = _start_slow_run(s, hup_ignored=True)
+    tree, project, jobs, log, hold = _start_held_run(s, hup_ignored=True)
     s.proc.send_signal(signal.SIGHUP)
-
-    def ended_unasked():
-        # The windows first, then the log: a window seen before the run's
-        # end lines was no end message but a question the signal raised.
-        shown = s.other_windows()
-        if "End of Backup project" in read_lines(log):
-            return True
-        check(not shown, "SIGHUP, ignored at start, raised a question during the run")
-        return False
-
-    wait_for("the run's end lines", ended_unasked, 120, s.alive)
+    # While the run is held it cannot end, so any window shown meanwhile is
+    # a question the signal raised (as a close of the window once did).
+    time.sleep(1)
+    check(not s.other_windows(), "SIGHUP, ignored at start, raised a question during the run")
+    os.remove(hold)
+    wait_for("the run's end lines", lambda: "End of Backup project" in read_lines(log), STEP_TIMEOUT, s.alive)
     lines = read_lines(log)
     check(RUN_STOPPED_LINE not in lines, "SIGHUP stopped the run although it was ignored")
     parse_log(log, project, jobs)
