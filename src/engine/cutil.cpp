@@ -210,6 +210,7 @@ void CUtil::openRoots()
     // while the other is walked on the helper thread.
     m_whatTree.setPartner(&m_whereTree);
     m_whereTree.setPartner(&m_whatTree);
+    learnVolumes();
 }
 
 bool CUtil::relieveDescriptors()
@@ -354,6 +355,8 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
     m_ownChangeTimes.clear();
     m_whatDirectories.clear();
     m_whereVolumes.clear();
+    m_whereNames.clear();
+    m_whatNames.clear();
 
     exploreBothTrees(whatDir, whereDir);
     if (isStoppedAtBoundary())
@@ -427,7 +430,7 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
             // directory, a directory not empty) did not change its folder.
             if (!m_removed.contains(entry) || isInArchives(entry.absoluteFilePath()))
                 continue;
-            last = mapPath(entry.absolutePath(), whereDir, whatDir);
+            last = mapToTwin(entry.absolutePath(), whereDir, whatDir);
             directories.insert(last);
         }
         for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
@@ -439,7 +442,7 @@ void CUtil::synchronize(QString whatDir, QString whereDir)
             const QString path = entry.absoluteFilePath();
             if (!directories.isEmpty() && folderOf(path) == QStringView(last))
                 continue;
-            if (isRealDirectory(entry) ? !m_madeDirs.contains(mapPath(path, whatDir, whereDir))
+            if (isRealDirectory(entry) ? !m_madeDirs.contains(mapToTwin(path, whatDir, whereDir))
                                        : !m_copiedFiles.contains(entry))
                 continue;
             last = entry.absolutePath();

@@ -21,6 +21,7 @@
 #include "fstree.h"
 #include "lookpool.h"
 #include "pathtree.h"
+#include "volumetraits.h"
 #include "wildcard.h"
 
 class CJobStatic;
@@ -183,6 +184,26 @@ private:
     // not followed.
     bool isSameFile(const QString &first, const QString &second);
 
+    // ---- What the volumes of the trees keep (cutil_paths.cpp) -------------
+    // Learnt once, as the roots are opened (volumetraits.h): by looking,
+    // and where that leaves doubt, in a real run, by trying on a tree it
+    // writes into (Where; What too for Synchro and Move).
+    void learnVolumes();
+    // Of the tree whose root is root, and of the tree path lies in.
+    const VolumeTraits &traitsOfRoot(const QString &root) const;
+    const VolumeTraits &traitsAt(const QString &path);
+    // The mode a copy of an entry of that mode, from a tree whose volume
+    // has those traits, stands for: its own, or where the volume keeps no
+    // modes the mode of a new file or folder (VolumeProbe::newMode).
+    static mode_t sourceMode(mode_t mode, const VolumeTraits &from);
+    // mapPath through the pairs the comparison made without case whose
+    // names differ (a Where folder "photos" for the What folder "Photos"):
+    // what goes below one goes below its twin under the twin's own name.
+    QString mapToTwin(const QString &path, const QString &fromRoot, const QString &toRoot) const;
+    // Whether a name at the top of Where, as bytes, is the archives
+    // folder's or begins with it (without case where Where keeps none).
+    bool namedLikeArchives(QByteArrayView name) const;
+
     // ---- Paths (cutil_paths.cpp) -----------------------------------------
     // The root form described above.
     static QString normalizedRoot(const QString &text);
@@ -328,6 +349,13 @@ private:
     // The roots, held open from the first stop test to the end of the job.
     FsTree m_whatTree;
     FsTree m_whereTree;
+    // What their volumes keep (learnVolumes).
+    VolumeTraits m_whatTraits;
+    VolumeTraits m_whereTraits;
+    // The pairs the comparison made without case whose names differ, by
+    // relative path: the Where twin of a What entry, and the other way.
+    QHash<QString, QString> m_whereNames;
+    QHash<QString, QString> m_whatNames;
     // The engine's own hidden files found while exploring, by tree.
     QHash<FsTree *, QList<QByteArray>> m_hiddenFound;
     // False when a Move job's copies could not be made durable: it then

@@ -7,6 +7,7 @@
 #include <QMap>
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <sys/stat.h>
@@ -160,6 +161,31 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
     std::vector<bool> taken(size_t(where->size()), false);
     QHash<const EngineEntry::Name *, const EngineEntry::Name *> twinDirectories;
     QSet<const EngineEntry::Name *> lonelyDirectories;
+    // Where either volume keeps no case, a What entry without a twin of its
+    // very name pairs with one whose name differs only in case, unless a
+    // What entry of that very name is there to take it: Where's entries by
+    // their directory and their folded name, and What's by their name.
+    const bool withoutCase = !m_whatTraits.keepsCase || !m_whereTraits.keepsCase;
+    QMultiHash<QPair<quintptr, QString>, qsizetype> whereFolded;
+    std::unique_ptr<NameIndex> whatIndex;
+    if (withoutCase) {
+        for (qsizetype k = 0; k < where->size(); ++k) {
+            const EngineEntry &entry = where->at(k);
+            if (entry.parentName())
+                whereFolded.insert(qMakePair(quintptr(entry.parentName()), VolumeProbe::folded(entry.nameBytes())), k);
+        }
+        whatIndex.reset(new NameIndex(*what));
+    }
+    const auto twinWithoutCase = [&](const EngineEntry &entry, const EngineEntry::Name *whereParent) -> qsizetype {
+        const auto key = qMakePair(quintptr(whereParent), VolumeProbe::folded(entry.nameBytes()));
+        for (auto it = whereFolded.constFind(key); it != whereFolded.constEnd() && it.key() == key; ++it) {
+            const qsizetype k = it.value();
+            if (!taken[size_t(k)]
+                && !(whatIndex->usable() && whatIndex->find(NameKey{entry.parentName(), where->at(k).nameBytes()}) >= 0))
+                return k;
+        }
+        return -1;
+    };
     // The position of the Where twin of a What entry, or -1.
     const auto twinOf = [&](const EngineEntry &entry) -> qsizetype {
         qsizetype found = -1;
@@ -167,6 +193,8 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         const auto parentTwin = parent ? twinDirectories.constFind(parent) : twinDirectories.constEnd();
         if (parentTwin != twinDirectories.constEnd() && index.usable()) {
             found = index.find(NameKey{parentTwin.value(), entry.nameBytes()});
+            if (withoutCase && (found < 0 || taken[size_t(found)]))
+                found = twinWithoutCase(entry, parentTwin.value());
         } else if (parent && lonelyDirectories.contains(parent)) {
             return -1;
         } else if (!parent && isWhatRoot(entry)) {
@@ -197,7 +225,9 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
 
     const bool byDate = m_job->m_checkBox_UpdateOnModifiedDate;
     const bool bySize = (t == Mirror && m_job->m_checkBox_UpdateOnFileSize);
-    const bool byPermissions = (t == Mirror && m_job->m_checkBox_UpdatePermissions);
+    // A volume that keeps no modes has none to compare: every entry shows
+    // one fixed mode, and none set there would take.
+    const bool byPermissions = (t == Mirror && m_job->m_checkBox_UpdatePermissions && m_whereTraits.keepsModes);
     QStringList whereMismatchedDirs;
     // A Move job removes a What file only when its twin holds its bytes.
     m_whatTwins.clear();
@@ -234,6 +264,14 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         }
         const EngineEntry &twin = where->at(twinAt);
         take(entry, twinAt);
+        // Paired without case under another name: what goes below either
+        // goes below the other under its own name.
+        if (withoutCase && entry.nameBytes() != twin.nameBytes()) {
+            const QString whatKey = keyOf(entry, whatRoot, whatPrefix);
+            const QString whereKey = keyOf(twin, whereRoot, wherePrefix);
+            m_whereNames.insert(whatKey, whereKey);
+            m_whatNames.insert(whereKey, whatKey);
+        }
         const bool isRoot = i == 0 || (!entry.parentName() && path() == whatRoot);
 
         // A directory against anything else: neither side can stand for
@@ -352,6 +390,7 @@ bool CUtil::compareSizes(const EngineEntry &what, const EngineEntry &where)
 
 bool CUtil::comparePermissions(const EngineEntry &a, const EngineEntry &b)
 {
-    // The bits a made entry gets: a folder's sticky bit among them.
-    return FsCopy::madeMode(a.mode()) == FsCopy::madeMode(b.mode());
+    // The bits a made entry gets: a folder's sticky bit among them; those
+    // of a new entry for one on a volume that keeps no modes.
+    return FsCopy::madeMode(sourceMode(a.mode(), m_whatTraits)) == FsCopy::madeMode(b.mode());
 }

@@ -176,6 +176,12 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
     // Without any copy thread the job's own thread copies everything.
     if (parallel && !parallel->hasWorkers())
         parallel.reset();
+    // A volume that keeps no modes is given none, and the lines say so; a
+    // copy from one gets the mode of a new file, never the one it shows.
+    const VolumeTraits &from = traitsOfRoot(fromRoot);
+    const bool modesKept = traitsOfRoot(toRoot).keepsModes;
+    if (parallel)
+        parallel->setModeLines(modesKept);
     auto catchUp = [&parallel] {
         if (parallel)
             parallel->finishAll(false);
@@ -216,7 +222,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             if (entry.parentName() != folderName) {
                 folderName = entry.parentName();
                 const QString source = entry.absolutePath();
-                const QString destination = mapPath(source, fromRoot, toRoot);
+                const QString destination = mapToTwin(source, fromRoot, toRoot);
                 folderTakesCopies = !guard.isAnothers(destination) && guard.isSafeDirectory(destination)
                                     && !guard.isReadOnly(destination);
                 folder = ParallelCopies::Folder();
@@ -233,13 +239,13 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
                     expected = &ownExpected;
                 }
                 if (parallel->add(entry, folder, entry.nameBytes().toByteArray(), entry.isPaired(),
-                                  int(FsCopy::madeMode(entry.mode())), expected))
+                                  int(FsCopy::madeMode(sourceMode(entry.mode(), from))), expected))
                     continue;
             }
         }
 
         const QString path = entry.absoluteFilePath();
-        const QString destination = mapPath(path, fromRoot, toRoot);
+        const QString destination = mapToTwin(path, fromRoot, toRoot);
 
         // A directory paired with a file (or the other way round): nothing
         // is made, copied or fixed, and the pair is named once.
@@ -272,7 +278,11 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             }
             if (!madeHere)
                 continue;
-            const mode_t wanted = entry.mode();
+            const mode_t wanted = sourceMode(entry.mode(), from);
+            if (!modesKept) {
+                made.append({i, wanted, false});
+                continue;
+            }
             if (!isTestRun() && !takeSourceGroup(path, destination, wanted)) {
                 // Kept private rather than open to a group its source kept out.
                 setMode(destination, S_IFDIR | S_IRWXU);
@@ -323,7 +333,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // The copy gets the explored permissions and its source's time
         // before it takes its name: its "Fixing permissions" line needs no
         // further call.
-        const int mode = int(FsCopy::madeMode(entry.mode()));
+        const int mode = int(FsCopy::madeMode(sourceMode(entry.mode(), from)));
         // A read-only directory is opened around each copy, by this thread.
         const bool readOnly = guard.isReadOnly(parentOf(destination));
         if (parallel && !readOnly && !parallel->shortOfDescriptors()
@@ -350,7 +360,8 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         if (!isTestRun() && type() == Move)
             m_copiedSources.insert(entry.name(), seen);
         addDone(entry.size());
-        m_logFile->addLine(tr("Fixing permissions : "), destination);
+        if (modesKept)
+            m_logFile->addLine(tr("Fixing permissions : "), destination);
     }
     if (parallel)
         parallel->finishAll(stopped);
@@ -362,7 +373,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         for (int i = made.size() - 1; i >= 0; --i) {
             const MadeDirectory &d = made.at(i);
             const QString source = list->at(d.entry).absoluteFilePath();
-            const QString destination = mapPath(source, fromRoot, toRoot);
+            const QString destination = mapToTwin(source, fromRoot, toRoot);
             QByteArray rel;
             FsTree *tree = treeOf(destination, &rel);
             if (d.deferred && kindAt(destination) == Kind::Directory

@@ -57,7 +57,7 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
                 count(m_testRunPlan.path(removed));
             for (const EngineEntry &entry : std::as_const(*m_toWhereList)) {
                 if (entry.isPaired() && m_copiedFiles.contains(entry))
-                    count(mapPath(entry.absoluteFilePath(), m_whatToBackup, m_whereToBackup));
+                    count(mapToTwin(entry.absoluteFilePath(), m_whatToBackup, m_whereToBackup));
             }
         }
         return removedNames.value(qMakePair(quint64(st.st_dev), quint64(st.st_ino)));
@@ -69,7 +69,7 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
         const QString path = list->at(i).absoluteFilePath();
         if (isInArchives(path))
             continue;
-        const QString target = mapPath(path, m_whatToBackup, m_whereToBackup);
+        const QString target = mapToTwin(path, m_whatToBackup, m_whereToBackup);
         // Permissions are never set through a link, nor below one: a test
         // run says so as the real run does.
         struct stat st;
@@ -93,7 +93,8 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
                 || ownedByAnother(parentOf(target)))
                 m_logFile->addLine(tr("Error while copying : "), target);
             else
-                copied = copyPrimitive(path, target, true, nullptr, int(FsCopy::madeMode(st.st_mode)),
+                copied = copyPrimitive(path, target, true, nullptr,
+                                       int(FsCopy::madeMode(sourceMode(st.st_mode, m_whatTraits))),
                                        entry.isFile() && !entry.isSymLink());
             if (copied && isTestRun())
                 ++removedNames[qMakePair(quint64(twin.st_dev), quint64(twin.st_ino))];
@@ -101,7 +102,7 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
                 m_logFile->addLine(tr("Fixing permissions : "), target);
             continue;
         }
-        setMode(target, st.st_mode);
+        setMode(target, sourceMode(st.st_mode, m_whatTraits));
     }
 }
 
@@ -158,7 +159,7 @@ void CUtil::fixDirectories(PathTree *directories, const QString &fromRoot, const
         addTotal(100);
         addDone(100);
         const QString directory = directories->path(order.at(i));
-        const QString twin = mapPath(directory, fromRoot, toRoot);
+        const QString twin = mapToTwin(directory, fromRoot, toRoot);
         // A twin that is not a directory itself (a link, a file) is taken
         // as missing, in a test run as in a real one; one that cannot be
         // reached without passing a link is an error.
@@ -169,6 +170,6 @@ void CUtil::fixDirectories(PathTree *directories, const QString &fromRoot, const
         // Only the owner may set a time: a test run asks as the real run.
         if (kind == Kind::Directory && statFollowing(directory, &st) && S_ISDIR(st.st_mode)
             && (isTestRun() ? ownedInTestRun(twin) : setModificationDate(directory, twin)))
-            setMode(twin, st.st_mode);
+            setMode(twin, sourceMode(st.st_mode, traitsOfRoot(fromRoot)));
     }
 }

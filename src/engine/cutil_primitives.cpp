@@ -275,6 +275,9 @@ bool CUtil::setMode(QString path, mode_t mode)
 {
     if (logFailed())
         return false;
+    // A volume that keeps no modes is given none: no line says one was set.
+    if (!traitsAt(path).keepsModes)
+        return true;
     if (isTestRun()) {
         const bool ok = ownedInTestRun(path);
         m_logFile->addLine(ok ? tr("Fixing permissions : ") : tr("Error while fixing permissions : "),

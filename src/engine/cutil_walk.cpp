@@ -363,7 +363,6 @@ bool CUtil::exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<
         // listed, never explored: their copies would land among Where's
         // archives.
         const bool whatTop = rel.isEmpty() && !walk.helper && tree == &m_whatTree && type() != Clean;
-        const QByteArray archivesName = whatTop ? FsName::encode(m_archivesDirName) : QByteArray();
         qsizetype kept = 0;
         for (qsizetype i = 0; i < named.size(); ++i) {
             const QByteArrayView bytes = named.at(i).nameBytes();
@@ -392,7 +391,7 @@ bool CUtil::exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<
                     && FsIdentity::of(st) == m_logIdentity)
                     continue;
             }
-            if (whatTop && name.startsWith(archivesName)) {
+            if (whatTop && namedLikeArchives(name)) {
                 const bool directory = child.isDir() || child.isSymLink();
                 if (isAcceptedCompiled(child, directory ? *walk.dirPatterns : *walk.filePatterns, &walk)) {
                     m_whatArchives.insert(child);

@@ -287,6 +287,7 @@ qint64 ParallelCopies::finish(Item &item, size_t i)
     m_util->m_copiedFiles.insert(entry);
     if (m_move)
         m_util->m_copiedSources.insert(entry.name(), file.seen);
-    log->addLine(m_fixing, destination);
+    if (m_modeLines)
+        log->addLine(m_fixing, destination);
     return entry.size();
 }

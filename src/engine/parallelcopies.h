@@ -50,6 +50,9 @@ public:
 
     // move: the job removes what it copied, so the copies' sources are noted.
     ParallelCopies(CUtil *util, int workers, bool move);
+    // Whether a copy's "Fixing permissions" line follows its "Copying"
+    // line: not on a volume that keeps no modes, where none is set.
+    void setModeLines(bool written) { m_modeLines = written; }
     // Takes back what was handed over, as a stop does.
     ~ParallelCopies();
     ParallelCopies(const ParallelCopies &) = delete;
@@ -125,6 +128,7 @@ private:
     const QString m_failing;
     const QString m_fixing;
     const QString m_kept;
+    bool m_modeLines = true;
     std::atomic<bool> m_aborted{false};
     bool m_short = false;
     Directory m_from;
