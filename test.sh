@@ -6,7 +6,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$ROOT/tools/packages.sh"
 
 # fonts-dejavu-core: the text fit test measures with the font a Debian desktop gives.
-TEST_PACKAGES=(rsync util-linux xvfb xauth xdotool imagemagick fonts-dejavu-core)
+# exfat-fuse, exfatprogs, ntfs-3g, fusefat, dosfstools: the volumes people back
+# up to, mounted through FUSE by the engine tests (tests/fusevolumes.h).
+TEST_PACKAGES=(rsync util-linux xvfb xauth xdotool imagemagick fonts-dejavu-core
+               exfat-fuse exfatprogs ntfs-3g fusefat dosfstools)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 build_project
 

@@ -37,6 +37,16 @@ public:
     static FsTree &whereTree(CUtil &util) { return util.m_whereTree; }
     static const EntrySet &kindMismatches(const CUtil &util) { return util.m_kindMismatches; }
     static const EntrySet &copiedFiles(const CUtil &util) { return util.m_copiedFiles; }
+    // Opens the roots now and takes the given traits for their volumes in
+    // place of what the job would learn of them.
+    static void openRootsWith(CUtil &util, const VolumeTraits &what, const VolumeTraits &where)
+    {
+        util.openRoots();
+        util.m_whatTraits = what;
+        util.m_whereTraits = where;
+    }
+    static const VolumeTraits &whatTraits(const CUtil &util) { return util.m_whatTraits; }
+    static const VolumeTraits &whereTraits(const CUtil &util) { return util.m_whereTraits; }
 };
 
 #endif
