@@ -269,21 +269,25 @@ void TestVolumes::archivesInAnyCase_data()
     // The name the archives folder was made under: lowntfs-3g lists it in
     // lower case; exFAT keeps the case it was given (by another program).
     QTest::addColumn<QString>("madeAs");
-    QTest::newRow("NTFS without case, Mirror") << int(FuseVolume::NtfsNoCase) << false << QStringLiteral("_._Archives");
-    QTest::newRow("NTFS without case, archive Mirror") << int(FuseVolume::NtfsNoCase) << true << QStringLiteral("_._Archives");
-    QTest::newRow("exFAT, Mirror") << int(FuseVolume::ExFat) << false << QStringLiteral("_._archives");
-    QTest::newRow("temporary folder without case, archive Mirror") << inTemporaryFolder << true << QStringLiteral("_._archives");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("NTFS without case, Mirror") << int(FuseVolume::NtfsNoCase) << false << QStringLiteral("_._Archives") << QStringLiteral("Mirror");
+    QTest::newRow("NTFS without case, archive Mirror") << int(FuseVolume::NtfsNoCase) << true << QStringLiteral("_._Archives") << QStringLiteral("Mirror");
+    QTest::newRow("NTFS without case, Clean") << int(FuseVolume::NtfsNoCase) << false << QStringLiteral("_._Archives") << QStringLiteral("Clean");
+    QTest::newRow("exFAT, Mirror") << int(FuseVolume::ExFat) << false << QStringLiteral("_._archives") << QStringLiteral("Mirror");
+    QTest::newRow("temporary folder without case, archive Mirror") << inTemporaryFolder << true << QStringLiteral("_._archives") << QStringLiteral("Mirror");
 }
 
 // The archives folder at the top of Where, in whatever case the volume
-// lists it, is neither deleted nor moved into the new archive.
+// lists it, is neither deleted (by Mirror or Clean) nor moved into the new
+// archive.
 void TestVolumes::archivesInAnyCase()
 {
     QFETCH(int, kind);
     QFETCH(bool, archive);
     QFETCH(QString, madeAs);
+    QFETCH(QString, type);
     MOUNT_OR_SKIP(volume, kind);
-    Job job(QStringLiteral("Mirror"));
+    Job job(type);
     job.snapshot.m_checkBox_Archive = archive;
     if (volume) {
         job.where = volume->path() + QStringLiteral("/where");
@@ -351,6 +355,7 @@ void TestVolumes::modesNotKept_data()
     QTest::addColumn<bool>("files");
     QTest::newRow("NTFS") << int(FuseVolume::Ntfs) << true;
     QTest::newRow("exFAT, folders") << int(FuseVolume::ExFat) << false;
+    QTest::newRow("FAT, folders") << int(FuseVolume::Fat) << false;
 }
 
 // A Mirror with the permission option onto a volume that keeps no modes

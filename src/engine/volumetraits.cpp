@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <cstring>
 #include <unistd.h>
@@ -96,6 +97,23 @@ bool modeHolds(int fd, mode_t mode)
 {
     struct stat st;
     return ::fchmod(fd, mode) == 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 07777) == mode;
+}
+
+// The type /proc/self/mountinfo gives the mount of device dev ("fuse.fusefat"
+// for FAT through fusefat; most FUSE drivers give no type of their own).
+QByteArray mountTypeOf(dev_t dev)
+{
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray device = QByteArray::number(major(dev)) + ':' + QByteArray::number(minor(dev));
+    for (QByteArray line = mounts.readLine(); !line.isEmpty(); line = mounts.readLine()) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() > 2 && fields.at(2) == device && dash > 0 && dash + 1 < fields.size())
+            return fields.at(dash + 1);
+    }
+    return QByteArray();
 }
 
 // What the look has seen so far.
@@ -206,6 +224,12 @@ VolumeTraits look(int rootFd)
     // entries: a root that shows too little leaves doubt.
     if (ntfs)
         traits.settled = seen.caseKnown;
+    // FAT through fusefat says what it is.
+    if (fuse && mountTypeOf(root.st_dev) == "fuse.fusefat") {
+        traits.keepsModes = false;
+        traits.keepsCase = false;
+        return traits;
+    }
     if (fuse)
         traits.settled = seen.caseKnown && (!seen.oneMode || seen.sawFile || (seen.topEntries > 0 && seen.rootBits == 0777));
     return traits;
