@@ -61,9 +61,11 @@ void CopyQueue::setWorkerCount(int workers)
     requestedWorkers.store(workers);
 }
 
-CopyQueue::CopyQueue(int workers, const std::atomic<bool> *canceled, const std::atomic<bool> *aborted)
+CopyQueue::CopyQueue(int workers, const std::atomic<bool> *canceled, const std::atomic<bool> *aborted,
+                     LinkAccess *links)
     : m_canceled(canceled)
     , m_aborted(aborted)
+    , m_links(links)
 {
     // A thread the system refuses (a process limit) is one worker less.
     for (int i = 0; i < workers; ++i) {
@@ -160,7 +162,7 @@ void CopyQueue::work()
             const FsCopy::Outcome outcome =
                 FsCopy::copyAt(from, file.name.constData(), to->fd(), file.name.constData(), file.replace, stopped,
                                file.mode, file.knownRegular, &file.seen, file.hasExpected ? &file.expected : nullptr,
-                               [to] { return to->stillInPlace(); });
+                               [to] { return to->stillInPlace(); }, {}, m_links);
             file.result = outcome.result;
             file.error = outcome.error;
             file.kept = outcome.kept;

@@ -101,8 +101,9 @@ public:
     // Starts workers threads (as many as the system lets it make: see
     // threadCount()); canceled and aborted are the stop flags they test
     // before every file, between the chunks of one and just before a copy
-    // takes its name.
-    CopyQueue(int workers, const std::atomic<bool> *canceled, const std::atomic<bool> *aborted);
+    // takes its name; links: the job's way through its links, by which a
+    // source that is a link is opened.
+    CopyQueue(int workers, const std::atomic<bool> *canceled, const std::atomic<bool> *aborted, LinkAccess *links);
     // Waits for the batches handed over, then for the workers.
     ~CopyQueue();
     CopyQueue(const CopyQueue &) = delete;
@@ -146,6 +147,7 @@ private:
 
     const std::atomic<bool> *m_canceled;
     const std::atomic<bool> *m_aborted;
+    LinkAccess *m_links;
     std::mutex m_mutex;
     std::condition_variable m_wake;  // workers: a batch or the end
     std::condition_variable m_ready; // the job's thread: a batch finished

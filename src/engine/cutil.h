@@ -18,6 +18,7 @@
 
 #include "contentcompare.h"
 #include "engineentry.h"
+#include "fsaccess.h"
 #include "fstree.h"
 #include "lookpool.h"
 #include "pathtree.h"
@@ -257,8 +258,9 @@ private:
     // above it is a link or not a directory, so it cannot be reached.
     enum class Kind { Missing, Directory, Link, Other, Blocked };
     Kind kindAt(const QString &path);
-    // What path (a link at the last level followed) is; false when it cannot
-    // be looked at.
+    // What path (a link at the last level followed, only as its owner could
+    // follow it: m_links) is; false when it cannot be looked at, or a stop
+    // came first.
     bool statFollowing(const QString &path, struct stat *st);
     // Whether path (a link followed) is a regular file.
     bool isRegularFile(const QString &path);
@@ -532,6 +534,10 @@ private:
     // Looks at the entries named in the open directory dirFd, on the look
     // pool's threads too when sharing them pays (lookpool.h).
     void lookAll(QList<EngineEntry> *entries, int dirFd);
+    // Looks through the links among entries (which lookAll looked at without
+    // following them) as their owners could: m_links. False when a stop
+    // came first, the walk's or the job's.
+    bool lookThroughLinks(Walk &walk, QList<EngineEntry> *entries, int dirFd);
     // The helpers that share the looks of a walk, while the trees are
     // explored (made and ended by LookPoolScope, cutil_walk.cpp).
     std::unique_ptr<LookPool> m_lookPool;
@@ -577,6 +583,9 @@ private:
     QHash<quint64, QByteArray> m_whereVolumes;
     int m_stopTests;
     std::function<void(int)> m_stopTestHook;
+    // The way through the links of both trees, for the looks of exploring,
+    // the copies and their checks: each owner's links on a thread of his.
+    LinkAccess m_links;
 };
 
 #endif

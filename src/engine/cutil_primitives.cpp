@@ -69,13 +69,24 @@ bool CUtil::copyPrimitive(const QString &source, const QString &destination, boo
     if (logFailed())
         return false;
     if (isTestRun()) {
-        // The real copy opens the source for reading.
+        // The real copy opens the source for reading (a link as its owner
+        // could).
         QByteArray rel;
         FsTree *tree = treeOf(source, &rel);
         QByteArray name;
         const int dir = tree ? tree->parentFd(rel, &name).fd : -1;
-        const bool ok = dir >= 0 && ::faccessat(dir, name.constData(), R_OK, 0) == 0
-                        && FsTree::linkOwnerMayRead(dir, name.constData()).ok();
+        struct stat st;
+        bool ok = dir >= 0 && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (ok && S_ISLNK(st.st_mode)) {
+            const FsResult opened = m_links.openForCopy(dir, name.constData(), &st, [this] { return isCanceled(); });
+            if (!opened && opened.error == ECANCELED)
+                return false;
+            if (opened)
+                ::close(opened.fd);
+            ok = opened.ok();
+        } else {
+            ok = ok && ::faccessat(dir, name.constData(), R_OK, 0) == 0;
+        }
         m_logFile->addLine(ok ? tr("Copying : ") : tr("Error while copying : "), destination);
         return ok;
     }
@@ -105,7 +116,7 @@ bool CUtil::copyPrimitive(const QString &source, const QString &destination, boo
                 const FsCopy::Outcome outcome =
                     FsCopy::copyAt(fromDir, fromName.constData(), toDir, toName.constData(), replace,
                                    [this] { return isStoppedQuick(); }, mode, knownRegular, seen, expected,
-                                   inPlace, writable);
+                                   inPlace, writable, &m_links);
                 result = outcome.result;
                 error = outcome.error;
                 kept = outcome.kept;
@@ -154,7 +165,8 @@ bool CUtil::makeDir(QDir directory, QString name, bool archive)
     }
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
-    const bool ok = tree && !rel.isEmpty() && tree->makeDir(rel, archive ? 0700 : 0777);
+    // Private until it is given its mode: nobody enters it meanwhile.
+    const bool ok = tree && !rel.isEmpty() && tree->makeDir(rel, 0700);
     if (ok)
         m_madeDirs.insert(path);
     if (ok && archive)
@@ -199,7 +211,7 @@ bool CUtil::makePath(QDir directory, QString relativePath)
         FsTree *tree = treeOf(level, &rel);
         Kind kind = kindAt(level);
         const bool archive = isInArchives(level);
-        if (kind == Kind::Missing && tree && tree->makeDir(rel, archive ? 0700 : 0777)) {
+        if (kind == Kind::Missing && tree && tree->makeDir(rel, 0700)) {
             kind = Kind::Directory;
             if (archive)
                 noteArchiveDirectory(level);
@@ -301,10 +313,8 @@ bool CUtil::setModificationDate(QString source, QString destination)
         return false;
     // Files and directories alike; a link at the destination is never
     // followed (its target may lie outside the tree), so it fails.
-    QByteArray fromRel;
     QByteArray toRel;
-    FsTree *from = treeOf(source, &fromRel);
     FsTree *to = treeOf(destination, &toRel);
     struct stat st;
-    return from && to && from->stat(fromRel, &st, true) && to->setModificationTime(toRel, st.st_mtim);
+    return to && statFollowing(source, &st) && to->setModificationTime(toRel, st.st_mtim);
 }

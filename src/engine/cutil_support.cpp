@@ -51,7 +51,13 @@ bool CUtil::statFollowing(const QString &path, struct stat *st)
 {
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
-    return tree && tree->stat(rel, st, true);
+    if (!tree || !tree->stat(rel, st, false))
+        return false;
+    if (!S_ISLNK(st->st_mode))
+        return true;
+    QByteArray name;
+    const FsResult dir = tree->parentFd(rel, &name);
+    return dir && m_links.look(dir.fd, name.constData(), st, [this] { return isCanceled(); });
 }
 
 bool CUtil::isRegularFile(const QString &path)

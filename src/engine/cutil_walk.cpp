@@ -56,6 +56,35 @@ void CUtil::lookAll(QList<EngineEntry> *entries, int dirFd)
     m_lookPool->forEachLook(entries->size(), [data, dirFd](qsizetype i) { data[i].lookIn(dirFd); });
 }
 
+bool CUtil::lookThroughLinks(Walk &walk, QList<EngineEntry> *entries, int dirFd)
+{
+    // Every link of the folder handed over at once, then waited for.
+    std::vector<std::pair<qsizetype, std::shared_ptr<LinkAccess::Request>>> looks;
+    for (qsizetype i = 0; i < entries->size(); ++i) {
+        if (!entries->at(i).isSymLink())
+            continue;
+        std::shared_ptr<LinkAccess::Request> request = m_links.lookLater(dirFd, entries->at(i).nameBytes().data());
+        if (request)
+            looks.emplace_back(i, std::move(request));
+    }
+    const std::atomic<bool> *abandoned = walk.helper ? walk.abandoned : nullptr;
+    const std::function<bool()> stopped = [this, abandoned] {
+        return isCanceled() || (abandoned && abandoned->load(std::memory_order_relaxed));
+    };
+    const std::function<bool()> givenUp = [] { return true; };
+    bool stop = false;
+    for (const auto &look : looks) {
+        struct stat st;
+        // Once stopped, the rest are given up without waiting.
+        const FsResult seen = m_links.wait(look.second, &st, stop ? givenUp : stopped);
+        if (seen)
+            (*entries)[look.first].lookedThrough(st);
+        else if (seen.error == ECANCELED)
+            stop = true;
+    }
+    return !stop;
+}
+
 void CUtil::explore(QList<EngineEntry> *out, QList<EngineEntry> entries, QStringList dirPatterns,
                     QStringList filePatterns)
 {
@@ -382,6 +411,8 @@ bool CUtil::exploreOne(Walk &walk, const EngineEntry &entry, bool isRoot, QList<
         named.resize(kept);
         children->reserve(named.size());
         lookAll(&named, dirFd);
+        if (!lookThroughLinks(walk, &named, dirFd))
+            return false;
         for (EngineEntry &child : named) {
             const QByteArrayView name = child.nameBytes();
             // The run's own log is no entry of either tree.

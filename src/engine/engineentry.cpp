@@ -207,7 +207,8 @@ EngineEntry EngineEntry::inDirectory(int directoryFd, const QString &directoryPa
 EngineEntry EngineEntry::inDirectory(int directoryFd, const EngineEntry &parent, const QByteArray &name)
 {
     EngineEntry entry = namedIn(parent, name);
-    entry.lookIn(directoryFd);
+    if (entry.m_name && entry.m_name->parent)
+        entry.lookAt(directoryFd, entry.m_name->bytes());
     return entry;
 }
 
@@ -224,7 +225,16 @@ EngineEntry EngineEntry::namedIn(const EngineEntry &parent, QByteArrayView name)
 void EngineEntry::lookIn(int directoryFd)
 {
     if (m_name && m_name->parent)
-        lookAt(directoryFd, m_name->bytes());
+        lookAt(directoryFd, m_name->bytes(), false);
+}
+
+void EngineEntry::lookedThrough(const struct stat &target)
+{
+    m_flags |= Exists;
+    m_size = target.st_size;
+    m_mtimeSec = qint64(target.st_mtim.tv_sec);
+    m_mtimeNsec = quint32(target.st_mtim.tv_nsec);
+    m_mode = quint16(target.st_mode);
 }
 
 QString EngineEntry::absoluteFilePath() const
@@ -237,7 +247,7 @@ void EngineEntry::look()
     lookAt(AT_FDCWD, FsName::encode(absoluteFilePath()).constData());
 }
 
-void EngineEntry::lookAt(int directoryFd, const char *name)
+void EngineEntry::lookAt(int directoryFd, const char *name, bool throughLink)
 {
     m_flags = 0;
     m_size = 0;
@@ -255,8 +265,8 @@ void EngineEntry::lookAt(int directoryFd, const char *name)
     m_ownKind = quint8((st.st_mode & S_IFMT) >> kindShift);
     if (S_ISLNK(st.st_mode)) {
         m_flags |= Link;
-        if (::fstatat(directoryFd, name, &st, 0) != 0)
-            return; // the target is missing
+        if (!throughLink || ::fstatat(directoryFd, name, &st, 0) != 0)
+            return; // the target is missing, or not looked at here
     }
     m_flags |= Exists;
     m_size = st.st_size;

@@ -68,9 +68,13 @@ public:
     static EngineEntry inDirectory(int directoryFd, const EngineEntry &parent, const QByteArray &name);
     // The same in two steps: the entry named, then looked at in the open
     // directory (the second may run on another thread, the entry touched by
-    // no other meanwhile).
+    // no other meanwhile). lookIn makes one lstat and never looks through a
+    // link: a link stays one whose target is not known (it does not
+    // exist()) until lookedThrough() tells what it leads to.
     static EngineEntry namedIn(const EngineEntry &parent, QByteArrayView name);
     void lookIn(int directoryFd);
+    // What the link leads to, as target (a look that followed it) says.
+    void lookedThrough(const struct stat &target);
 
     // The path, made from the names each time it is asked for.
     QString absoluteFilePath() const;
@@ -138,7 +142,7 @@ private:
     static void hold(Name *name) { name->ref.ref(); }
     static void release(Name *name);
     void look();
-    void lookAt(int directoryFd, const char *name);
+    void lookAt(int directoryFd, const char *name, bool throughLink = true);
 
     enum Flag : quint8 { Exists = 1, Link = 2, Paired = 4 };
     Name *m_name = nullptr; // one reference held

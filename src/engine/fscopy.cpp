@@ -1,5 +1,7 @@
 #include "fscopy.h"
 
+#include "fsaccess.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -464,14 +466,14 @@ namespace {
 Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *name, bool replace,
                      const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
                      const FsSeen *expected, const std::function<bool()> &inPlace,
-                     const std::function<void(bool)> &writable, QByteArray *kept);
+                     const std::function<void(bool)> &writable, QByteArray *kept, LinkAccess *links);
 
 } // namespace
 
 Outcome copyAt(int fromDir, const char *fromName, int dir, const char *name, bool replace,
                const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
                const FsSeen *expected, const std::function<bool()> &inPlace,
-               const std::function<void(bool)> &writable)
+               const std::function<void(bool)> &writable, LinkAccess *links)
 {
     // The copy's own failures set errno; cleared first, so that one that
     // sets nothing (a source that is no regular file) is taken for no
@@ -479,7 +481,7 @@ Outcome copyAt(int fromDir, const char *fromName, int dir, const char *name, boo
     errno = 0;
     Outcome outcome;
     outcome.result = copyWithErrno(fromDir, fromName, dir, name, replace, stopped, mode, knownRegular, source,
-                                   expected, inPlace, writable, &outcome.kept);
+                                   expected, inPlace, writable, &outcome.kept, links);
     outcome.error = outcome.result == Result::Failed ? errno : 0;
     return outcome;
 }
@@ -489,12 +491,20 @@ namespace {
 Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *name, bool replace,
                      const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
                      const FsSeen *expected, const std::function<bool()> &inPlace,
-                     const std::function<void(bool)> &writable, QByteArray *kept)
+                     const std::function<void(bool)> &writable, QByteArray *kept, LinkAccess *links)
 {
     struct stat st;
-    // A link is followed only as its owner could follow it.
-    const FsResult opened = knownRegular ? FsTree::openReadAt(fromDir, fromName, &st, true, false)
-                                         : FsTree::openForCopy(fromDir, fromName, &st);
+    // A link is followed only as its owner could follow it; an open that
+    // does not come back holds no stop.
+    FsResult opened;
+    if (knownRegular)
+        opened = FsTree::openReadAt(fromDir, fromName, &st, true, false);
+    else if (links)
+        opened = links->openForCopy(fromDir, fromName, &st, stopped);
+    else
+        opened = FsTree::openForCopy(fromDir, fromName, &st);
+    if (!opened && opened.error == ECANCELED)
+        return Result::Stopped;
     if (!opened) {
         errno = opened.error;
         return Result::Failed;

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class LinkAccess;
+
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -70,11 +72,14 @@ Outcome copyFile(FsTree &from, const QByteArray &fromRel, FsTree &to, const QByt
 // directory descriptors must stay open for the whole call.
 // A replacement exchanges the two names and looks at the file exchanged
 // out: one changed since expected was seen goes back under its name.
+// links: the job's way through its links (fsaccess.h), which the source,
+// when it is a link, is opened by (stopped asked while that open is under
+// way); null for a way made for this copy alone, whose open is waited for.
 Outcome copyAt(int fromDir, const char *fromName, int toDir, const char *toName, bool replace,
                const std::function<bool()> &stopped, int mode, bool knownRegular,
                FsStamp *source = nullptr, const FsSeen *expected = nullptr,
                const std::function<bool()> &inPlace = {},
-               const std::function<void(bool)> &writable = {});
+               const std::function<void(bool)> &writable = {}, LinkAccess *links = nullptr);
 
 // The mode of every file and folder a job makes (copies, new folders, the
 // folders of an archive, the permission step), from the mode of what it

@@ -20,7 +20,7 @@
 // Its files: the names on disk in fsname.h; the held root, its cache of
 // directory descriptors and the lookups in fstree.cpp; the changes made
 // through it in fstree_changes.cpp; what another user may read in
-// fsaccess.cpp; the copy of a file in fscopy.h.
+// fsaccess.h; the copy of a file in fscopy.h.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -244,29 +244,12 @@ public:
     // Anything but a regular file fails without an error of its own (0).
     static FsResult openReadAt(int dirFd, const char *name, struct stat *st, bool follow, bool lookFirst = true);
 
-    // Whether the user uid could open the file open at fd for reading
-    // himself: every directory on its path searchable and the file readable
-    // by him, by its owner, group and other bits (root reads everything).
-    // False when its path cannot be known.
-    static bool userMayRead(uid_t uid, int fd);
     // Opens the entry name of the directory dirFd for a copy to read, as
-    // openReadAt does with a link followed, but a link of another user than
-    // the one running the job only as its owner could follow it. When root
-    // runs the job, the link is opened with its owner's own credentials
-    // (his uid, his group and the groups the user database gives him) by a
-    // short-lived thread that takes them as its file-system ids: every check
-    // the kernel makes counts, ACLs included, and the copy reads that very
-    // descriptor. Any other user cannot take another's ids: the link is
-    // opened only when userMayRead says its owner could. The name is looked
-    // at again once opened, so that a link put in its place meanwhile was
-    // judged too. A failure when it may not or cannot be opened (EACCES
-    // when the owner may not). A copy never hands anyone the bytes of a file
-    // he could not read; a link of the running user's own, and anything
-    // that is no link, are opened as ever.
+    // openReadAt does with a link followed, but a link only as its owner
+    // could follow it (LinkAccess, fsaccess.h), on a thread made for this
+    // one open: for a caller outside a job. A copy never hands anyone the
+    // bytes of a file he could not read.
     static FsResult openForCopy(int dirFd, const char *name, struct stat *st);
-    // Done when openForCopy would open the entry (it is opened, then
-    // closed), else its failure: what a test run asks.
-    static FsResult linkOwnerMayRead(int dirFd, const char *name);
 
     // Writes everything written to the file system that holds the directory
     // at rel (the root's by default) to the disk (syncfs); false when that

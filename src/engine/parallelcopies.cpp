@@ -11,7 +11,7 @@ ParallelCopies::ParallelCopies(CUtil *util, int workers, bool move)
     , m_failing(CUtil::tr("Error while copying : "))
     , m_fixing(CUtil::tr("Fixing permissions : "))
     , m_kept(CUtil::tr("Due to the previous error, the following file has not been deleted : "))
-    , m_queue(workers, &util->m_canceled, &m_aborted)
+    , m_queue(workers, &util->m_canceled, &m_aborted, &util->m_links)
 {
 }
 
@@ -263,7 +263,7 @@ qint64 ParallelCopies::finish(Item &item, size_t i)
             FsCopy::copyAt(batch->from->fd(), file.name.constData(), batch->to->fd(), file.name.constData(),
                            file.replace, [this] { return m_util->isStoppedQuick(); }, file.mode, file.knownRegular,
                            &file.seen, file.hasExpected ? &file.expected : nullptr,
-                           [batch] { return batch->to->stillInPlace(); });
+                           [batch] { return batch->to->stillInPlace(); }, {}, &m_util->m_links);
         file.result = outcome.result;
         file.error = outcome.error;
         file.kept = outcome.kept;
