@@ -1,14 +1,16 @@
 // What a job does when its trees change under it: the same directory reached
 // by two paths, a volume unmounted or a root swapped during the run, a link
 // put in place of a directory while files are copied into it, a run killed
-// or stopped in the middle of a large file, and names that are not valid
-// UTF-8. The mount cases need root and skip themselves otherwise.
+// or stopped in the middle of a large file, a link into a volume that stops
+// answering, and names that are not valid UTF-8. The mount cases need root
+// and skip themselves otherwise.
 
 #include <QtTest>
 
 #include <csignal>
 #include <memory>
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 #include "enginefixture.h"
 #include "fscopy.h"
 #include "fstree.h"
+#include "hungvolume.h"
 #include "testsupport.h"
 
 using namespace EngineFixture;
@@ -157,6 +160,8 @@ private slots:
     void benchTakesRootsAsBytes();
     void benchStopsOnSignal_data();
     void benchStopsOnSignal();
+    void hungLinkHoldsNoStop_data();
+    void hungLinkHoldsNoStop();
 };
 
 // ---- The same directory by two paths ----------------------------------------------
@@ -1100,6 +1105,110 @@ void TestHeldRoots::benchStopsOnSignal()
              QStringList() << "End of Backup project"
                            << "Error : Tallowmere project not totally completed, the backup was canceled by the user.");
     QVERIFY(withPrefix(lines, "Copying : ").size() < files);
+#endif
+}
+
+// A link into a volume that stops answering: the look of exploring or the
+// open of the copy never comes back, and a stop still ends the run with
+// its lines, the look still held up. The link is another user's (looked
+// through on a thread that has his credentials) or root's own.
+void TestHeldRoots::hungLinkHoldsNoStop_data()
+{
+    QTest::addColumn<bool>("his");     // nobody's link, else root's own
+    QTest::addColumn<int>("answered"); // lookups of the target answered before the volume hangs
+    QTest::addColumn<bool>("testRun");
+    QTest::newRow("his link, looked through while exploring") << true << 0 << false;
+    QTest::newRow("his link, opened by the copy") << true << 1 << false;
+    QTest::newRow("his link, looked at by a test run's copy") << true << 1 << true;
+    QTest::newRow("root's own link, looked through while exploring") << false << 0 << false;
+    QTest::newRow("root's own link, opened by the copy") << false << 1 << false;
+}
+
+void TestHeldRoots::hungLinkHoldsNoStop()
+{
+#if !defined(TALLOWMERE_BENCH) || !defined(HUNGFS_PROGRAM)
+    QSKIP("the benchmark or the volume that stops answering is not built here");
+#else
+    if (::geteuid() != 0)
+        QSKIP("only root mounts the volume that stops answering");
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+        QSKIP("no /dev/fuse here");
+    const struct passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+        QSKIP("no user nobody here");
+    QFETCH(bool, his);
+    QFETCH(int, answered);
+    QFETCH(bool, testRun);
+    Job job(QStringLiteral("Mirror"));
+    QVERIFY(::chmod(native(job.tmp.path()).constData(), 0755) == 0); // nobody reaches the volume
+    const QString mountPoint = job.tmp.path() + "/volume";
+    QVERIFY(QDir().mkpath(mountPoint));
+    HungVolume volume;
+    QVERIFY2(volume.mount(QStringLiteral(HUNGFS_PROGRAM), mountPoint, answered), qPrintable(volume.why()));
+    writeFile(job.what + "/a", "root's file", T0);
+    QVERIFY(QDir().mkpath(job.what + "/u"));
+    QVERIFY(QFile::link(mountPoint + "/report", job.what + "/u/k"));
+    if (his) {
+        QVERIFY(::lchown(native(job.what + "/u").constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        QVERIFY(::lchown(native(job.what + "/u/k").constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    }
+    const QByteArray bench(TALLOWMERE_BENCH);
+    const QByteArray log = native(job.logPath);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        const QByteArray what = native(job.what);
+        const QByteArray where = native(job.where);
+        const char *argv[] = {bench.constData(), "run", "mirror", what.constData(), where.constData(),
+                              "--log", log.constData(), testRun ? "--test" : nullptr, nullptr};
+        ::execv(argv[0], const_cast<char *const *>(argv));
+        ::_exit(127);
+    }
+    // However the case ends: the volume goes first (a thread held up in it
+    // keeps the process from ending), then the run, given 30 s to end.
+    struct Reaper
+    {
+        pid_t child;
+        HungVolume &volume;
+        int status = 0;
+        bool reaped = false;
+        void reap()
+        {
+            if (reaped)
+                return;
+            reaped = true;
+            volume.release();
+            for (int i = 0; i < 300; ++i) {
+                if (::waitpid(child, &status, WNOHANG) == child)
+                    return;
+                QThread::msleep(100);
+            }
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        ~Reaper() { reap(); }
+    } reaper{child, volume};
+    QVERIFY2(volume.waitParked(60000), contentOf(job.logPath).constData());
+    ::kill(child, SIGTERM);
+    const QStringList endLines{
+        "End of Backup project",
+        "Error : Tallowmere project not totally completed, the backup was canceled by the user."};
+    const auto lastLines = [&] {
+        QStringList lines = QString::fromUtf8(contentOf(job.logPath)).split('\n', Qt::SkipEmptyParts);
+        return lines.mid(qMax<qsizetype>(0, lines.size() - 2));
+    };
+    // The stop is answered well before the volume is let go (the run takes
+    // far less than this on a loaded machine): the lookup is still held up.
+    const bool ended = QTest::qWaitFor([&] { return lastLines() == endLines; }, 20000);
+    // Let go, the thread held up comes back to a job that has ended: the
+    // program ends as it should, nothing it brings back used.
+    reaper.reap();
+    QVERIFY2(ended, contentOf(job.logPath).constData());
+    QVERIFY2(WIFEXITED(reaper.status) && WEXITSTATUS(reaper.status) == 0,
+             qPrintable(QString("status %1").arg(reaper.status)));
+    QVERIFY(!exists(job.where + "/u/k"));
 #endif
 }
 
