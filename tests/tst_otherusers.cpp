@@ -81,6 +81,26 @@ const struct passwd *nobodyUser()
     return ::getpwnam("nobody");
 }
 
+// A user id the user database does not know: a third owner.
+uid_t spareUid()
+{
+    uid_t uid = 4242;
+    while (::getpwuid(uid))
+        ++uid;
+    return uid;
+}
+
+// The lines that name an entry at or below path.
+QStringList naming(const QStringList &lines, const QString &path)
+{
+    QStringList out;
+    for (const QString &l : lines) {
+        if (l.endsWith(": " + path) || l.contains(": " + path + '/'))
+            out << l;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestOtherUsers : public QObject
@@ -92,6 +112,9 @@ private slots:
 
     void linkFollowedAsItsOwner_data();
     void linkFollowedAsItsOwner();
+    void linkIntoTheSystemsState_data();
+    void linkIntoTheSystemsState();
+    void folderPrivateUntilItsMode();
     void folderOfAnotherUser_data();
     void folderOfAnotherUser();
     void synchroCopiesBackIntoHisFolder();
@@ -163,6 +186,120 @@ void TestOtherUsers::linkFollowedAsItsOwner()
         QCOMPARE(contentOf(to), QByteArray("root's key"));
     else
         QVERIFY(!exists(to));
+}
+
+// A link leads into the system's state: through /proc/self, which is the
+// job's own process whoever's credentials look there (its descriptors
+// reach the folders it holds open, its memory map is its own), or to a
+// file of procfs or sysfs. Nothing there is copied, whoever owns the link
+// and whoever runs the job, in the test run as in the real one; a link to
+// a file its owner may read still is.
+void TestOtherUsers::linkIntoTheSystemsState_data()
+{
+    QTest::addColumn<bool>("his");       // nobody's link in root's run, else the running user's own
+    QTest::addColumn<QString>("target"); // "fds": one link per descriptor number
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("his, through the folders the job holds open") << true << "fds" << false;
+    QTest::newRow("his, to the job's memory map") << true << "/proc/self/maps" << false;
+    QTest::newRow("his, to a file of sysfs") << true << "/sys/kernel/uevent_seqnum" << false;
+    QTest::newRow("his, to a file he may read") << true << "outside" << true;
+    QTest::newRow("one's own, to the job's memory map") << false << "/proc/self/maps" << false;
+    QTest::newRow("one's own, to a file of procfs") << false << "/proc/version" << false;
+    QTest::newRow("one's own, to a file of sysfs") << false << "/sys/kernel/uevent_seqnum" << false;
+}
+
+void TestOtherUsers::linkIntoTheSystemsState()
+{
+    QFETCH(bool, his);
+    QFETCH(QString, target);
+    QFETCH(bool, copied);
+    const struct passwd *nobody = nobodyUser();
+    if (his && !isRoot())
+        QSKIP("only root can give a link to another user");
+    if (his && !nobody)
+        QSKIP("no user nobody here");
+    if (target.startsWith('/') && ::access(native(target).constData(), R_OK) != 0)
+        QSKIP("no such file here");
+    Job job(QStringLiteral("Mirror"), 1);
+    QVERIFY(chmodTo(job.tmp.path(), 0755));
+    if (isRoot()) {
+        // A third user's private tree, which root backs up too.
+        const uid_t alice = spareUid();
+        writeFile(job.what + "/alice/docs/report", "alice's report", T0);
+        QVERIFY(chmodTo(job.what + "/alice", 0700));
+        for (const QString &path : {QString("/alice"), QString("/alice/docs"), QString("/alice/docs/report")})
+            QVERIFY(chownTo(job.what + path, alice, alice));
+    }
+    writeFile(job.outside + "/public", "anyone's", T0);
+    QVERIFY(chmodTo(job.outside, 0755));
+    QDir().mkpath(job.what + "/bob");
+    QStringList links;
+    if (target == "fds") {
+        for (int fd = 3; fd < 64; ++fd)
+            links << QString("k%1").arg(fd);
+    } else {
+        links << "k";
+    }
+    for (const QString &name : std::as_const(links)) {
+        const QString to = target == "fds"       ? "/proc/self/fd/" + name.mid(1) + "/report"
+                           : target == "outside" ? job.outside + "/public"
+                                                 : target;
+        QVERIFY(QFile::link(to, job.what + "/bob/" + name));
+        if (his)
+            QVERIFY(chownTo(job.what + "/bob/" + name, nobody->pw_uid, nobody->pw_gid));
+    }
+    if (his)
+        QVERIFY(chownTo(job.what + "/bob", nobody->pw_uid, nobody->pw_gid));
+
+    const QStringList tested = job.run();
+    job.snapshot.m_checkState = 2;
+    const QStringList lines = job.run();
+    QCOMPARE(tested, lines);
+    for (const QString &name : std::as_const(links)) {
+        const QString to = job.where + "/bob/" + name;
+        const QStringList expected = copied ? QStringList{"Copying : " + to, "Fixing permissions : " + to}
+                                            : QStringList{"Error while copying : " + to};
+        QCOMPARE(naming(lines, to), expected);
+        QCOMPARE(exists(to), copied);
+    }
+    if (copied)
+        QCOMPARE(contentOf(job.where + "/bob/k"), QByteArray("anyone's"));
+    if (isRoot())
+        QCOMPARE(contentOf(job.where + "/alice/docs/report"), QByteArray("alice's report"));
+}
+
+// A folder the run makes is private from the moment it is made until it
+// has its mode (and its group): nobody enters it, or reads its names,
+// meanwhile, whatever the umask. Its "Creating" line comes in between.
+void TestOtherUsers::folderPrivateUntilItsMode()
+{
+    Job job(QStringLiteral("Mirror"));
+    QDir().mkpath(job.what + "/open/private");
+    QVERIFY(chmodTo(job.what + "/open", 0755));
+    QVERIFY(chmodTo(job.what + "/open/private", 0700));
+    struct Umask
+    {
+        mode_t old = ::umask(0);
+        ~Umask() { ::umask(old); }
+    } umask;
+    QMap<QString, int> whenMade;
+    job.log.setWriteFailureHook([&whenMade](const QString &line) {
+        const QString prefix = QStringLiteral("Creating : ");
+        const qsizetype at = line.indexOf(prefix);
+        if (at >= 0) {
+            const QString path = line.mid(at + prefix.size()).trimmed();
+            whenMade.insert(path, modeOf(path));
+        }
+        return false;
+    });
+    const QStringList lines = job.run();
+    job.log.setWriteFailureHook({});
+    QVERIFY2(withPrefix(lines, "Error").isEmpty(), qPrintable(lines.join('\n')));
+    QCOMPARE(whenMade.keys(), QStringList() << job.where + "/open" << job.where + "/open/private");
+    for (auto it = whenMade.cbegin(); it != whenMade.cend(); ++it)
+        QVERIFY2((it.value() & 077) == 0, qPrintable(it.key() + ": " + QString::number(it.value(), 8)));
+    QCOMPARE(modeOf(job.where + "/open"), 0755);
+    QCOMPARE(modeOf(job.where + "/open/private"), 0700);
 }
 
 // A folder of nobody's stands in Where where root's copies would go, its
