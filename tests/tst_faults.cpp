@@ -35,6 +35,8 @@ void faultshim_failChmod(const char *name, mode_t mode);
 void faultshim_onRead(const char *suffix, int delayMs, int grow, int times);
 long long faultshim_readBytes(void);
 int faultshim_readCalls(void);
+int faultshim_threadsMade(void);
+int faultshim_userLookups(void);
 }
 
 using namespace EngineFixture;
@@ -416,6 +418,7 @@ private slots:
     void workerThreadCannotStart();
     void benchCannotStartItsWorker();
     void windowCannotStartItsWorker();
+    void linksOfOneOwnerShareHisThread();
 };
 
 void TestFaults::initTestCase()
@@ -815,6 +818,50 @@ void TestFaults::benchCannotStartItsWorker()
     QCOMPARE(bench.exitCode(), 1);
     QVERIFY(bench.readAllStandardError().contains("could not start"));
     QVERIFY(!exists(job.where + "/f"));
+}
+
+// Another user's links, followed with his credentials by root's run, are
+// served by one thread of his, his groups looked up once per job: the
+// threads a run makes and its user-database lookups do not grow with the
+// number of his links.
+void TestFaults::linksOfOneOwnerShareHisThread()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give links to another user");
+    const struct passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+        QSKIP("no user nobody here");
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const auto run = [uid, gid](int links, int *threads, int *lookups) {
+        Job job(QStringLiteral("Mirror"));
+        QVERIFY(::chmod(native(job.tmp.path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(native(job.outside).constData(), 0755) == 0);
+        writeFile(job.outside + "/public", "anyone's", T0);
+        QVERIFY(QDir().mkpath(job.what + "/u"));
+        QVERIFY(::lchown(native(job.what + "/u").constData(), uid, gid) == 0);
+        for (int i = 0; i < links; ++i) {
+            const QString link = job.what + QString("/u/k%1").arg(i);
+            QVERIFY(QFile::link(job.outside + "/public", link));
+            QVERIFY(::lchown(native(link).constData(), uid, gid) == 0);
+        }
+        faultshim_reset();
+        const QStringList lines = job.run();
+        *threads = faultshim_threadsMade();
+        *lookups = faultshim_userLookups();
+        faultshim_reset();
+        QCOMPARE(withPrefix(lines, "Copying : ").size(), links);
+        QVERIFY2(withPrefix(lines, "Error").isEmpty(), qPrintable(lines.join('\n')));
+    };
+    int fewThreads = 0;
+    int fewLookups = 0;
+    run(2, &fewThreads, &fewLookups);
+    int manyThreads = 0;
+    int manyLookups = 0;
+    run(40, &manyThreads, &manyLookups);
+    QCOMPARE(manyThreads, fewThreads);
+    QCOMPARE(manyLookups, fewLookups);
+    QVERIFY(fewLookups >= 1); // his groups were looked up
 }
 
 // The main window under a system that makes no thread: it says so, the

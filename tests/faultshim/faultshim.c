@@ -31,7 +31,10 @@
  *       (a slow volume, a file written while it is read).
  *   faultshim_readBytes(), faultshim_readCalls(): the bytes those reads
  *       delivered and how many there were, since faultshim_onRead().
- *   faultshim_reset(): no failure any more.
+ *   faultshim_threadsMade(), faultshim_userLookups(): the threads made and
+ *       the users looked up in the user database (getpwuid_r) since the
+ *       last reset.
+ *   faultshim_reset(): no failure any more, and the counts back to 0.
  *
  * The environment variable FAULTSHIM_THREADS=fail, read once, makes every
  * thread creation fail in a program started with this library preloaded.
@@ -49,6 +52,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -81,6 +85,8 @@ static int readGrow;
 static int readTimes;
 static long long readBytes;
 static int readCalls;
+static int threadsMade;
+static int userLookups;
 
 static void holdIfAsked(int dir);
 
@@ -104,7 +110,33 @@ void faultshim_reset(void)
     chmodName[0] = 0;
     readSuffix[0] = 0;
     readTimes = 0;
+    threadsMade = 0;
+    userLookups = 0;
     pthread_mutex_unlock(&lock);
+}
+
+int faultshim_threadsMade(void)
+{
+    pthread_mutex_lock(&lock);
+    const int made = threadsMade;
+    pthread_mutex_unlock(&lock);
+    return made;
+}
+
+int faultshim_userLookups(void)
+{
+    pthread_mutex_lock(&lock);
+    const int lookups = userLookups;
+    pthread_mutex_unlock(&lock);
+    return lookups;
+}
+
+int getpwuid_r(uid_t uid, struct passwd *pwd, char *buffer, size_t size, struct passwd **result)
+{
+    pthread_mutex_lock(&lock);
+    ++userLookups;
+    pthread_mutex_unlock(&lock);
+    return REAL(getpwuid_r)(uid, pwd, buffer, size, result);
 }
 
 void faultshim_failListing(const char *suffix, int entries)
@@ -229,6 +261,8 @@ int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*start)
         fail = 1;
         if (threadFailures > 0)
             --threadFailures;
+    } else {
+        ++threadsMade;
     }
     pthread_mutex_unlock(&lock);
     if (fail)
