@@ -71,12 +71,15 @@ bool CUtil::lookThroughLinks(Walk &walk, QList<EngineEntry> *entries, int dirFd)
     const std::function<bool()> stopped = [this, abandoned] {
         return isCanceled() || (abandoned && abandoned->load(std::memory_order_relaxed));
     };
-    const std::function<bool()> givenUp = [] { return true; };
     bool stop = false;
     for (const auto &look : looks) {
-        struct stat st;
         // Once stopped, the rest are given up without waiting.
-        const FsResult seen = m_links.wait(look.second, &st, stop ? givenUp : stopped);
+        if (stop) {
+            m_links.abandon(look.second);
+            continue;
+        }
+        struct stat st;
+        const FsResult seen = m_links.wait(look.second, &st, stopped);
         if (seen)
             (*entries)[look.first].lookedThrough(st);
         else if (seen.error == ECANCELED)

@@ -164,11 +164,11 @@ struct LinkAccess::Request
     bool open = false; // for a copy to read, else a look
     int dirFd = -1;
     QByteArray name;
-    struct stat link; // the link as the caller looked at it
+    struct stat link = {}; // the link as the caller looked at it
     // Set by the owner's thread, under its mutex.
     bool done = false;
     FsResult result;
-    struct stat st;
+    struct stat st = {};
     // Set by the caller that no longer waits: the thread closes what it
     // opened for it and keeps nothing.
     bool abandoned = false;
@@ -420,7 +420,7 @@ FsResult LinkAccess::wait(const std::shared_ptr<Request> &request, struct stat *
     }
     if (owner) {
         std::unique_lock<std::mutex> lock(owner->mutex);
-        while (!request->done) {
+        while (!owner->answered.wait_for(lock, stopTestInterval, [&] { return request->done; })) {
             lock.unlock();
             const bool stop = stopped && stopped();
             lock.lock();
@@ -428,12 +428,27 @@ FsResult LinkAccess::wait(const std::shared_ptr<Request> &request, struct stat *
                 request->abandoned = true;
                 return FsResult::failed(ECANCELED);
             }
-            owner->answered.wait_for(lock, stopTestInterval, [&] { return request->done; });
         }
     }
     if (request->result.ok() && st)
         *st = request->st;
     return request->result;
+}
+
+void LinkAccess::abandon(const std::shared_ptr<Request> &request)
+{
+    std::shared_ptr<Owner> owner;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_owners.find(request->link.st_uid);
+        if (found != m_owners.end())
+            owner = found->second;
+    }
+    if (!owner)
+        return;
+    std::lock_guard<std::mutex> lock(owner->mutex);
+    if (!request->done)
+        request->abandoned = true;
 }
 
 FsResult LinkAccess::look(int dirFd, const char *name, struct stat *st, const std::function<bool()> &stopped)

@@ -56,6 +56,8 @@ public:
     // came back. stopped is asked every few milliseconds meanwhile, on the
     // calling thread, and must be safe there.
     FsResult wait(const std::shared_ptr<Request> &request, struct stat *st, const std::function<bool()> &stopped);
+    // No longer waited for: what it brings back is closed unseen.
+    void abandon(const std::shared_ptr<Request> &request);
     // lookLater and wait at once; for an entry that is no link, a look at
     // it (not followed).
     FsResult look(int dirFd, const char *name, struct stat *st, const std::function<bool()> &stopped);
