@@ -30,6 +30,8 @@ private slots:
     void rowWidgetShowsFocus();
     void keyOpensTypeBox_data();
     void keyOpensTypeBox();
+    void keysAfterTypeList_data();
+    void keysAfterTypeList();
     void spaceActsOnFocusedYN();
 };
 
@@ -276,7 +278,89 @@ void TestKeyboard::keyOpensTypeBox()
     QCOMPARE(w->jobs()->at(0)->m_comboBoxBackupType->currentIndex(), 0);
     QCOMPARE(w->jobs()->at(2)->m_comboBoxBackupType->currentIndex(), 0);
     QCOMPARE(table->currentRow(), 1);
-    QVERIFY(box->hasFocus());
+    QTRY_VERIFY(table->hasFocus());
+}
+
+void TestKeyboard::keysAfterTypeList_data()
+{
+    QTest::addColumn<int>("openKey");
+    QTest::addColumn<int>("openModifiers");
+    QTest::addColumn<bool>("choose");  // Down then Return in the list; else Escape
+    QTest::addColumn<int>("key");
+    const struct { const char *name; int key; int modifiers; } opens[] = {
+        {"F2", Qt::Key_F2, Qt::NoModifier},
+        {"Alt+Down", Qt::Key_Down, Qt::AltModifier},
+    };
+    const struct { const char *name; int key; } keys[] = {
+        {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up}, {"Page Down", Qt::Key_PageDown},
+        {"Home", Qt::Key_Home}, {"Space", Qt::Key_Space}, {"Tab", Qt::Key_Tab},
+    };
+    for (const auto &open : opens)
+        for (bool choose : {true, false})
+            for (const auto &k : keys)
+                QTest::addRow("%s, %s, %s", open.name, choose ? "Return" : "Escape", k.name)
+                    << open.key << open.modifiers << choose << k.key;
+}
+
+// Once the type list has closed, by a choice or by Escape, the next key
+// acts on the table as before the list opened: it moves through the rows
+// or steps the Y/N box, and never changes the job's type, which would
+// erase a Clean job's What and reset the job's options.
+void TestKeyboard::keysAfterTypeList()
+{
+    QFETCH(int, openKey);
+    QFETCH(int, openModifiers);
+    QFETCH(bool, choose);
+    QFETCH(int, key);
+    WindowFixture w;
+    for (int k = 0; k < 4; ++k)
+        w->addJob();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTableWidget *table = w->form()->tableWidget_Jobs;
+    // Synchro, and Clean once chosen: neither the first nor the last
+    // type, so any key the box took would change it.
+    CJob *job = w->jobs()->at(1);
+    w->selectJobRow(1);
+    job->m_comboBoxBackupType->setCurrentIndex(1);
+    job->m_spinBox_DeltaSecond = 7;
+    job->m_checkBox_Archive = true;
+    table->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(table->hasFocus());
+
+    QComboBox *box = job->m_comboBoxBackupType;
+    QTest::keyClick(table, Qt::Key(openKey), Qt::KeyboardModifiers(openModifiers));
+    QTRY_VERIFY(box->view()->isVisible());
+    if (choose) {
+        QTest::keyClick(box->view(), Qt::Key_Down);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+    } else {
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!box->view()->isVisible());
+    const int type = choose ? 2 : 1;
+    QCOMPARE(box->currentIndex(), type);
+    const JobValues closed = job->values();
+    QCOMPARE(QApplication::focusWidget(), table);
+
+    QSignalSpy typeChanges(job, &CJob::typeChanged);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+
+    QCOMPARE(box->currentIndex(), type);
+    QCOMPARE(typeChanges.count(), 0);
+    QVERIFY(!box->view()->isVisible());
+    QCOMPARE(job->m_spinBox_DeltaSecond, closed.deltaSecond);
+    QCOMPARE(job->m_checkBox_Archive, closed.archive);
+    QCOMPARE(job->m_checkBoxeYN->checkState(), key == Qt::Key_Space ? Qt::Unchecked : Qt::Checked);
+    switch (key) {
+    case Qt::Key_Down: QCOMPARE(table->currentRow(), 2); break;
+    case Qt::Key_Up: QCOMPARE(table->currentRow(), 0); break;
+    case Qt::Key_PageDown: QCOMPARE(table->currentRow(), 3); break;
+    case Qt::Key_Home: QCOMPARE(table->currentRow(), 1); break;
+    case Qt::Key_Space: QCOMPARE(table->currentRow(), 1); QTRY_VERIFY(job->m_checkBoxeYN->hasFocus()); break;
+    case Qt::Key_Tab: QCOMPARE(focusName(w.get()), QStringLiteral("pushButton_OpenProject")); break;
+    }
+    QVERIFY(!box->hasFocus());
 }
 
 // Space on the table changes the current row's Y/N box, and that box takes

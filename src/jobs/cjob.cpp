@@ -1,5 +1,6 @@
 #include "cjob.h"
 
+#include <QAbstractItemView>
 #include <QFont>
 #include <QPen>
 #include <QStyleOptionButton>
@@ -46,10 +47,28 @@ protected:
 // the keyboard focus (given by a click, never by the wheel itself);
 // otherwise the wheel goes on to the table, which scrolls. A wheel turned
 // while scrolling the table must never change what a job does.
+// The box changes its job only while its list is open: once the list
+// closes, by a choice or by Escape, the focus goes back to the table, so
+// the arrows, Page Up and Down, Home, End and Space the user presses next
+// move through the rows again instead of stepping the job's type.
 class TypeComboBox : public QComboBox
 {
 public:
     TypeComboBox() { setFocusPolicy(Qt::ClickFocus); }
+
+    void hidePopup() override
+    {
+        const bool focused = window()->focusWidget() == this;
+        QComboBox::hidePopup();
+        if (!focused)
+            return;
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *table = qobject_cast<QAbstractItemView *>(w)) {
+                table->setFocus(Qt::PopupFocusReason);
+                return;
+            }
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
