@@ -9,6 +9,7 @@
 #include "clogfile.h"
 #include "fstree.h"
 #include "engineclock.h"
+#include "pathform.h"
 #include "testsupport.h"
 
 class TestLogFile : public QObject
@@ -251,7 +252,7 @@ void TestLogFile::escaped()
 {
     QFETCH(QString, in);
     QFETCH(QString, out);
-    QCOMPARE(CLogFile::escaped(in), out);
+    QCOMPARE(PathForm::escaped(in), out);
 }
 
 void TestLogFile::utf8AndReopen()

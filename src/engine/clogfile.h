@@ -32,7 +32,7 @@ public:
     // Writes the five strings back to back and a line feed, flushed at once.
     // The first string is the line's fixed text and is written as it is. The
     // other four carry paths and user data: their control characters are
-    // escaped (see escaped()), so a file name holding a line feed cannot
+    // escaped (PathForm::escaped()), so a file name holding a line feed cannot
     // split the line or forge another one; a string made only of line feeds
     // (the blank line after a job's end) is written as it is.
     // Nothing is written while no file is open, nor after a write failed; a
@@ -83,16 +83,6 @@ public:
     // opened: the log no longer records what the run does. Read by the
     // worker and, once the run has ended, by the GUI thread.
     bool hasFailed() const { return m_failed.load(); }
-
-    // The text written so that every name reads back as one and only one
-    // name: a backslash as \\, the line feed, carriage return and tab as \n,
-    // \r and \t, other ASCII control characters as \xHH, a byte of a name
-    // that is not valid UTF-8 (kept as a lone surrogate U+DC80..U+DCFF,
-    // fsname.h) as \xHH, and the other control characters, line and
-    // paragraph separators, format characters (bidirectional marks and
-    // overrides, zero-width joiners...) and other halves of surrogate pairs
-    // as \uHHHH, one escape per UTF-16 unit.
-    static QString escaped(const QString &text);
 
     // Tests only: called with every line before it is written; when it
     // returns true the write counts as failed and nothing is written. Empty

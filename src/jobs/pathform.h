@@ -19,6 +19,17 @@ bool hasControlCharacter(const QString &text);
 // a message.
 QString visible(const QString &text);
 
+// The text as the run log writes it, so that every name reads back as one
+// and only one name, on one line, and as it is on disk: a backslash as \\,
+// the line feed, carriage return and tab as \n, \r and \t, other ASCII
+// control characters as \xHH, a byte of a name that is not valid UTF-8
+// (kept as a lone surrogate U+DC80..U+DCFF by the engine) as \xHH, and the
+// other control characters, line and paragraph separators, format
+// characters (bidirectional marks and overrides, zero-width joiners...)
+// and other halves of surrogate pairs as \uHHHH, one escape per UTF-16
+// unit. The jobs table shows paths in this form too.
+QString escaped(const QString &text);
+
 } // namespace PathForm
 
 #endif
