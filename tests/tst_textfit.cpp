@@ -17,6 +17,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -29,6 +30,7 @@
 #include "dialogabout.h"
 #include "dialoglog.h"
 #include "elidedlabel.h"
+#include "pathform.h"
 #include "filterhelpdialog.h"
 #include "ui_mainwindow.h"
 #include "windowfixture.h"
@@ -197,8 +199,16 @@ QString toolTipShown(QWidget *w)
 {
     QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
     QCoreApplication::sendEvent(w, &help);
-    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
     QToolTip::hideText();
+    // The text the user reads, also where the tip is plain text made rich.
+    if (Qt::mightBeRichText(shown)) {
+        QTextDocument document;
+        document.setHtml(shown);
+        // (The raw text keeps a no-break space, as in "Nepřipraveno !".)
+        shown = document.toRawText().trimmed();
+        shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    }
     return shown;
 }
 
@@ -258,6 +268,8 @@ private slots:
     void textsFit();
     void longPathsElided_data();
     void longPathsElided();
+    void pathsShownAsLogged_data();
+    void pathsShownAsLogged();
 
 private:
     void setRows(int rows);
@@ -582,7 +594,8 @@ void TestTextFit::longPathsElided()
         QCOMPARE(halves.size(), 2);
         QVERIFY2(halves.at(0).size() > 8 && path.startsWith(halves.at(0)), qPrintable(shown));
         QVERIFY2(halves.at(1).size() > 8 && path.endsWith(halves.at(1)), qPrintable(shown));
-        QCOMPARE(toolTipShown(label), path);
+        // Whole, on as many lines as the screen asks.
+        QCOMPARE(toolTipShown(label).remove(QLatin1Char('\n')), path);
     } else {
         QCOMPARE(shown, path);
     }
@@ -591,6 +604,82 @@ void TestTextFit::longPathsElided()
     QTest::qWait(50);  // the form's texts are fitted again meanwhile
     QCOMPARE(label->text(), path);
     QCOMPARE(label->isElided(), elided);
+}
+
+void TestTextFit::pathsShownAsLogged_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("logged");  // as the run log writes it; empty: too long to check whole
+    QTest::newRow("right-to-left override") << QString::fromUtf16(u"/home/user/rtl-\u202Egnp.exe")
+                                            << "/home/user/rtl-\\u202egnp.exe";
+    QTest::newRow("right-to-left mark") << QString::fromUtf16(u"/srv/\u200Fbackup-\u05D0")
+                                        << QString::fromUtf16(u"/srv/\\u200fbackup-\u05D0");
+    QTest::newRow("line feed") << "/home/user/two\nlines" << "/home/user/two\\nlines";
+    QTest::newRow("markup") << "/home/<b>bold</b>" << "/home/<b>bold</b>";
+    QTest::newRow("5,000 characters") << QStringLiteral("/start-") + QString(4988, QLatin1Char('x'))
+                                             + QStringLiteral("-end") << QString();
+}
+
+// A What or Where path, loaded from a project file, is drawn and given in
+// its tool tip as the run log writes it: a format or control character as
+// its escape, so nothing reorders the name ("rtl-<U+202E>gnp.exe" is never
+// drawn as "rtl-exe.png") or splits it, always on one line, and a tool tip
+// however long the path (cut in the middle to the screen, whole in the
+// log). The job keeps the path itself.
+void TestTextFit::pathsShownAsLogged()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, logged);
+    setRows(1);
+    CJob *job = m_window->jobs()->first();
+    JobValues values = job->values();
+    values.whatToBackup = path;
+    job->setValues(values);
+    auto *label = qobject_cast<ElidedLabel *>(job->m_labelWhatToBackup.data());
+    QVERIFY(label);
+    QCoreApplication::processEvents();
+    QCOMPARE(job->values().whatToBackup, path);
+
+    const QString shown = label->shownText();
+    for (const QChar c : shown)
+        QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format, qPrintable(shown));
+    // (A long tip goes on several lines.)
+    const QString tip = toolTipShown(label).remove(QLatin1Char('\n'));
+    const QString whole = PathForm::escaped(path);
+    if (!logged.isEmpty()) {
+        QCOMPARE(whole, logged);
+        QCOMPARE(shown, logged);
+        QCOMPARE(tip, logged);
+    } else {
+        QVERIFY(label->isElided());
+        QVERIFY2(shown.startsWith(QLatin1String("/start-")) && shown.endsWith(QLatin1String("-end")), qPrintable(shown));
+    }
+
+    // Drawn as that one line: the same pixels as a label given the logged
+    // text itself.
+    ElidedLabel plain(Qt::ElideMiddle);
+    plain.setFont(label->font());
+    plain.setText(whole);
+    plain.resize(label->size());
+    QCOMPARE(label->grab().toImage().convertToFormat(QImage::Format_ARGB32),
+             plain.grab().toImage().convertToFormat(QImage::Format_ARGB32));
+
+    // A tool tip for any length, no wider than the screen, with the path's
+    // start and end.
+    QVERIFY2(!tip.isEmpty(), "the path has no tool tip");
+    QVERIFY(tip.startsWith(whole.left(7)) && tip.endsWith(whole.right(4)));
+    if (logged.isEmpty())
+        QVERIFY(tip.contains(QChar(0x2026)));
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(label, &help);
+    QWidget *tipWindow = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            tipWindow = w;
+    QVERIFY(tipWindow);
+    const int tipWidth = tipWindow->width();
+    QToolTip::hideText();
+    QVERIFY2(tipWidth <= label->screen()->availableGeometry().width(), qPrintable(QString::number(tipWidth)));
 }
 
 QTEST_MAIN(TestTextFit)

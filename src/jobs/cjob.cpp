@@ -115,9 +115,9 @@ CJob::CJob()
     m_checkBoxeYN = new RowCheckBox();
     m_comboBoxBackupType = new TypeComboBox();
     // A path longer than its cell shows its start and its end on one line,
-    // whole in its tool tip.
-    m_labelWhatToBackup = new ElidedLabel(Qt::ElideMiddle);
-    m_labelWhereToBackup = new ElidedLabel(Qt::ElideMiddle);
+    // whole in its tool tip; both as the run log writes it.
+    m_labelWhatToBackup = new ElidedLabel(Qt::ElideMiddle, ElidedLabel::Path);
+    m_labelWhereToBackup = new ElidedLabel(Qt::ElideMiddle, ElidedLabel::Path);
     // A narrow State column shows the state cut short, whole in its tool tip.
     m_labelState = new ElidedLabel();
 
