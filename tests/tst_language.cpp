@@ -87,6 +87,8 @@ private slots:
     void aboutFromBothActions();
     void catalogueLoading_data();
     void catalogueLoading();
+    void closeQuestionSaveKey_data();
+    void closeQuestionSaveKey();
 
 private:
     void chooseLanguage(const QString &lang);
@@ -469,6 +471,64 @@ void TestLanguage::catalogueLoading()
     }
     QCOMPARE(loadCatalogue(&translator, catalogue), present);
     QCOMPARE(translator.isEmpty(), !present);
+}
+
+void TestLanguage::closeQuestionSaveKey_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("English") << "en";
+    QTest::newRow("French") << "fr";
+    QTest::newRow("Czech") << "cs";
+}
+
+// The question whether to save before closing answers Save from the
+// keyboard, in each language: its Save button has a mnemonic of its own,
+// as its other buttons have.
+void TestLanguage::closeQuestionSaveKey()
+{
+    QFETCH(QString, lang);
+    chooseLanguage(lang);
+    ensureJobs(1);
+    const QString question = expected(lang, "MainWindow", "Do you want to save the current project before to close Tallowmere ?");
+    QString saveText;
+    QList<QKeySequence> others;
+    QAbstractButton *pressed = nullptr;
+    QAbstractButton *save = nullptr;
+    m_fixture->seam.runsForReal = [&](QMessageBox &box) {
+        if (box.informativeText() != question)
+            return false;
+        save = box.button(QMessageBox::Save);
+        if (!save)
+            return false;
+        saveText = save->text();
+        for (QAbstractButton *button : box.buttons())
+            if (button != save)
+                others << QKeySequence::mnemonic(button->text());
+        QTimer::singleShot(0, &box, [&box, &pressed] {
+            const QKeySequence key = QKeySequence::mnemonic(box.button(QMessageBox::Save)->text());
+            // (A mnemonic answers in the active window.)
+            box.activateWindow();
+            const bool active = QTest::qWaitFor([&box] { return QApplication::activeWindow() == &box; }, 2000);
+            if (!key.isEmpty() && active)
+                QTest::keySequence(&box, key);
+            // (A button pressed by its mnemonic is clicked a moment later.)
+            (void)QTest::qWaitFor([&box] { return box.clickedButton() != nullptr; }, 2000);
+            pressed = box.clickedButton();
+            if (!pressed)
+                box.done(QMessageBox::Cancel);
+        });
+        return true;
+    };
+    m_window->close();
+    m_fixture->seam.runsForReal = nullptr;
+
+    QVERIFY2(save, "no Save question");
+    const QKeySequence key = QKeySequence::mnemonic(saveText);
+    QVERIFY2(!key.isEmpty(), qPrintable(saveText));
+    QVERIFY2(!others.contains(key), qPrintable(key.toString()));
+    QVERIFY(pressed == save);
+    if (lang != QLatin1String("en"))
+        QCOMPARE(saveText, expected(lang, "MainWindow", "&Save"));
 }
 
 QTEST_MAIN(TestLanguage)

@@ -933,6 +933,10 @@ Do you want to replace it ?</source>
         <translation>Soubor %1 byl od otevření změněn.
 Chcete jej nahradit&#xa0;?</translation>
     </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Uložit</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

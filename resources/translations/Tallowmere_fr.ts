@@ -932,6 +932,10 @@ Do you want to replace it ?</source>
         <translation>Le fichier %1 a été modifié depuis son ouverture.
 Voulez-vous le remplacer&#xa0;?</translation>
     </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Enregistrer</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>

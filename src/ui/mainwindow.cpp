@@ -160,6 +160,9 @@ int MainWindow::showMessage(const QString &text, QMessageBox::StandardButtons bu
     box.setInformativeText(text);
     box.setStandardButtons(buttons);
     box.setDefaultButton(defaultButton);
+    // The toolkit's Save has no mnemonic, unlike its Yes and No.
+    if (QAbstractButton *save = box.button(QMessageBox::Save))
+        save->setText(tr("&Save"));
     box.setWindowModality(Qt::WindowModal);
     box.setIconPixmap(m_pixmap);
     MessageWidth::widenForText(box);
