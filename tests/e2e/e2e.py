@@ -5,7 +5,7 @@ own X server, used through its keyboard shortcuts.
     e2e.py --app PATH --artifacts DIR CASE
 
 CASE is one of: first-start, run, close-unsaved, stop-run, end-during-dialog, delete-logs,
-hung-volume, and the signal cases of signalcases.py. Exit status 0 on success,
+hung-volume, type-keys, and the signal cases of signalcases.py. Exit status 0 on success,
 1 on failure, 77 when a tool the cases need is missing.
 """
 
@@ -610,6 +610,72 @@ def case_hung_volume(s):
         wait_for("the program to end after Yes", lambda: s.proc.poll() is not None, STEP_TIMEOUT)
         check(s.proc.returncode == 0, "the program ended with code %s" % s.proc.returncode)
 
+# --- the type box from the keyboard ---------------------------------------------------
+
+def case_type_keys(s):
+    """The type box from the keyboard, with a window manager: F2, Down,
+    Return chooses Synchro; Alt+Down, Escape keeps the type. Once the list
+    has closed, Down goes to the next row and Space steps its Y/N box: no
+    key changes a type (Clean would erase What and reset the options).
+    Closing then asks whether to save, which Alt+S answers."""
+    s.start_window_manager()
+    what = s.path("what")
+    where = s.path("where")
+    os.makedirs(what)
+    os.makedirs(where)
+    project = s.path("tallowmere", "projects", "Tallowmere.xml")
+    write_project(project, [job(2, 0, what, where, m_spinBox_DeltaSecond=7, m_checkBox_Archive=1,
+                                m_checkBox_DeleteFiles=1) for _ in range(3)])
+    s.start()
+    main = s.wait_main_window()
+    wait_for("the splash screen to close", lambda: not s.other_windows(), STEP_TIMEOUT, s.alive)
+
+    def press(*keys):
+        # To the window that has the keyboard (the list once it is open).
+        r = s.xdotool("key", "--clearmodifiers", "--delay", "60", *keys)
+        check(r.returncode == 0, "xdotool key failed: " + r.stderr)
+
+    def list_open(opening):
+        press(opening)
+        wait_for("the type list to open after " + opening, s.other_windows, STEP_TIMEOUT, s.alive)
+
+    def list_closed():
+        wait_for("the type list to close", lambda: not s.other_windows(), STEP_TIMEOUT, s.alive)
+
+    # A click on the first row's State cell: the table has the focus, the
+    # first row is current.
+    s.xdotool("windowfocus", "--sync", str(main))
+    s.xdotool("mousemove", "--window", str(main), "790", "118", "click", "1")
+    time.sleep(0.3)
+
+    list_open("F2")
+    press("Down", "Return")
+    list_closed()
+    press("Down", "space")       # the second row, unchecked
+    list_open("alt+Down")
+    press("Escape")
+    list_closed()
+    press("Down", "space")       # the third row, unchecked
+    time.sleep(0.5)              # (a Clean job would lose its What at the next tick)
+
+    s.keys(main, "ctrl+q")
+    box = wait_for("the question on closing", s.other_windows, STEP_TIMEOUT, s.alive)[0]
+    s.screenshot(box, "type-keys-close-question.png")
+    s.keys(box, "alt+s")
+    wait_for("the program to end after Alt+S", lambda: s.proc.poll() is not None, STEP_TIMEOUT)
+    check(s.proc.returncode == 0, "the program ended with code %s" % s.proc.returncode)
+
+    jobs = [fields for _, fields in project_jobs(project)]
+    check(len(jobs) == 3, "the project holds %d jobs" % len(jobs))
+    seen = [(j["m_comboBoxBackupType"], j["m_checkBoxeYN"], j["m_labelWhatToBackup"]) for j in jobs]
+    check(seen == [("1", "2", what), ("0", "0", what), ("0", "0", what)],
+          "saved (type, Y/N, What) of the jobs: %s" % seen)
+    check([j["m_spinBox_DeltaSecond"] for j in jobs[1:]] == ["7", "7"]
+          and [j["m_checkBox_Archive"] for j in jobs[1:]] == ["1", "1"],
+          "the options of the jobs whose type stayed were reset: %s" % jobs[1:])
+
+
+# --- main ---------------------------------------------------------------------------
 
 CASES = {
     "first-start": case_first_start,
@@ -619,6 +685,7 @@ CASES = {
     "end-during-dialog": case_end_during_dialog,
     "delete-logs": case_delete_logs,
     "hung-volume": case_hung_volume,
+    "type-keys": case_type_keys,
 }
 CASES.update(signalcases.CASES)
 

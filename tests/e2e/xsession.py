@@ -114,6 +114,8 @@ class Session:
         self.env = None
         self._app_log = None
         self._xvfb_log = None
+        self.wm = None
+        self._wm_log = None
 
     # -- set-up and clean-up ------------------------------------------------
 
@@ -160,8 +162,9 @@ class Session:
             except (OSError, subprocess.SubprocessError):
                 pass
         stop_process(self.proc)
+        stop_process(self.wm)
         stop_process(self.xvfb)
-        for f in (self._app_log, self._xvfb_log):
+        for f in (self._app_log, self._xvfb_log, self._wm_log):
             if f is not None:
                 f.close()
         if failed:
@@ -199,6 +202,22 @@ class Session:
         finally:
             os.close(read_end)
         self.display = int(text.strip())
+
+    def start_window_manager(self):
+        """Starts openbox on the display, as a desktop has a window manager
+        (focus, frames); returns once it manages the screen."""
+        require("openbox", "xprop")
+        self._wm_log = open(os.path.join(self.tmp, "openbox.txt"), "w")
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, cwd=self.home,
+                                   stdin=subprocess.DEVNULL, stdout=self._wm_log,
+                                   stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
+
+        def managing():
+            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                               capture_output=True, text=True, timeout=STEP_TIMEOUT)
+            return "window id" in r.stdout
+
+        wait_for("openbox to manage the screen", managing, WINDOW_TIMEOUT)
 
     # -- the program ----------------------------------------------------------
 
