@@ -13,11 +13,11 @@ Every process it starts is ended by its id; the temporary home is removed.
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # keeps the source tree clean
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
@@ -54,42 +54,33 @@ def main():
     parser.add_argument("--app", default=os.path.join(ROOT, "build", "tallowmere"))
     parser.add_argument("--out", default=os.path.join(ROOT, "docs", "images", "mainwindow.png"))
     args = parser.parse_args()
-    xsession.require("openbox")
     if not os.access(args.app, os.X_OK):
         sys.exit("screenshot: %s is not built" % args.app)
 
+    # (A failure leaves its picture of the screen there.)
     with xsession.Session(os.path.abspath(args.app), "screenshot",
                           os.path.join(ROOT, "build", "screenshot")) as s:
         example_project(s.home)
-        wm_log = open(os.path.join(s.tmp, "openbox.txt"), "w")
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=s.env, cwd=s.home,
-                              stdin=subprocess.DEVNULL, stdout=wm_log, stderr=subprocess.STDOUT)
-        try:
-            # openbox owns the screen once it has set its supporting window.
-            xsession.wait_for("openbox", lambda: subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=s.env, capture_output=True,
-                text=True).stdout.count("window id") > 0)
-            s.start()
-            window = s.wait_main_window()
-            # The splash screen gone, the State column written (the looks at
-            # What and Where answer within a tick of 400 ms).
-            xsession.wait_for("the splash screen to close", lambda: not s.other_windows(),
-                              xsession.WINDOW_TIMEOUT, s.alive)
-            time.sleep(2.0)
-            s.alive()
-            shot = os.path.join(s.tmp, "shot.png")
-            r = subprocess.run(["import", "-frame", "-window", str(window), shot], env=s.env,
-                               capture_output=True, text=True, timeout=xsession.STEP_TIMEOUT)
-            xsession.check(r.returncode == 0, "import failed: " + r.stderr)
-            xsession.check(xsession.colours(shot) > 16, "the picture is blank")
-            os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
-            # Stripped of its time stamps, so the same window gives the same file.
-            r = subprocess.run(["convert", shot, "-strip", args.out], capture_output=True, text=True,
-                               timeout=xsession.STEP_TIMEOUT)
-            xsession.check(r.returncode == 0, "convert failed: " + r.stderr)
-        finally:
-            xsession.stop_process(wm)
-            wm_log.close()
+        s.start_window_manager()
+        s.start()
+        window = s.wait_main_window()
+        # The splash screen gone, the State column written (the looks at
+        # What and Where answer within a tick of 400 ms).
+        xsession.wait_for("the splash screen to close", lambda: not s.other_windows(),
+                          xsession.WINDOW_TIMEOUT, s.alive)
+        time.sleep(2.0)
+        s.alive()
+        shot = os.path.join(s.tmp, "shot.png")
+        r = subprocess.run(["import", "-frame", "-window", str(window), shot], env=s.env,
+                           capture_output=True, text=True, timeout=xsession.STEP_TIMEOUT)
+        xsession.check(r.returncode == 0, "import failed: " + r.stderr)
+        xsession.check(xsession.colours(shot) > 16, "the picture is blank")
+        os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+        # Stripped of its time stamps, so the same window gives the same file.
+        r = subprocess.run(["convert", shot, "-strip", args.out], capture_output=True, text=True,
+                           timeout=xsession.STEP_TIMEOUT)
+        xsession.check(r.returncode == 0, "convert failed: " + r.stderr)
+
     print(args.out)
 
 
