@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QTextEdit>
 #include <QTranslator>
 #include <QtTest>
 
@@ -17,6 +16,7 @@
 #include "cprocess.h"
 #include "dialoglog.h"
 #include "logfiles.h"
+#include "logviewersupport.h"
 #include "mainwindow.h"
 #include "testsupport.h"
 #include "uiseam.h"
@@ -43,8 +43,7 @@ public:
     }
     int execDialog(QDialog &dialog) override
     {
-        auto *text = dialog.findChild<QTextEdit *>(QStringLiteral("textEdit_Log"));
-        viewers.append({dialog.windowTitle(), text ? text->toPlainText() : QString()});
+        viewers.append({dialog.windowTitle(), shownLogText(dialog)});
         return QDialog::Accepted;
     }
     QString getOpenFileName(QWidget *, const QString &caption, const QString &dir,

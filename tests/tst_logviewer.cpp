@@ -1,15 +1,20 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QTextEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QTranslator>
 #include <QtTest>
+
+#include <memory>
 
 #include <unistd.h>
 
 #include "dialoglog.h"
 #include "logerrors.h"
+#include "logviewersupport.h"
 #include "testsupport.h"
 
 namespace {
@@ -81,12 +86,76 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+// The lines of the big log, as a first run of many files writes them.
+const int BigLogLines = 250000;
+
+// A run log of `lines` lines: the header, then jobs of 5,000 lines, mostly
+// copies, with an error line among every thousand.
+QByteArray bigLog(int lines)
+{
+    QByteArray log;
+    log.reserve(qsizetype(lines) * 72);
+    log += "This is a file log of Tallowmere backup\n"
+           "Name of this file log : /home/u/tallowmere/log/tallowmereLog_1.log\n"
+           "Time stamp : 2026_12_01 09h 03mn 04s 42ms\n"
+           "Tallowmere project : \n/home/u/tallowmere/projects/Tallowmere.xml\n\n";
+    for (int i = 6; i < lines; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i == lines - 1)
+            log += "End of Backup project\n";
+        else if (i % 5000 == 6)
+            log += "Begin of Job #" + QByteArray::number(i / 5000 + 1) + "\n";
+        else if (i % 1000 == 500)
+            log += "Error while copying : /data/where/photos/folder" + n + "/picture_" + n + ".jpg\n";
+        else
+            log += "Copying : /data/where/photos/2026/folder" + QByteArray::number(i / 100) + "/picture_" + n + ".jpg\n";
+    }
+    return log;
+}
+
+// The resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// Counts the timer events that reach `root` or anything inside it.
+class TimerCounter : public QObject
+{
+public:
+    explicit TimerCounter(QObject *root) : m_root(root) { qApp->installEventFilter(this); }
+    ~TimerCounter() override { qApp->removeEventFilter(this); }
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            for (QObject *o = watched; o; o = o->parent()) {
+                if (o == m_root) {
+                    seen << QString::fromLatin1(watched->metaObject()->className());
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    QObject *m_root;
+};
+
 } // namespace
 
 class TestLogViewer : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init() { failOnAnyWarning(); }
     void errorView_data();
     void errorView();
@@ -101,10 +170,25 @@ private slots:
     void dialogUnreadable();
     void dialogUnreadablePermission();
     void dialogLanguageChange();
+    void dialogCopiesSelectedLines();
+
+    void bigLogMemoryGivenBack();
+    void bigLogNoWorkOnceShown();
+    void bigLogKeys_data();
+    void bigLogKeys();
 
 private:
     TemporaryHome m_home;
+    QTemporaryDir m_bigLogDir;
+    QString m_bigLog;
 };
+
+void TestLogViewer::initTestCase()
+{
+    QVERIFY(m_bigLogDir.isValid());
+    m_bigLog = m_bigLogDir.filePath(QStringLiteral("tallowmereLog_big.log"));
+    QVERIFY(writeFile(m_bigLog, bigLog(BigLogLines)));
+}
 
 void TestLogViewer::errorView_data()
 {
@@ -170,30 +254,32 @@ void TestLogViewer::dialogShowsLogAndErrors()
 
     QWidget parent;
     DialogLog dialog(path, &parent);
-    auto *text = dialog.findChild<QTextEdit *>(QStringLiteral("textEdit_Log"));
+    auto *text = dialog.findChild<QListView *>(QStringLiteral("textEdit_Log"));
     auto *onlyErrors = dialog.findChild<QCheckBox *>(QStringLiteral("checkBox_OnlyErrors"));
     QVERIFY(text && onlyErrors);
     QVERIFY(!onlyErrors->isChecked());
     QVERIFY(!onlyErrors->isTristate());
-    QVERIFY(text->isReadOnly());
-    QCOMPARE(text->toPlainText(), full);
+    QCOMPARE(text->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(text->font().pointSize(), 10);
+    QVERIFY(!text->acceptDrops());
+    QCOMPARE(shownLogText(dialog), full);
 
     onlyErrors->click();
     QVERIFY(onlyErrors->isChecked());
-    QCOMPARE(text->toPlainText(), logErrorsOnly(full));
-    QVERIFY(!text->toPlainText().contains(QLatin1String("Copying : ")));
-    QVERIFY(text->toPlainText().contains(QLatin1String("Error while copying : /data/where/sub/b.txt")));
+    QCOMPARE(shownLogText(dialog), logErrorsOnly(full));
+    QVERIFY(!shownLogText(dialog).contains(QLatin1String("Copying : ")));
+    QVERIFY(shownLogText(dialog).contains(QLatin1String("Error while copying : /data/where/sub/b.txt")));
 
     onlyErrors->click();
     QVERIFY(!onlyErrors->isChecked());
-    QCOMPARE(text->toPlainText(), full);
-    QVERIFY(text->toPlainText().contains(QString::fromUtf8(markup.trimmed())));
+    QCOMPARE(shownLogText(dialog), full);
+    QVERIFY(shownLogText(dialog).contains(QString::fromUtf8(markup.trimmed())));
 
     // Changing the file afterwards changes nothing: the log was read once.
     QVERIFY(writeFile(path, "other\n"));
     onlyErrors->click();
     onlyErrors->click();
-    QCOMPARE(text->toPlainText(), full);
+    QCOMPARE(shownLogText(dialog), full);
 }
 
 void TestLogViewer::dialogShowsMarkupAsText()
@@ -208,10 +294,9 @@ void TestLogViewer::dialogShowsMarkupAsText()
 
     QWidget parent;
     DialogLog dialog(path, &parent);
-    auto *text = dialog.findChild<QTextEdit *>(QStringLiteral("textEdit_Log"));
-    QCOMPARE(text->toPlainText(), QString::fromUtf8(data));
+    QCOMPARE(shownLogText(dialog), QString::fromUtf8(data));
     dialog.findChild<QCheckBox *>(QStringLiteral("checkBox_OnlyErrors"))->click();
-    QCOMPARE(text->toPlainText(), QString::fromUtf8(data) + QLatin1Char('\n'));
+    QCOMPARE(shownLogText(dialog), QString::fromUtf8(data) + QLatin1Char('\n'));
 }
 
 void TestLogViewer::dialogFrame()
@@ -292,10 +377,9 @@ void TestLogViewer::dialogUnreadable()
 
     QWidget parent;
     DialogLog dialog(dir.filePath(relative), &parent);
-    auto *text = dialog.findChild<QTextEdit *>(QStringLiteral("textEdit_Log"));
-    QCOMPARE(text->toPlainText(), QString());
+    QCOMPARE(shownLogText(dialog), QString());
     dialog.findChild<QCheckBox *>(QStringLiteral("checkBox_OnlyErrors"))->click();
-    QCOMPARE(text->toPlainText(), QStringLiteral("\n"));
+    QCOMPARE(shownLogText(dialog), QStringLiteral("\n"));
 }
 
 void TestLogViewer::dialogUnreadablePermission()
@@ -311,7 +395,7 @@ void TestLogViewer::dialogUnreadablePermission()
 
     QWidget parent;
     DialogLog dialog(path, &parent);
-    QCOMPARE(dialog.findChild<QTextEdit *>(QStringLiteral("textEdit_Log"))->toPlainText(), QString());
+    QCOMPARE(shownLogText(dialog), QString());
 }
 
 void TestLogViewer::dialogLanguageChange()
@@ -325,7 +409,6 @@ void TestLogViewer::dialogLanguageChange()
     DialogLog dialog(path, &parent);
     auto *onlyErrors = dialog.findChild<QCheckBox *>(QStringLiteral("checkBox_OnlyErrors"));
     auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("pushButton_LogOk"));
-    auto *text = dialog.findChild<QTextEdit *>(QStringLiteral("textEdit_Log"));
 
     MarkingTranslator translator;
     QVERIFY(QCoreApplication::installTranslator(&translator)); // sends LanguageChange
@@ -337,12 +420,170 @@ void TestLogViewer::dialogLanguageChange()
     QCOMPARE(ok->toolTip(), QStringLiteral("XXClose the log window."));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("XXLog file"));
     onlyErrors->click();
-    QCOMPARE(text->toPlainText(), QStringLiteral("h\nh\nh\nh\nh\nh\nXXEnd of Job #1\nEnd of Job #1\n\n"));
+    QCOMPARE(shownLogText(dialog), QStringLiteral("h\nh\nh\nh\nh\nh\nXXEnd of Job #1\nEnd of Job #1\n\n"));
 
     QCoreApplication::removeTranslator(&translator);
     QCoreApplication::processEvents();
     QCOMPARE(onlyErrors->text(), QStringLiteral("Only errors"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Log file"));
+}
+
+void TestLogViewer::dialogCopiesSelectedLines()
+{
+    // Lines chosen with the mouse (a click, then Shift and a click) or all
+    // of them (Ctrl+A) go to the clipboard whole, one line feed between two.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("c.log"));
+    QVERIFY(writeFile(path, SampleLog));
+    QWidget parent;
+    DialogLog dialog(path, &parent);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *view = dialog.findChild<QListView *>(QStringLiteral("textEdit_Log"));
+    QVERIFY(view);
+    const QStringList lines = QString::fromLatin1(SampleLog).split(QLatin1Char('\n'));
+    QApplication::clipboard()->clear();
+
+    const QPoint first = view->visualRect(view->model()->index(7, 0)).center();
+    const QPoint last = view->visualRect(view->model()->index(9, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, last);
+    QTest::keySequence(view, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), lines.mid(7, 3).join(QLatin1Char('\n')));
+
+    QTest::keySequence(view, QKeySequence::SelectAll);
+    QTest::keySequence(view, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromLatin1(SampleLog));
+}
+
+// The viewer on a big log holds about its text while open and gives the
+// memory back to the system once closed (it kept 265 MB of a 32 MB log).
+void TestLogViewer::bigLogMemoryGivenBack()
+{
+    const qint64 fileSize = QFileInfo(m_bigLog).size();
+    QCoreApplication::processEvents();
+    const qint64 before = residentBytes();
+    QVERIFY(before > 0);
+    {
+        QWidget parent;
+        auto dialog = std::make_unique<DialogLog>(m_bigLog, &parent);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto *view = dialog->findChild<QAbstractScrollArea *>(QStringLiteral("textEdit_Log"));
+        QVERIFY(view);
+        QTest::keyClick(view, Qt::Key_End);
+        auto *onlyErrors = dialog->findChild<QCheckBox *>(QStringLiteral("checkBox_OnlyErrors"));
+        onlyErrors->click();
+        onlyErrors->click();
+        QTest::keyClick(view, Qt::Key_End);
+        QCoreApplication::processEvents();
+        // The measure sees the log: its text is held while it shows.
+        const qint64 open = residentBytes();
+        QVERIFY2(open - before > fileSize, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(open)));
+        dialog.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const qint64 after = residentBytes();
+    QVERIFY2(after - before < fileSize / 4,
+             qPrintable(QStringLiteral("%1 MB before, %2 MB after, log of %3 MB")
+                            .arg(before >> 20).arg(after >> 20).arg(fileSize >> 20)));
+}
+
+// Once shown, the viewer is done: nothing goes on laying out the lines
+// behind the user's back (a text view laid out a big log for seconds after
+// showing it), after the switch to the errors and back neither.
+void TestLogViewer::bigLogNoWorkOnceShown()
+{
+    QWidget parent;
+    DialogLog dialog(m_bigLog, &parent);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *onlyErrors = dialog.findChild<QCheckBox *>(QStringLiteral("checkBox_OnlyErrors"));
+    for (int step = 0; step < 3; ++step) {
+        if (step > 0)
+            onlyErrors->click();
+        // What the switch itself started has run once a timer posted
+        // after it fired, twice over.
+        for (int round = 0; round < 2; ++round) {
+            bool fired = false;
+            QTimer::singleShot(0, &dialog, [&fired] { fired = true; });
+            QTRY_VERIFY(fired);
+        }
+        TimerCounter counter(&dialog);
+        QTest::qWait(300);
+        QVERIFY2(counter.seen.isEmpty(), qPrintable(counter.seen.join(QLatin1Char(' '))));
+    }
+    QVERIFY(!onlyErrors->isChecked());
+}
+
+void TestLogViewer::bigLogKeys_data()
+{
+    QTest::addColumn<bool>("onlyErrors");
+    QTest::addColumn<QKeySequence>("keys");
+    // Where the view ends: "top", "bottom", "page above the bottom" or
+    // "page below the top".
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("End") << false << QKeySequence(QStringLiteral("End")) << "bottom";
+    QTest::newRow("Ctrl+End") << false << QKeySequence(QStringLiteral("Ctrl+End")) << "bottom";
+    QTest::newRow("Ctrl+Home after End") << false << QKeySequence(QStringLiteral("End, Ctrl+Home")) << "top";
+    QTest::newRow("Home after Ctrl+End") << false << QKeySequence(QStringLiteral("Ctrl+End, Home")) << "top";
+    QTest::newRow("Page Up after End") << false << QKeySequence(QStringLiteral("End, PgUp")) << "page above the bottom";
+    QTest::newRow("Page Down") << false << QKeySequence(QStringLiteral("PgDown")) << "page below the top";
+    QTest::newRow("only errors, Ctrl+End") << true << QKeySequence(QStringLiteral("Ctrl+End")) << "bottom";
+    QTest::newRow("only errors, Page Up after End")
+        << true << QKeySequence(QStringLiteral("End, PgUp")) << "page above the bottom";
+}
+
+// The keys reach every line of a big log, in the whole log and in its
+// errors (Ctrl+End did nothing; End and Page Up froze the window).
+void TestLogViewer::bigLogKeys()
+{
+    QFETCH(bool, onlyErrors);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, expected);
+    QWidget parent;
+    DialogLog dialog(m_bigLog, &parent);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (onlyErrors)
+        dialog.findChild<QCheckBox *>(QStringLiteral("checkBox_OnlyErrors"))->click();
+    auto *area = dialog.findChild<QAbstractScrollArea *>(QStringLiteral("textEdit_Log"));
+    QVERIFY(area);
+    area->setFocus();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > bar->pageStep());
+
+    QTest::keySequence(area, keys);
+    QCoreApplication::processEvents();
+    const int value = bar->value();
+    if (expected == QLatin1String("top"))
+        QCOMPARE(value, 0);
+    else if (expected == QLatin1String("bottom"))
+        QCOMPARE(value, bar->maximum());
+    else if (expected == QLatin1String("page above the bottom"))
+        QCOMPARE(value, bar->maximum() - bar->pageStep());
+    else
+        QCOMPARE(value, bar->pageStep());
+
+    // The lines in view are those the scroll bar says, the last one at the
+    // bottom.
+    auto *view = qobject_cast<QListView *>(area);
+    QVERIFY(view);
+    const QAbstractItemModel *model = view->model();
+    const QString full = QString::fromLatin1(bigLog(BigLogLines));
+    const int rows = onlyErrors ? int(logErrorsOnly(full).count(QLatin1Char('\n'))) + 1 : BigLogLines + 1;
+    QCOMPARE(model->rowCount(), rows);
+    QCOMPARE(view->indexAt(QPoint(2, 2)).row(), value);
+    const QModelIndex lastRow = model->index(rows - 1, 0);
+    const bool lastShown = view->viewport()->rect().contains(view->visualRect(lastRow));
+    QCOMPARE(lastShown, expected == QLatin1String("bottom"));
+    // The log's last line, then its empty last part (and in the errors, the
+    // empty line that ends their text).
+    if (expected == QLatin1String("bottom"))
+        QCOMPARE(model->data(model->index(rows - (onlyErrors ? 3 : 2), 0)).toString(),
+                 QStringLiteral("End of Backup project"));
 }
 
 QTEST_MAIN(TestLogViewer)

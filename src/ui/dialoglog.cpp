@@ -7,6 +7,10 @@
 #include <QProcess>
 #endif
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "clogfile.h"
 #include "logerrors.h"
 #include "uiseam.h"
@@ -27,15 +31,26 @@ DialogLog::DialogLog(const QString &logFilePath, QWidget *parent)
 
     // The callers test the file first; a file that does not open shows an
     // empty log.
-    CLogFile reader;
-    reader.openFile(m_logFilePath, QIODevice::ReadOnly | QIODevice::Text);
-    m_logText.append(reader.getText());
-    setLogText(m_logText);
+    {
+        CLogFile reader;
+        reader.openFile(m_logFilePath, QIODevice::ReadOnly | QIODevice::Text);
+        m_logText.append(reader.getText());
+    }
+    m_logLines = logLines(m_logText);
+    showFullLog();
 }
 
 DialogLog::~DialogLog()
 {
+    // A big log's text goes back to the system with the dialog: freed memory
+    // that the allocator keeps would stay with the program until it ends.
+    ui->textEdit_Log->clearLines();
+    m_logText = QString();
+    m_logLines = QVector<LogLineSpan>();
     delete ui;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void DialogLog::initLogWindow()
@@ -58,15 +73,19 @@ int DialogLog::execWithFileTitle()
     return UiSeam::current()->execDialog(*this);
 }
 
-void DialogLog::setLogText(const QString &text)
-{
-    // Always plain text: a log holds paths and file names, never markup.
-    ui->textEdit_Log->setPlainText(text);
-}
-
 void DialogLog::showFullLog()
 {
-    setLogText(m_logText);
+    // Always plain text: a log holds paths and file names, never markup.
+    ui->textEdit_Log->showLines(m_logText, m_logLines);
+}
+
+void DialogLog::showErrorsOnly()
+{
+    // The kept lines, each ending with a line feed: the view ends with the
+    // empty line after the last of them.
+    QVector<LogLineSpan> kept = logErrorLines(m_logText, m_logLines, logErrorLinePrefixes());
+    kept.append({m_logText.size(), 0});
+    ui->textEdit_Log->showLines(m_logText, std::move(kept));
 }
 
 void DialogLog::on_pushButton_LogOk_clicked()
@@ -77,7 +96,7 @@ void DialogLog::on_pushButton_LogOk_clicked()
 void DialogLog::on_checkBox_OnlyErrors_stateChanged(int state)
 {
     if (state == Qt::Checked)
-        setLogText(logErrorsOnly(m_logText));
+        showErrorsOnly();
     else
         showFullLog();
 }

@@ -3,6 +3,9 @@
 
 #include <QDialog>
 #include <QString>
+#include <QVector>
+
+#include "logerrors.h"
 
 class Ui_DialogLog;
 class QEvent;
@@ -10,7 +13,8 @@ class QEvent;
 // The log viewer: shows a whole run log as plain text, or only its errors.
 // Made for one showing: built on a path, titled and run modally with
 // execWithFileTitle(), then deleted. The file is read once, when the dialog
-// is built.
+// is built; its lines are shown by a view that reads only those in sight
+// (LogView), so a log of any length opens, switches and scrolls at once.
 class DialogLog : public QDialog
 {
     Q_OBJECT
@@ -31,12 +35,13 @@ protected:
 
 private:
     void initLogWindow();
-    void setLogText(const QString &text);
     void showFullLog();
+    void showErrorsOnly();
     QString fileTitle() const;
 
     Ui_DialogLog *ui;
     QString m_logText;
+    QVector<LogLineSpan> m_logLines;  // the lines of m_logText
     QString m_logFilePath;
     QWidget *m_parent;
 };

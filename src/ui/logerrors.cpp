@@ -72,20 +72,64 @@ QString logErrorsOnly(const QString &logText)
 
 QString logErrorsOnly(const QString &logText, const QStringList &prefixes)
 {
-    // Empty parts are kept: a text ending with a line feed gives an empty
-    // last part, and the empty lines between jobs stay as separators.
-    const QStringList lines = logText.split(QLatin1Char('\n'));
+    const QVector<LogLineSpan> kept = logErrorLines(logText, logLines(logText), prefixes);
     QString result;
-    result.reserve(logText.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        bool keep = i < HeaderLineCount || line.isEmpty();
-        for (int p = 0; !keep && p < prefixes.size(); ++p)
-            keep = line.startsWith(prefixes.at(p), Qt::CaseInsensitive);
-        if (keep) {
-            result += line;
-            result += QLatin1Char('\n');
-        }
+    result.reserve(logText.size() + 1);
+    for (const LogLineSpan &line : kept) {
+        result += QStringView(logText).mid(line.start, line.length);
+        result += QLatin1Char('\n');
     }
     return result;
+}
+
+QVector<LogLineSpan> logLines(QStringView text)
+{
+    QVector<LogLineSpan> lines;
+    lines.reserve(text.count(QLatin1Char('\n')) + 1);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            break;
+        lines.append({start, end - start});
+        start = end + 1;
+    }
+    lines.append({start, text.size() - start});
+    return lines;
+}
+
+QVector<LogLineSpan> logErrorLines(QStringView text, const QVector<LogLineSpan> &lines,
+                                   const QStringList &prefixes)
+{
+    // A line is kept when it is empty or starts, whatever the case, with one
+    // of the prefixes. Most lines of a big log are actions: their first
+    // character, folded, already tells most of them apart.
+    QString firstChars;
+    bool sortByFirst = true;
+    for (const QString &prefix : prefixes) {
+        if (prefix.isEmpty())
+            return lines;  // every line starts with an empty text
+        const QChar first = prefix.at(0).toCaseFolded();
+        // A character beyond U+FFFF folds as a pair: no shortcut then.
+        sortByFirst = sortByFirst && !first.isSurrogate();
+        if (!firstChars.contains(first))
+            firstChars += first;
+    }
+    QVector<LogLineSpan> kept;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const LogLineSpan &line = lines.at(i);
+        bool keep = i < HeaderLineCount || line.length == 0;
+        if (!keep && (!sortByFirst || firstChars.contains(text.at(line.start).toCaseFolded()))) {
+            const QStringView shown = text.mid(line.start, line.length);
+            for (const QString &prefix : prefixes) {
+                if (shown.startsWith(prefix, Qt::CaseInsensitive)) {
+                    keep = true;
+                    break;
+                }
+            }
+        }
+        if (keep)
+            kept.append(line);
+    }
+    return kept;
 }

@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVector>
 
 // The log viewer's "Only errors" view, kept free of widgets.
 
@@ -19,5 +21,23 @@ QString logErrorsOnly(const QString &logText);
 
 // The same reduction with the line starts given by the caller.
 QString logErrorsOnly(const QString &logText, const QStringList &prefixes);
+
+// One line of a log text: where it starts and how many characters it has,
+// its line feed not counted.
+struct LogLineSpan
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+
+// The lines of a text, split at every line feed with the empty ones kept: a
+// text ending with a line feed has an empty last line, an empty text one
+// empty line.
+QVector<LogLineSpan> logLines(QStringView text);
+
+// The lines of `lines` that the error view keeps, in order, as
+// logErrorsOnly() keeps them.
+QVector<LogLineSpan> logErrorLines(QStringView text, const QVector<LogLineSpan> &lines,
+                                   const QStringList &prefixes);
 
 #endif
