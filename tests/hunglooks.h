@@ -3,7 +3,8 @@
 
 // Looks that do not come back, as on a network share that hangs: while the
 // object lives, every look at a path below one of the given folders blocks
-// until release(); the other paths are looked at on disk as usual.
+// until release(); the other paths are looked at on disk as usual. Every
+// look is counted, so with no folder given it counts the looks.
 
 #include <QHash>
 #include <QString>
@@ -48,6 +49,27 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_gate->mutex);
         return m_gate->looks.value(path);
+    }
+    // Every path looked at since the start (or since forget()), and how many
+    // looks began in all.
+    QStringList lookedAt() const
+    {
+        std::lock_guard<std::mutex> lock(m_gate->mutex);
+        return m_gate->looks.keys();
+    }
+    int allLooks() const
+    {
+        std::lock_guard<std::mutex> lock(m_gate->mutex);
+        int all = 0;
+        for (const int n : std::as_const(m_gate->looks))
+            all += n;
+        return all;
+    }
+    // Starts counting afresh.
+    void forget()
+    {
+        std::lock_guard<std::mutex> lock(m_gate->mutex);
+        m_gate->looks.clear();
     }
     // How many looks are blocked now.
     int blocked() const

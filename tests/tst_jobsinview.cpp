@@ -9,6 +9,7 @@
 
 #include "cjob.h"
 #include "cparameterxml.h"
+#include "hunglooks.h"
 #include "projectsupport.h"
 #include "rowsinview.h"
 #include "ui_mainwindow.h"
@@ -26,18 +27,21 @@ private slots:
     void rowsToCarry();
     void tabSwitchTouchesOnlyRowsInView();
     void widgetsOutOfViewKeepTheJob();
+    void idleTickLooksAtRowsInView();
 };
 
 namespace {
 
 // A project of `jobs` Mirror jobs, written as text: the program's own
-// writer would make 5 widgets for each.
-bool writeBigProject(const QString &path, int jobs)
+// writer would make 5 widgets for each. With `thirdUnchecked`, every third
+// job (the 3rd, the 6th...) is unchecked.
+bool writeBigProject(const QString &path, int jobs, bool thirdUnchecked = false)
 {
     QByteArray text("<!DOCTYPE Tallowmere_Project>\n<TallowmereProject version=\"1.0\">\n");
     for (int i = 1; i <= jobs; ++i) {
         const QByteArray n = QByteArray::number(i);
-        text += " <Job" + n + ">\n  <m_checkBoxeYN int=\"2\"/>\n  <m_comboBoxBackupType int=\"0\"/>\n"
+        const QByteArray checked = thirdUnchecked && i % 3 == 0 ? "0" : "2";
+        text += " <Job" + n + ">\n  <m_checkBoxeYN int=\"" + checked + "\"/>\n  <m_comboBoxBackupType int=\"0\"/>\n"
                 "  <m_labelWhatToBackup text=\"/what/" + n + "\"/>\n"
                 "  <m_labelWhereToBackup text=\"/where/" + n + "\"/>\n </Job" + n + ">\n";
     }
@@ -230,6 +234,106 @@ void TestJobsInView::widgetsOutOfViewKeepTheJob()
     QVERIFY(box);
     QCOMPARE(table->cellWidget(199, 0), static_cast<QWidget *>(box.data()));
     QCOMPARE(table->cellWidget(199, 3), static_cast<QWidget *>(where.data()));
+}
+
+// The What and Where of the jobs whose rows are in view, and of the
+// current job.
+QSet<QString> pathsInView(QTableWidget *table)
+{
+    QSet<QString> paths;
+    const int first = table->rowAt(0);
+    QVector<int> rows;
+    for (int row = first; row >= 0 && row < first + rowsInView(table); ++row)
+        rows << row;
+    rows << table->currentRow();
+    for (const int row : std::as_const(rows)) {
+        if (row >= 0)
+            paths << QStringLiteral("/what/%1").arg(row + 1) << QStringLiteral("/where/%1").arg(row + 1);
+    }
+    return paths;
+}
+
+// Counts the window's own timer events: its 400 ms readiness tick.
+class TickCounter : public QObject
+{
+public:
+    explicit TickCounter(QObject *window) : m_window(window) { window->installEventFilter(this); }
+    ~TickCounter() override { m_window->removeEventFilter(this); }
+    int ticks = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        ticks += event->type() == QEvent::Timer;
+        return false;
+    }
+
+private:
+    QObject *m_window;
+};
+
+// An idle window of 10,000 jobs, two thirds of them checked: the readiness
+// tick looks at the jobs whose rows are in view, not at every job's What and
+// Where (20,000 looks every 400 ms kept a core busy). A row that comes into
+// view is looked at; a run asked for looks at every job it would run, and
+// at no other.
+void TestJobsInView::idleTickLooksAtRowsInView()
+{
+    const int jobs = 10000;
+    HungLooks looks({});
+    ProjectWindow w;
+    QVERIFY(writeBigProject(w.project("Tallowmere.xml"), jobs, true));
+    w.start();
+    QCOMPARE(w.rows(), jobs);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTableWidget *table = w->form()->tableWidget_Jobs;
+    // The load looks at every job once.
+    QTRY_COMPARE_WITH_TIMEOUT(looks.lookedAt().size(), 2 * jobs, 30000);
+    table->verticalScrollBar()->setValue(4000);
+    QCoreApplication::processEvents();
+    const QSet<QString> inView = pathsInView(table);
+    QVERIFY(inView.size() > 4 && inView.size() < 60);
+
+    looks.forget();
+    TickCounter ticks(w.get());
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.ticks >= 3, 10000);
+    const int tickCount = ticks.ticks;
+    const QStringList looked = looks.lookedAt();
+    const int allLooks = looks.allLooks();
+    QVERIFY2(!looked.isEmpty(), "the tick looks at the rows in view");
+    QStringList strays;
+    for (const QString &path : looked) {
+        if (!inView.contains(path))
+            strays << path;
+    }
+    QVERIFY2(strays.isEmpty(), qPrintable(QStringLiteral("%1 paths out of view looked at, %2 ...")
+                                              .arg(strays.size()).arg(strays.mid(0, 4).join(QLatin1Char(' ')))));
+    // Each tick (and one more, whose looks were under way) at most one look
+    // at each path in view.
+    QVERIFY2(allLooks <= (tickCount + 1) * inView.size(),
+             qPrintable(QStringLiteral("%1 looks in %2 ticks").arg(allLooks).arg(tickCount)));
+
+    // Rows that come into view are looked at.
+    table->verticalScrollBar()->setValue(7000);
+    QCoreApplication::processEvents();
+    for (const QString &path : pathsInView(table))
+        QTRY_VERIFY2(looks.looksAt(path) > 0, qPrintable(path));
+
+    // A run asked for: every job it would run is looked at afresh, and no
+    // unchecked job out of view. No folder exists: the run is refused.
+    looks.forget();
+    const QSet<QString> nowInView = pathsInView(table);
+    w->on_pushButton_ProjectExec_clicked();
+    QVERIFY(w.seam.messages.last().startsWith(QStringLiteral("Jobs with unavailable directories")));
+    for (int i = 1; i <= jobs; ++i) {
+        const QString what = QStringLiteral("/what/%1").arg(i);
+        if (i % 3 != 0)
+            QVERIFY2(looks.looksAt(what) > 0 && looks.looksAt(QStringLiteral("/where/%1").arg(i)) > 0,
+                     qPrintable(what));
+        else if (!nowInView.contains(what))
+            QVERIFY2(looks.looksAt(what) == 0, qPrintable(what));
+    }
 }
 
 QTEST_MAIN(TestJobsInView)

@@ -203,13 +203,14 @@ public:
     void adjustStateColumnWidth();
     // Writes every job's State label from the last answers of the looks at
     // its What and Where, which run on helper threads; the window never
-    // looks itself. Paths not seen before are waited for a moment.
+    // looks itself. The rows in view are looked at again, the other jobs'
+    // paths only when never looked at, and those are waited for a moment.
     void checkReadiness();
-    // How long a readiness check waits for the looks it asks for.
+    // Which jobs a readiness check looks at, and how long it waits.
     enum class ReadinessWait {
-        None,            // the last answers (the 400 ms tick)
-        ForNewPaths,     // a moment for paths never answered yet
-        ForFreshAnswers  // a look made now at the paths of the jobs a run would run
+        None,            // the 400 ms tick: the rows in view, the last answers
+        ForNewPaths,     // every job, a moment for paths never answered yet
+        ForFreshAnswers  // every job, a look made now at the paths of the jobs a run would run
     };
     void refreshReadiness(ReadinessWait wait);
     // Whether the last look at `path` found it; a path never looked at is

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTableWidgetItem>
 
+#include <numeric>
+
 #include "cjob.h"
 #include "jobstablerules.h"
 #include "pathprobe.h"
@@ -91,21 +93,34 @@ void MainWindow::refreshReadiness(ReadinessWait wait)
 {
     if (m_jobs->isEmpty())
         return;
+    // The tick looks at the rows in view (and the current row) only: the
+    // others are looked at when they come into view (placeJobInRow), and
+    // those a run would run afresh when it is asked for. A look at every
+    // job every 400 ms kept a core busy with a project of 10,000 jobs.
+    // No rows are in view while the window is taken down.
+    const QVector<int> inViewRows = m_rowsInView ? m_rowsInView->rowsInView() : QVector<int>();
+    QVector<int> rows;
+    if (wait == ReadinessWait::None) {
+        rows = inViewRows;
+    } else {
+        rows.resize(m_jobs->size());
+        std::iota(rows.begin(), rows.end(), 0);
+    }
     // Two paths per job, What then Where; a Clean job has no What.
-    const int count = m_jobs->size();
+    const int count = rows.size();
     QStringList paths;
     paths.reserve(2 * count);
     QVector<int> types(count, -1);
     // The jobs a run would run, for a run's start.
     QVector<bool> runs(count, false);
-    for (int i = 0; i < count; ++i) {
-        CJob *job = m_jobs->at(i);
+    for (int k = 0; k < count; ++k) {
+        CJob *job = m_jobs->at(rows.at(k));
         QString what;
         QString where;
         if (rowIntact(job)) {
-            runs[i] = job->m_checkBoxeYN->checkState() != Qt::Unchecked;
-            types[i] = job->m_comboBoxBackupType->currentIndex();
-            if (types[i] == CleanType) {
+            runs[k] = job->m_checkBoxeYN->checkState() != Qt::Unchecked;
+            types[k] = job->m_comboBoxBackupType->currentIndex();
+            if (types[k] == CleanType) {
                 if (!job->m_labelWhatToBackup->text().isEmpty())
                     job->m_labelWhatToBackup->setText(QString());
             } else {
@@ -121,33 +136,42 @@ void MainWindow::refreshReadiness(ReadinessWait wait)
         // Only the jobs the run would run are looked at and waited for: a
         // volume that hangs under a skipped job holds nothing up.
         QStringList runPaths;
-        for (int i = 0; i < count; ++i) {
-            if (runs.at(i))
-                runPaths << paths.at(2 * i) << paths.at(2 * i + 1);
+        for (int k = 0; k < count; ++k) {
+            if (runs.at(k))
+                runPaths << paths.at(2 * k) << paths.at(2 * k + 1);
         }
         const QVector<bool> found = m_probe->lookNow(runPaths, PathProbe::HangLimitMs);
         present = m_probe->presence(paths);
-        for (int i = 0, k = 0; i < count; ++i) {
-            if (runs.at(i)) {
-                present[2 * i] = found.at(k++);
-                present[2 * i + 1] = found.at(k++);
+        for (int k = 0, f = 0; k < count; ++k) {
+            if (runs.at(k)) {
+                present[2 * k] = found.at(f++);
+                present[2 * k + 1] = found.at(f++);
             }
         }
+    } else if (wait == ReadinessWait::ForNewPaths) {
+        // After an action: the rows in view are looked at again, the other
+        // jobs only for paths never looked at (a project just loaded, a
+        // path just chosen), and those new paths are waited for a moment.
+        QStringList inView;
+        for (const int row : inViewRows)
+            inView << paths.at(2 * row) << paths.at(2 * row + 1);
+        m_probe->look(inView);
+        m_probe->lookAtNew(paths);
+        m_probe->waitForNewPaths(paths, NewPathWaitMs);
+        present = m_probe->presence(paths);
     } else {
         m_probe->look(paths);
-        if (wait == ReadinessWait::ForNewPaths)
-            m_probe->waitForNewPaths(paths, NewPathWaitMs);
         present = m_probe->presence(paths);
     }
 
     // Only a label whose state changed is touched.
     const QString readyText = tr("Ready");
     const QString notReadyText = tr("Not ready !");
-    for (int i = 0; i < count; ++i) {
-        CJob *job = m_jobs->at(i);
+    for (int k = 0; k < count; ++k) {
+        CJob *job = m_jobs->at(rows.at(k));
         if (!rowIntact(job))
             continue;
-        const bool ready = JobsTableRules::isJobReady(types.at(i), present.at(2 * i), present.at(2 * i + 1));
+        const bool ready = JobsTableRules::isJobReady(types.at(k), present.at(2 * k), present.at(2 * k + 1));
         const QString &text = ready ? readyText : notReadyText;
         if (job->m_labelState->text() != text)
             job->m_labelState->setText(text);
@@ -190,6 +214,12 @@ void MainWindow::placeJobInRow(int row, CJob *job)
         table->setCellWidget(row, column, widgets[column]);
     if (job->m_checkBoxeYN->checkState() != state)
         job->m_checkBoxeYN->setCheckState(state);
+    // A job that comes into view is looked at again; the tick writes its
+    // State from the answers.
+    if (job->m_comboBoxBackupType->currentIndex() == CleanType)
+        m_probe->look({job->m_labelWhereToBackup->text()});
+    else
+        m_probe->look({job->m_labelWhatToBackup->text(), job->m_labelWhereToBackup->text()});
 }
 
 void MainWindow::selectJobRow(int row)

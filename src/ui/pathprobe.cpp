@@ -254,6 +254,25 @@ void PathProbe::look(const QStringList &paths, bool force)
     s.startHelpers(m_shared);
 }
 
+void PathProbe::lookAtNew(const QStringList &paths)
+{
+    Shared &s = *m_shared;
+    QMutexLocker lock(&s.mutex);
+    const qint64 at = s.now();
+    bool queued = false;
+    for (const QString &path : paths) {
+        if (path.isEmpty() || s.entries.contains(path))
+            continue;
+        s.enqueue(path, s.entries[path], at);
+        queued = true;
+    }
+    if (!queued)
+        return;
+    if (s.idle > 0)
+        s.work.wakeAll();
+    s.startHelpers(m_shared);
+}
+
 void PathProbe::waitForNewPaths(const QStringList &paths, int msecs)
 {
     Shared &s = *m_shared;

@@ -35,6 +35,10 @@ public:
     // waiting. Unless `force`, a path answered a moment ago is left as it is.
     void look(const QStringList &paths, bool force = false);
 
+    // Asks for a first look at each non-empty path never asked for before;
+    // the others are left as they are.
+    void lookAtNew(const QStringList &paths);
+
     // Waits at most `msecs` for a first answer at each of `paths` that has
     // never been answered (asked for first with look()). A look already
     // under way when the call began is not waited for: a path that hangs

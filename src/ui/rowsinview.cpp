@@ -61,13 +61,11 @@ QVector<int> RowsInView::rowsToCarry(int firstInView, int lastInView, int curren
     return carry;
 }
 
-void RowsInView::refresh()
+QVector<int> RowsInView::rowsInView() const
 {
     const int rows = m_table->rowCount();
-    if (m_refreshing || rows != m_jobs->size())
-        return;
-    m_refreshing = true;
-
+    if (rows != m_jobs->size())
+        return {};
     int first = -1;
     int last = -1;
     const int height = m_table->viewport()->height();
@@ -77,7 +75,17 @@ void RowsInView::refresh()
         if (first >= 0 && last < 0)
             last = rows - 1;  // the rows end above the bottom of the view
     }
-    const QVector<int> wanted = rowsToCarry(first, last, m_table->currentRow(), rows);
+    return rowsToCarry(first, last, m_table->currentRow(), rows);
+}
+
+void RowsInView::refresh()
+{
+    const int rows = m_table->rowCount();
+    if (m_refreshing || rows != m_jobs->size())
+        return;
+    m_refreshing = true;
+
+    const QVector<int> wanted = rowsInView();
 
     QVector<QPointer<CJob>> carrying;
     carrying.reserve(wanted.size());

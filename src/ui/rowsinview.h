@@ -42,6 +42,11 @@ public:
     // The jobs whose widgets stand in the table now.
     int carryingRows() const { return int(m_carrying.size()); }
 
+    // The rows in view and the current row, ascending: those that carry
+    // widgets once refresh() has run. Empty while the table's rows and the
+    // job vector differ in number.
+    QVector<int> rowsInView() const;
+
     // Which rows carry widgets: those from `firstInView` to `lastInView`
     // and `current` (each -1 for none), within 0 .. rows - 1, ascending.
     static QVector<int> rowsToCarry(int firstInView, int lastInView, int current, int rows);
