@@ -1,12 +1,15 @@
 // tallowmere-bench-open: how long the main window takes to show a default
 // project of many jobs, and then to answer each of the actions a user takes
-// on it, as a user would wait for them.
+// on it, as a user would wait for them; or how long the log viewer takes to
+// open a big log and answer.
 //
-//   tallowmere-bench-open [JOBS...]       (default: 1000 10000)
+//   tallowmere-bench-open [--idle SECONDS] [JOBS...]   (default: 1000 10000)
+//   tallowmere-bench-open --log [LINES...]             (default: 250000)
 //
 // For each number of jobs it makes a home folder of its own and writes there
 // a default project of that many jobs (each with a What folder that exists
-// and a Where folder that does not, all distinct). It builds the main window
+// and a Where folder that does not, all distinct; every third job
+// unchecked). It builds the main window
 // as the program does (with its start-up wait), shows it and runs the event
 // loop until the start-up has loaded the project (loaded), then until the
 // window has been painted and a timer posted after it has fired (shown and
@@ -17,16 +20,28 @@
 // on a row, a job added (New button), the job deleted (Delete button and
 // Ok), a save (Ctrl+S); the close (Ctrl+Q) until its question, and from the
 // answer Yes until the window is destroyed. Message boxes are answered
-// without showing (Ok, Yes).
+// without showing (Ok, Yes). With --idle, before those actions, the window is
+// left alone for that many seconds and the processor time the program took
+// meanwhile (user and system, all threads) is given as a share of one core.
+//
+// With --log it writes a run log of that many lines (a first Mirror of as
+// many files: about 115 bytes a line, an error line in a thousand) and opens
+// it in the log viewer over a shown window, timed until the viewer has
+// painted and answers; the processor time of the 2 s after that; then
+// "Only errors" on and off, End, Page Up, Ctrl+Home, Page Down and Ctrl+End,
+// each timed until painted and answering; and the resident memory before,
+// while open and after the viewer is closed.
 //
 // Runs headless unless QT_QPA_PLATFORM says otherwise; the figures that
 // matter are those in an X server (QT_QPA_PLATFORM=xcb under Xvfb), where
 // painting costs what it costs on a desktop.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,6 +56,10 @@
 #include <functional>
 #include <memory>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "dialoglog.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 #include "uiseam.h"
@@ -59,7 +78,7 @@ bool writeProject(const QString &path, const QString &tree, int jobs)
         if (!QDir().mkpath(QString::fromUtf8(what)))
             return false;
         text += " <Job" + QByteArray::number(i) + ">\n"
-                "  <m_checkBoxeYN int=\"2\"/>\n"
+                "  <m_checkBoxeYN int=\"" + QByteArray(i % 3 == 0 ? "0" : "2") + "\"/>\n"
                 "  <m_comboBoxBackupType int=\"" + QByteArray::number(i % 4 == 2 ? 0 : i % 4) + "\"/>\n"
                 "  <m_labelWhatToBackup text=\"" + what + "\"/>\n"
                 "  <m_labelWhereToBackup text=\"" + where + "\"/>\n"
@@ -82,6 +101,38 @@ bool writeProject(const QString &path, const QString &tree, int jobs)
 double seconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The processor time this process has taken so far, all threads, in seconds.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The resident memory of this process, in MB.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? double(fields.at(1).toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : -1;
+}
+
+// The event loop left to itself for `secs` seconds: the share of one core
+// the process took meanwhile.
+double idleShare(double secs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double before = cpuSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(int(secs * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    return (cpuSeconds() - before) / seconds(timer);
 }
 
 // Answers every message box with Ok or Yes, without showing it, and notes
@@ -126,7 +177,7 @@ double timed(QWidget *window, const std::function<void()> &action)
     return seconds(timer);
 }
 
-int measure(int jobs)
+int measure(int jobs, double idleSeconds)
 {
     QTemporaryDir home;
     if (!home.isValid())
@@ -155,6 +206,8 @@ int measure(int jobs)
     const double loaded = seconds(timer);
     settle(window.get());
     const double shown = seconds(timer);
+
+    const double idle = idleSeconds > 0 ? idleShare(idleSeconds) : -1;
 
     QTabWidget *tabs = ui->tabWidget_Main;
     QTabBar *bar = tabs->tabBar();
@@ -197,9 +250,96 @@ int measure(int jobs)
                 clickSelected ? "" : " (the click selected no row)", added, deleted,
                 sameCount ? "" : " (the row count differs)", saved, question, afterYes,
                 closed ? "" : " (the window stayed open)");
+    if (idle >= 0)
+        std::printf("   left alone %.0f s: %.1f %% of a core\n", idleSeconds, 100 * idle);
     std::fflush(stdout);
     qputenv("HOME", oldHome);
     return 0;
+}
+
+bool writeLog(const QString &path, int lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QByteArray log;
+    log += "This is a file log of Tallowmere backup\n"
+           "Name of this file log : /home/user/tallowmere/log/tallowmereLog_20261215_090304042.log\n"
+           "Time stamp : 2026_12_15 09h 03mn 04s 42ms\n"
+           "Tallowmere project : \n/home/user/tallowmere/projects/Tallowmere.xml\n\n"
+           "Begin of Job #1\nTime stamp : 2026_12_15 09h 03mn 04s 50ms\n"
+           "WhatDir : /home/user/Pictures\nWhereDir : /media/user/backup/Pictures\nBackup type : Mirror\n";
+    for (int i = 11; i < lines - 3; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray folder = QByteArray::number(2000 + i / 10000) + "/Camera uploads/holiday in the mountains/day "
+                                  + QByteArray::number(i / 100);
+        if (i % 1000 == 500)
+            log += "Error while copying : /media/user/backup/Pictures/" + folder + "/IMG_" + n + ".jpg\n";
+        else if (i % 100 == 0)
+            log += "Creating : /media/user/backup/Pictures/" + folder + "\n";
+        else
+            log += "Copying : /media/user/backup/Pictures/" + folder + "/IMG_20190812_" + n + "_HDR.jpg\n";
+    }
+    log += "Time stamp : 2026_12_15 09h 43mn 05s 100ms\nEnd of Job #1\n\nEnd of Backup project\n";
+    return file.write(log) == log.size();
+}
+
+int measureLog(int lines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tallowmereLog_20261215_090304042.log"));
+    if (!dir.isValid() || !writeLog(path, lines)) {
+        std::fprintf(stderr, "cannot write a log of %d lines\n", lines);
+        return 1;
+    }
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    settle(&window);
+    const double before = residentMb();
+
+    QElapsedTimer timer;
+    timer.start();
+    auto dialog = std::make_unique<DialogLog>(path, &window);
+    dialog->show();
+    settle(dialog.get());
+    const double opened = seconds(timer);
+    const double afterwards = idleShare(2.0) * 2.0;
+    auto *view = dialog->findChild<QWidget *>(QStringLiteral("textEdit_Log"));
+    auto *onlyErrors = dialog->findChild<QCheckBox *>(QStringLiteral("checkBox_OnlyErrors"));
+    view->setFocus();
+    const double errorsOn = timed(dialog.get(), [&] { onlyErrors->click(); });
+    const double errorsOff = timed(dialog.get(), [&] { onlyErrors->click(); });
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        return timed(dialog.get(), [&] { QTest::keyClick(view, k, mods); });
+    };
+    const double end = key(Qt::Key_End);
+    const double pageUp = key(Qt::Key_PageUp);
+    const double ctrlHome = key(Qt::Key_Home, Qt::ControlModifier);
+    const double pageDown = key(Qt::Key_PageDown);
+    const double ctrlEnd = key(Qt::Key_End, Qt::ControlModifier);
+    const double open = residentMb();
+    timer.restart();
+    dialog.reset();
+    settle(&window);
+    const double closed = seconds(timer);
+    const double after = residentMb();
+
+    std::printf("%d lines (%.1f MB): opened %.2f s, then %.2f s of processor in 2 s\n"
+                "   only errors on %.3f s, off %.3f s\n"
+                "   End %.3f s, Page Up %.3f s, Ctrl+Home %.3f s, Page Down %.3f s, Ctrl+End %.3f s\n"
+                "   closed %.3f s; resident %.0f MB before, %.0f MB open, %.0f MB after\n",
+                lines, double(QFileInfo(path).size()) / 1048576.0, opened, afterwards, errorsOn, errorsOff,
+                end, pageUp, ctrlHome, pageDown, ctrlEnd, closed, before, open, after);
+    std::fflush(stdout);
+    return 0;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: tallowmere-bench-open [--idle SECONDS] [JOBS...]\n"
+                         "       tallowmere-bench-open --log [LINES...]\n");
+    return 2;
 }
 
 } // namespace
@@ -210,19 +350,39 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> counts;
+    bool log = false;
+    double idleSeconds = 0;
     for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
         bool ok = false;
-        const int n = QString::fromLocal8Bit(argv[i]).toInt(&ok);
-        if (!ok || n < 1) {
-            std::fprintf(stderr, "usage: tallowmere-bench-open [JOBS...]\n");
-            return 2;
+        if (arg == QLatin1String("--log")) {
+            log = true;
+        } else if (arg == QLatin1String("--idle") && i + 1 < argc) {
+            idleSeconds = QString::fromLocal8Bit(argv[++i]).toDouble(&ok);
+            if (!ok || idleSeconds <= 0)
+                return usage();
+        } else {
+            const int n = arg.toInt(&ok);
+            if (!ok || n < 1)
+                return usage();
+            counts << n;
         }
-        counts << n;
+    }
+    if (log) {
+        if (idleSeconds > 0)
+            return usage();
+        if (counts.isEmpty())
+            counts = {250000};
+        for (const int n : std::as_const(counts)) {
+            if (measureLog(n) != 0)
+                return 1;
+        }
+        return 0;
     }
     if (counts.isEmpty())
         counts = {1000, 10000};
     for (const int n : std::as_const(counts)) {
-        if (measure(n) != 0)
+        if (measure(n, idleSeconds) != 0)
             return 1;
     }
     return 0;
