@@ -171,6 +171,8 @@ private slots:
     void dialogUnreadablePermission();
     void dialogLanguageChange();
     void dialogCopiesSelectedLines();
+    void dialogReachesLineEnds_data();
+    void dialogReachesLineEnds();
 
     void bigLogMemoryGivenBack();
     void bigLogNoWorkOnceShown();
@@ -455,6 +457,48 @@ void TestLogViewer::dialogCopiesSelectedLines()
     QTest::keySequence(view, QKeySequence::SelectAll);
     QTest::keySequence(view, QKeySequence::Copy);
     QCOMPARE(QApplication::clipboard()->text(), QString::fromLatin1(SampleLog));
+}
+
+void TestLogViewer::dialogReachesLineEnds_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("long path") << QStringLiteral("Error : /data/") + QStringLiteral("a folder/").repeated(60) + QStringLiteral("end.txt");
+    QTest::newRow("wide characters") << QStringLiteral("Error : /data/") + QString::fromUtf8("写真と動画の").repeated(50);
+    QTest::newRow("characters beyond U+FFFF")
+        << QStringLiteral("Error : /data/") + QString::fromUtf8("\xF0\x9F\x93\xB7 photo ").repeated(40);
+    QTest::newRow("tabs") << QStringLiteral("Error : ") + QStringLiteral("\tx").repeated(120);
+}
+
+// Lines are not cut: the horizontal scroll bar reaches the end of the
+// longest line, in the whole log and in its errors.
+void TestLogViewer::dialogReachesLineEnds()
+{
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("d.log"));
+    QVERIFY(writeFile(path, "h\nh\nh\nh\nh\nh\nshort\n" + line.toUtf8() + "\nEnd of Job #1\n"));
+    QWidget parent;
+    DialogLog dialog(path, &parent);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *view = dialog.findChild<QListView *>(QStringLiteral("textEdit_Log"));
+    QVERIFY(view);
+    QCOMPARE(view->textElideMode(), Qt::ElideNone);
+    auto *onlyErrors = dialog.findChild<QCheckBox *>(QStringLiteral("checkBox_OnlyErrors"));
+    const int needed = QFontMetrics(view->font()).horizontalAdvance(line);
+    for (int step = 0; step < 3; ++step) {
+        if (step > 0)
+            onlyErrors->click();
+        QCoreApplication::processEvents();
+        // In the errors, the line before it is left out.
+        const QModelIndex row = view->model()->index(onlyErrors->isChecked() ? 6 : 7, 0);
+        QCOMPARE(row.data().toString(), line);
+        QVERIFY2(view->visualRect(row).width() >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(view->visualRect(row).width()).arg(needed)));
+        QVERIFY2(view->horizontalScrollBar()->maximum() + view->viewport()->width() >= needed,
+                 qPrintable(QString::number(view->horizontalScrollBar()->maximum())));
+    }
 }
 
 // The viewer on a big log holds about its text while open and gives the

@@ -26,6 +26,9 @@ public:
     {
         for (int c = 0; c < 128; ++c)
             m_ascii[c] = metrics.horizontalAdvance(QChar(c));
+        // A tab reaches the next tab stop: 80 pixels apart as text is drawn
+        // by default, or eight spaces.
+        m_ascii['\t'] = qMax(80, 8 * metrics.horizontalAdvance(QLatin1Char(' ')));
     }
 
     int of(QChar c)
