@@ -28,6 +28,7 @@ private slots:
     void tabSwitchTouchesOnlyRowsInView();
     void widgetsOutOfViewKeepTheJob();
     void idleTickLooksAtRowsInView();
+    void lateFirstAnswerOutOfViewIsShown();
 };
 
 namespace {
@@ -334,6 +335,37 @@ void TestJobsInView::idleTickLooksAtRowsInView()
         else if (!nowInView.contains(what))
             QVERIFY2(looks.looksAt(what) == 0, qPrintable(what));
     }
+}
+
+// A job out of view whose paths answer late the first time (a slow share)
+// shows the answer once it comes, without coming into view: the tick writes
+// it again until then.
+void TestJobsInView::lateFirstAnswerOutOfViewIsShown()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString slow = dir.path() + QStringLiteral("/slow");
+    QVERIFY(QDir().mkpath(slow + QStringLiteral("/what")));
+    QVERIFY(QDir().mkpath(slow + QStringLiteral("/where")));
+    ProjectWindow w;
+    QVERIFY(writeBigProject(w.project("Tallowmere.xml"), 300));
+    w.start();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTableWidget *table = w->form()->tableWidget_Jobs;
+    CJob *job = w->jobs()->at(250);
+    QVERIFY(table->rowAt(table->viewport()->height() - 1) < 250);
+
+    HungLooks looks({slow});
+    job->m_labelWhatToBackup->setText(slow + QStringLiteral("/what"));
+    job->m_labelWhereToBackup->setText(slow + QStringLiteral("/where"));
+    w->checkReadiness();
+    QCOMPARE(job->m_labelState->text(), QStringLiteral("Not ready !"));
+    QTRY_COMPARE(looks.blocked(), 2);
+
+    looks.release();
+    QTRY_COMPARE(job->m_labelState->text(), QStringLiteral("Ready"));
+    QVERIFY(table->rowAt(table->viewport()->height() - 1) < 250);
 }
 
 QTEST_MAIN(TestJobsInView)

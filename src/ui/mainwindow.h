@@ -337,6 +337,10 @@ private:
     std::unique_ptr<PathProbe> m_probe;
     // Gives the jobs table's rows in view their jobs' widgets.
     std::unique_ptr<RowsInView> m_rowsInView;
+    // The jobs whose State was written before a first answer about one of
+    // their paths came, with their rows: the tick writes them again until
+    // the answers are there, in view or not.
+    QVector<QPair<int, QPointer<CJob>>> m_jobsAwaitingAnswers;
     QString m_preferencesFile;
     // True while the project's file is one nobody chose to replace (a project
     // made with New, a default project that could not be read), until the

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTableWidgetItem>
 
+#include <algorithm>
 #include <numeric>
 
 #include "cjob.h"
@@ -101,7 +102,14 @@ void MainWindow::refreshReadiness(ReadinessWait wait)
     const QVector<int> inViewRows = m_rowsInView ? m_rowsInView->rowsInView() : QVector<int>();
     QVector<int> rows;
     if (wait == ReadinessWait::None) {
+        // And the jobs written before their first answers came.
         rows = inViewRows;
+        for (const auto &[row, job] : std::as_const(m_jobsAwaitingAnswers)) {
+            // A row that moved since is written by the action that moved it.
+            if (row < m_jobs->size() && m_jobs->at(row) == job
+                && !std::binary_search(inViewRows.cbegin(), inViewRows.cend(), row))
+                rows << row;
+        }
     } else {
         rows.resize(m_jobs->size());
         std::iota(rows.begin(), rows.end(), 0);
@@ -160,8 +168,18 @@ void MainWindow::refreshReadiness(ReadinessWait wait)
         m_probe->waitForNewPaths(paths, NewPathWaitMs);
         present = m_probe->presence(paths);
     } else {
-        m_probe->look(paths);
+        // The rows in view come first.
+        m_probe->look(paths.mid(0, 2 * inViewRows.size()));
         present = m_probe->presence(paths);
+    }
+
+    // Jobs whose paths have not all been answered yet are written again on
+    // the next tick, whether in view or not.
+    const QVector<bool> answered = m_probe->answered(paths);
+    m_jobsAwaitingAnswers.clear();
+    for (int k = 0; k < count; ++k) {
+        if (!answered.at(2 * k) || !answered.at(2 * k + 1))
+            m_jobsAwaitingAnswers.append({rows.at(k), m_jobs->at(rows.at(k))});
     }
 
     // Only a label whose state changed is touched.

@@ -342,6 +342,19 @@ QVector<bool> PathProbe::presence(const QStringList &paths) const
     return result;
 }
 
+QVector<bool> PathProbe::answered(const QStringList &paths) const
+{
+    const Shared &s = *m_shared;
+    QMutexLocker lock(&s.mutex);
+    QVector<bool> result;
+    result.reserve(paths.size());
+    for (const QString &path : paths) {
+        const auto it = s.entries.constFind(path);
+        result.append(path.isEmpty() || (it != s.entries.constEnd() && it->answered));
+    }
+    return result;
+}
+
 bool PathProbe::isPresent(const QString &path) const
 {
     return presence(QStringList{path}).value(0);

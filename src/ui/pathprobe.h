@@ -57,6 +57,10 @@ public:
     QVector<bool> presence(const QStringList &paths) const;
     bool isPresent(const QString &path) const;
 
+    // Whether each path has been answered at least once: true for an empty
+    // path.
+    QVector<bool> answered(const QStringList &paths) const;
+
     // What a look does: by default whether a file or a directory of that
     // name exists. Tests put a look that blocks in its place; an empty
     // function brings the default back. It is called on helper threads.
