@@ -1,6 +1,7 @@
 #include "fscopy.h"
 
 #include "fsaccess.h"
+#include "fsrename.h"
 
 #include <QRandomGenerator>
 
@@ -270,20 +271,14 @@ bool linkUnnamed(int out, int dir, const char *name)
 }
 
 // Puts the complete file hidden (a name in dir) under name: without
-// replace never over an existing name, with it in one step.
+// replace never over an existing name (fsrename.h), with it in one step.
 bool renameIntoPlace(int dir, const char *hidden, const char *name, bool replace)
 {
     if (replace)
         return ::renameat(dir, hidden, dir, name) == 0;
-    if (::renameat2(dir, hidden, dir, name, RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return false;
-    // Without RENAME_NOREPLACE: a hard link refuses a taken name as well.
-    if (::linkat(dir, hidden, dir, name, 0) != 0)
-        return false;
-    ::unlinkat(dir, hidden, 0);
-    return true;
+    const int error = FsRename::withoutReplacing(dir, hidden, dir, name, FsRename::Way::LinkOrRename);
+    errno = error;
+    return error == 0;
 }
 
 } // namespace

@@ -40,7 +40,11 @@ struct Outcome
 // (O_TMPFILE) in the destination directory, or under a hidden name where
 // the file system has no unnamed files; it gets its mode (madeMode), its
 // group (groupFor) and the source's modification time through its
-// descriptor and takes its name only when complete. Without replace an existing name makes it fail (atomically);
+// descriptor and takes its name only when complete. A volume that refuses
+// the mode or the group still takes the copy (Outcome::permissionsRefused).
+// Without replace an existing name makes it fail (atomically, or through a
+// claim of the name where the file system cannot refuse a taken name in a
+// rename: fsrename.h);
 // with replace the old file is replaced in one step, never when it is a
 // directory. A failed or stopped copy leaves nothing behind and the
 // destination as it was; the outcome's error then tells why when the

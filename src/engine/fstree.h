@@ -220,7 +220,9 @@ public:
     // the removal moved its change time.
     FsResult removeFile(const QByteArray &rel, FsNameDropped *dropped = nullptr);
     // Moves the regular file at fromRel to toRel, both below the root, in
-    // one step (never over a taken name), while both directories stand at
+    // one step (never over a taken name; where the file system cannot
+    // refuse a taken name in a rename, the name is claimed first:
+    // fsrename.h), while both directories stand at
     // their names. Only a regular file with one name is moved (never a
     // link, nor a file that has other names, which may lie anywhere);
     // false, with nothing changed, for anything else or when the move

@@ -3,6 +3,7 @@
 // file system synced.
 #include "fstree.h"
 
+#include "fsrename.h"
 #include "fstree_support.h"
 
 #include <cerrno>
@@ -59,9 +60,11 @@ FsResult FsTree::moveFile(const QByteArray &fromRel, const QByteArray &toRel)
         moved = answer(::fstatat(fromDir.fd, fromName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0);
         if (moved && !(S_ISREG(st.st_mode) && st.st_nlink == 1))
             moved = FsResult::failed(EINVAL);
-        else if (moved)
-            moved = answer(::renameat2(fromDir.fd, fromName.constData(), toDir.fd, toName.constData(),
-                                       RENAME_NOREPLACE) == 0);
+        else if (moved) {
+            const int error = FsRename::withoutReplacing(fromDir.fd, fromName.constData(), toDir.fd,
+                                                         toName.constData(), FsRename::Way::RenameOnly);
+            moved = error == 0 ? FsResult::done() : FsResult::failed(error);
+        }
     }
     if (held >= 0)
         ::close(held);
