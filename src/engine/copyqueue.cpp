@@ -166,6 +166,7 @@ void CopyQueue::work()
             file.result = outcome.result;
             file.error = outcome.error;
             file.kept = outcome.kept;
+            file.permissionsRefused = outcome.permissionsRefused;
         }
         previous = to;
         // The lock only when the job's thread sleeps until this very batch

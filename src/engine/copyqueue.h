@@ -82,6 +82,7 @@ struct CopyFile
     FsStamp seen; // the source as it was opened
     int error = 0; // the error of a failed copy (FsCopy::Outcome)
     QByteArray kept; // the user's file kept aside (FsCopy::Outcome)
+    bool permissionsRefused = false; // a copy done whose volume refused its mode
 };
 
 // Files of one source directory copied into one destination directory.

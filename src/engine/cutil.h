@@ -298,7 +298,8 @@ private:
     // file, not a link.
     bool copyPrimitive(const QString &source, const QString &destination, bool replace,
                        FsStamp *seen = nullptr, int mode = -1, bool knownRegular = false,
-                       const FsSeen *expected = nullptr, const std::function<void(bool)> &writable = {});
+                       const FsSeen *expected = nullptr, const std::function<void(bool)> &writable = {},
+                       bool *permissionsRefused = nullptr);
     // A read-only directory of the user's opened for one change
     // (cutil_support.h).
     class OpenedForChange;

@@ -344,12 +344,14 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         OwnLines own(parallel.get());
         FsStamp seen;
         bool copied;
+        bool permissionsRefused = false;
         {
             // Opened around the copy's creation and its naming, not while
             // its bytes are written.
             OpenedForChange open(this, readOnly ? parentOf(destination) : QString(), true);
             copied = copyPrimitive(path, destination, replace, &seen, mode,
-                                   entry.isFile() && !entry.isSymLink(), expected, open.switcher());
+                                   entry.isFile() && !entry.isSymLink(), expected, open.switcher(),
+                                   &permissionsRefused);
         }
         if (!copied) {
             m_failedCopies.insert(entry);
@@ -361,7 +363,9 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             m_copiedSources.insert(entry.name(), seen);
         addDone(entry.size());
         if (modesKept)
-            m_logFile->addLine(tr("Fixing permissions : "), destination);
+            m_logFile->addLine(permissionsRefused ? tr("Error while fixing permissions : ")
+                                                  : tr("Fixing permissions : "),
+                               destination);
     }
     if (parallel)
         parallel->finishAll(stopped);

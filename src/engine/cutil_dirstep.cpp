@@ -89,17 +89,20 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
             && qint64(twin.st_nlink) > 1 + namesRemoved(twin)) {
             const EngineEntry &entry = list->at(i);
             bool copied = false;
+            bool permissionsRefused = false;
             if ((isTestRun() && !writableInTestRun(parentOf(target), false))
                 || ownedByAnother(parentOf(target)))
                 m_logFile->addLine(tr("Error while copying : "), target);
             else
                 copied = copyPrimitive(path, target, true, nullptr,
                                        int(FsCopy::madeMode(sourceMode(st.st_mode, m_whatTraits))),
-                                       entry.isFile() && !entry.isSymLink());
+                                       entry.isFile() && !entry.isSymLink(), nullptr, {}, &permissionsRefused);
             if (copied && isTestRun())
                 ++removedNames[qMakePair(quint64(twin.st_dev), quint64(twin.st_ino))];
             if (copied)
-                m_logFile->addLine(tr("Fixing permissions : "), target);
+                m_logFile->addLine(permissionsRefused ? tr("Error while fixing permissions : ")
+                                                      : tr("Fixing permissions : "),
+                                   target);
             continue;
         }
         setMode(target, sourceMode(st.st_mode, m_whatTraits));

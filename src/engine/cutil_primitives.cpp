@@ -64,7 +64,7 @@ mode_t modeOf(QFile::Permissions permissions)
 
 bool CUtil::copyPrimitive(const QString &source, const QString &destination, bool replace, FsStamp *seen,
                           int mode, bool knownRegular, const FsSeen *expected,
-                          const std::function<void(bool)> &writable)
+                          const std::function<void(bool)> &writable, bool *permissionsRefused)
 {
     if (logFailed())
         return false;
@@ -120,6 +120,8 @@ bool CUtil::copyPrimitive(const QString &source, const QString &destination, boo
                 result = outcome.result;
                 error = outcome.error;
                 kept = outcome.kept;
+                if (permissionsRefused)
+                    *permissionsRefused = outcome.permissionsRefused;
                 ::close(toDir);
             }
             if (fromDir >= 0)

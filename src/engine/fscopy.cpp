@@ -461,7 +461,8 @@ namespace {
 Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *name, bool replace,
                      const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
                      const FsSeen *expected, const std::function<bool()> &inPlace,
-                     const std::function<void(bool)> &writable, QByteArray *kept, LinkAccess *links);
+                     const std::function<void(bool)> &writable, QByteArray *kept, LinkAccess *links,
+                     bool *permissionsRefused);
 
 } // namespace
 
@@ -475,9 +476,12 @@ Outcome copyAt(int fromDir, const char *fromName, int dir, const char *name, boo
     // known error rather than for whatever an earlier call left.
     errno = 0;
     Outcome outcome;
+    bool permissionsRefused = false;
     outcome.result = copyWithErrno(fromDir, fromName, dir, name, replace, stopped, mode, knownRegular, source,
-                                   expected, inPlace, writable, &outcome.kept, links);
+                                   expected, inPlace, writable, &outcome.kept, links,
+                                   &permissionsRefused);
     outcome.error = outcome.result == Result::Failed ? errno : 0;
+    outcome.permissionsRefused = outcome.result == Result::Done && permissionsRefused;
     return outcome;
 }
 
@@ -486,7 +490,8 @@ namespace {
 Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *name, bool replace,
                      const std::function<bool()> &stopped, int mode, bool knownRegular, FsStamp *source,
                      const FsSeen *expected, const std::function<bool()> &inPlace,
-                     const std::function<void(bool)> &writable, QByteArray *kept, LinkAccess *links)
+                     const std::function<void(bool)> &writable, QByteArray *kept, LinkAccess *links,
+                     bool *permissionsRefused)
 {
     struct stat st;
     // A link is followed only as its owner could follow it; an open that
@@ -544,16 +549,29 @@ Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *nam
         result = Result::Failed;
         errno = ENOENT;
     }
-    const mode_t wanted = madeMode(mode < 0 ? st.st_mode : (S_IFREG | mode_t(mode)));
+    mode_t wanted = madeMode(mode < 0 ? st.st_mode : (S_IFREG | mode_t(mode)));
     if (result == Result::Done) {
         struct stat made;
         gid_t group = gid_t(-1);
-        if (::fstat(out, &made) != 0
-            || ((group = groupFor(st, made.st_gid, wanted)) != gid_t(-1) && ::fchown(out, uid_t(-1), group) != 0))
+        if (::fstat(out, &made) != 0)
             result = Result::Failed;
+        else if ((group = groupFor(st, made.st_gid, wanted)) != gid_t(-1) && ::fchown(out, uid_t(-1), group) != 0) {
+            // A volume that keeps no such group (FAT): the copy is kept,
+            // for its owner alone, rather than open to a group its source
+            // kept out.
+            if (!FsRename::unsupported(errno))
+                result = Result::Failed;
+            wanted &= ~mode_t(S_IRWXG | S_IRWXO);
+            *permissionsRefused = true;
+        }
     }
-    if (result == Result::Done && ::fchmod(out, wanted) != 0)
-        result = Result::Failed;
+    // A volume that sets no modes (FAT through FUSE) keeps the copy with
+    // the mode it was made with, for its owner alone.
+    if (result == Result::Done && ::fchmod(out, wanted) != 0) {
+        if (!FsRename::unsupported(errno))
+            result = Result::Failed;
+        *permissionsRefused = true;
+    }
     if (result == Result::Done) {
         struct timespec times[2];
         times[0].tv_sec = 0;
@@ -655,9 +673,14 @@ bool putBack(int fd, int dir, const char *name, QByteArray *keptAs)
     bool ok = in >= 0 && copyContent(in, out, st, {}) == Result::Done;
     if (in >= 0)
         ::close(in);
-    if (ok && ::geteuid() == 0)
-        ok = ::fchown(out, st.st_uid, st.st_gid) == 0;
-    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0;
+    // A volume that keeps no owners or modes (FAT) still takes the bytes
+    // back: for their new owner alone where the owner could not be set.
+    mode_t mode = st.st_mode & 07777;
+    if (ok && ::geteuid() == 0 && ::fchown(out, st.st_uid, st.st_gid) != 0) {
+        ok = FsRename::unsupported(errno);
+        mode &= S_IRWXU;
+    }
+    ok = ok && (::fchmod(out, mode) == 0 || FsRename::unsupported(errno));
     struct timespec times[2];
     times[0] = st.st_atim;
     times[1] = st.st_mtim;

@@ -30,6 +30,10 @@ struct Outcome
     // back under its name in no way: the name it is kept under in the
     // destination directory (keepAside), for a line to name it.
     QByteArray kept;
+    // A copy done whose volume refused its mode or its group: it keeps
+    // its bytes under its name, for its owner alone where the group could
+    // not be set, and its permissions are an error of their own.
+    bool permissionsRefused = false;
 };
 
 // Copies the regular file at fromRel (a link followed) to toRel, in chunks,

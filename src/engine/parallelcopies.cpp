@@ -11,6 +11,7 @@ ParallelCopies::ParallelCopies(CUtil *util, int workers, bool move)
     , m_failing(CUtil::tr("Error while copying : "))
     , m_fixing(CUtil::tr("Fixing permissions : "))
     , m_kept(CUtil::tr("Due to the previous error, the following file has not been deleted : "))
+    , m_fixingFailed(CUtil::tr("Error while fixing permissions : "))
     , m_queue(workers, &util->m_canceled, &m_aborted, &util->m_links)
 {
 }
@@ -267,6 +268,7 @@ qint64 ParallelCopies::finish(Item &item, size_t i)
         file.result = outcome.result;
         file.error = outcome.error;
         file.kept = outcome.kept;
+        file.permissionsRefused = outcome.permissionsRefused;
     }
     CLogFile *log = m_util->m_logFile;
     switch (file.result) {
@@ -288,6 +290,6 @@ qint64 ParallelCopies::finish(Item &item, size_t i)
     if (m_move)
         m_util->m_copiedSources.insert(entry.name(), file.seen);
     if (m_modeLines)
-        log->addLine(m_fixing, destination);
+        log->addLine(file.permissionsRefused ? m_fixingFailed : m_fixing, destination);
     return entry.size();
 }

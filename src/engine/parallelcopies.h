@@ -128,6 +128,7 @@ private:
     const QString m_failing;
     const QString m_fixing;
     const QString m_kept;
+    const QString m_fixingFailed;
     bool m_modeLines = true;
     std::atomic<bool> m_aborted{false};
     bool m_short = false;
