@@ -37,6 +37,8 @@ long long faultshim_readBytes(void);
 int faultshim_readCalls(void);
 int faultshim_threadsMade(void);
 int faultshim_userLookups(void);
+void faultshim_failCall(const char *call, int error);
+void faultshim_afterExclusiveCreate(const char *name, const char *path);
 }
 
 using namespace EngineFixture;
@@ -394,6 +396,136 @@ bool runAsOwner(Job &job, QStringList *lines)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+
+// ---- Volumes without rename flags, hard links or modes ----
+// exFAT through FUSE has no unnamed files, no rename flags (EINVAL) and no
+// hard links (EPERM); FAT through FUSE sets no modes (ENOSYS) either; FAT
+// mounted by the kernel refuses another group (EPERM). The fault library
+// refuses the same calls.
+enum VolumeLacks { NoFlags = 1, NoModes = 2, NoGroup = 4 };
+
+void refuseAsVolume(int lacks)
+{
+    if (lacks & NoFlags) {
+        faultshim_failCall("O_TMPFILE", EOPNOTSUPP);
+        faultshim_failCall("renameat2 flags", EINVAL);
+        faultshim_failCall("linkat", EPERM);
+    }
+    if (lacks & NoModes) {
+        faultshim_failCall("fchmod", ENOSYS);
+        faultshim_failCall("fchown", ENOSYS);
+    }
+    if (lacks & NoGroup)
+        faultshim_failCall("fchown", EPERM);
+}
+
+// A small file goes to the copy threads, a large one is copied by the
+// job's own thread: both ways meet the volume.
+QByteArray largeFile()
+{
+    return QByteArray((1 << 20) + 1, 'g');
+}
+
+void arrangeOnVolume(Scene &s, int lacks)
+{
+    writeFile(s.what + "/f", "new bytes", T0 + 100);
+    writeFile(s.what + "/d/g", largeFile(), T0);
+    refuseAsVolume(lacks);
+}
+
+// Both copies took their names with their bytes, those in refused keep
+// their bytes for their owner alone with the permissions named as not
+// set, nothing of the engine's is left, and a second run on the same
+// volume changes nothing.
+void checkOnVolume(Scene &s, int lacks, const QStringList &refused)
+{
+    QVERIFY2(withPrefix(s.lines, "Error while copying : ").isEmpty(), s.log);
+    QCOMPARE(contentOf(s.where + "/f"), QByteArray("new bytes"));
+    QVERIFY2(contentOf(s.where + "/d/g") == largeFile(), s.log);
+    QCOMPARE(hiddenCopies(s.where), QStringList());
+    QCOMPARE(exists(s.what + "/f"), s.type != "Move");
+    for (const QString &name : {QString("/f"), QString("/d/g")}) {
+        QVERIFY2(s.lines.contains("Copying : " + s.where + name), s.log);
+        const bool fixed = s.lines.contains("Fixing permissions : " + s.where + name);
+        const bool notFixed = s.lines.contains("Error while fixing permissions : " + s.where + name);
+        if (refused.contains(name)) {
+            QVERIFY2(notFixed && !fixed, s.log);
+            QCOMPARE(modeOf(s.where + name) & 077, 0);
+        } else {
+            QVERIFY2(fixed && !notFixed, s.log);
+        }
+    }
+    if (s.type == "Move")
+        return;
+    refuseAsVolume(lacks);
+    const QStringList again = s.job.run();
+    faultshim_reset();
+    QVERIFY2(withPrefix(again, "Copying : ").isEmpty() && withPrefix(again, "Deleting : ").isEmpty(),
+             qPrintable(again.join('\n')));
+}
+
+const FaultCase newCopiesWithoutFlags{
+    [](Scene &s) { arrangeOnVolume(s, NoFlags); },
+    [](Scene &s) { checkOnVolume(s, NoFlags, {}); }};
+
+const FaultCase replacementWithoutFlags{
+    [](Scene &s) {
+        writeFile(s.where + "/f", "old", T0);
+        arrangeOnVolume(s, NoFlags);
+    },
+    [](Scene &s) { checkOnVolume(s, NoFlags, {}); }};
+
+// The Where-only file is moved into the archive (a rename from its own
+// name), not copied there and removed.
+const FaultCase archivedWithoutFlags{
+    [](Scene &s) {
+        s.job.snapshot.m_checkBox_Archive = true;
+        writeFile(s.where + "/gone", "only here", T0);
+        arrangeOnVolume(s, NoFlags);
+        faultshim_beforeRename("gone", "");
+    },
+    [](Scene &s) {
+        QCOMPARE(s.renamedFrom, QByteArray("gone"));
+        const QStringList archives = QDir(s.where + "/_._Archives").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(archives.size(), 1);
+        QCOMPARE(contentOf(s.where + "/_._Archives/" + archives.first() + "/gone"), QByteArray("only here"));
+        QVERIFY2(!exists(s.where + "/gone") && s.lines.contains("Deleting : " + s.where + "/gone"), s.log);
+        checkOnVolume(s, NoFlags, {});
+    }};
+
+// Someone writes into the name the copy just claimed, before its look:
+// the name is his, and the copy fails.
+const FaultCase claimWrittenTo{
+    [](Scene &s) {
+        arrangeOnVolume(s, NoFlags);
+        faultshim_afterExclusiveCreate("f", native(s.where + "/f").constData());
+    },
+    [](Scene &s) {
+        QCOMPARE(contentOf(s.where + "/f"), QByteArray("+"));
+        QCOMPARE(withPrefix(s.lines, "Error while copying : "), QStringList{"Error while copying : " + s.where + "/f"});
+        QVERIFY2(!s.lines.contains("Copying : " + s.where + "/f"), s.log);
+        QVERIFY2(contentOf(s.where + "/d/g") == largeFile(), s.log);
+        QCOMPARE(hiddenCopies(s.where), QStringList());
+    }};
+
+const FaultCase modesRefused{
+    [](Scene &s) { arrangeOnVolume(s, NoModes); },
+    [](Scene &s) { checkOnVolume(s, NoModes, {"/f", "/d/g"}); }};
+
+const FaultCase modesAndFlagsRefused{
+    [](Scene &s) { arrangeOnVolume(s, NoModes | NoFlags); },
+    [](Scene &s) { checkOnVolume(s, NoModes | NoFlags, {"/f", "/d/g"}); }};
+
+// A copy whose source's group grants something, and differs from the one
+// the copy is made with: root's copy takes it, which the volume refuses.
+const FaultCase groupRefused{
+    [](Scene &s) {
+        arrangeOnVolume(s, NoGroup);
+        QCOMPARE(::chown(native(s.what + "/f").constData(), uid_t(-1), gid_t(4321)), 0);
+        QCOMPARE(::chmod(native(s.what + "/f").constData(), 0664), 0);
+    },
+    [](Scene &s) { checkOnVolume(s, NoGroup, {"/f"}); }};
+
 } // namespace
 
 Q_DECLARE_METATYPE(FaultCase)
@@ -473,6 +605,16 @@ void TestFaults::jobUnderFault_data()
     QTest::newRow("close of a replacing copy fails, mirror") << closeFailsReplacing << "Mirror";
     QTest::newRow("no thread can be made, mirror") << noThreads << "Mirror";
     QTest::newRow("no thread can be made, move") << noThreads << "Move";
+    QTest::newRow("no rename flags nor links, new copies, mirror") << newCopiesWithoutFlags << "Mirror";
+    QTest::newRow("no rename flags nor links, new copies, move") << newCopiesWithoutFlags << "Move";
+    QTest::newRow("no rename flags nor links, a replacement, mirror") << replacementWithoutFlags << "Mirror";
+    QTest::newRow("no rename flags nor links, archived, mirror") << archivedWithoutFlags << "Mirror";
+    QTest::newRow("no rename flags nor links, claim written to, mirror") << claimWrittenTo << "Mirror";
+    QTest::newRow("modes refused, mirror") << modesRefused << "Mirror";
+    QTest::newRow("modes, rename flags and links refused, mirror") << modesAndFlagsRefused << "Mirror";
+    // Only root's copies take their source's group.
+    if (::geteuid() == 0)
+        QTest::newRow("another group refused, mirror") << groupRefused << "Mirror";
 }
 
 void TestFaults::jobUnderFault()

@@ -34,6 +34,15 @@
  *   faultshim_threadsMade(), faultshim_userLookups(): the threads made and
  *       the users looked up in the user database (getpwuid_r) since the
  *       last reset.
+ *   faultshim_failCall(call, error): every later call of call fails with
+ *       error, as on a volume that lacks it (exFAT or FAT through FUSE):
+ *       "renameat2 flags" (a renameat2 with a flag; a taken name is still
+ *       refused with EEXIST, as the kernel does), "linkat" (a taken name
+ *       still EEXIST), "O_TMPFILE" (an open of an unnamed file), "fchmod",
+ *       "fchown".
+ *   faultshim_afterExclusiveCreate(name, path): just after a file named
+ *       name is made exclusively (O_CREAT | O_EXCL), one byte is appended
+ *       to path (another program writing into a name just claimed).
  *   faultshim_reset(): no failure any more, and the counts back to 0.
  *
  * The environment variable FAULTSHIM_THREADS=fail, read once, makes every
@@ -87,6 +96,13 @@ static long long readBytes;
 static int readCalls;
 static int threadsMade;
 static int userLookups;
+static int renameFlagsError;
+static int linkError;
+static int tmpfileError;
+static int fchmodError;
+static int fchownError;
+static char createdName[256];
+static char createdAppendTo[4096];
 
 static void holdIfAsked(int dir);
 
@@ -112,6 +128,13 @@ void faultshim_reset(void)
     readTimes = 0;
     threadsMade = 0;
     userLookups = 0;
+    renameFlagsError = 0;
+    linkError = 0;
+    tmpfileError = 0;
+    fchmodError = 0;
+    fchownError = 0;
+    createdName[0] = 0;
+    createdAppendTo[0] = 0;
     pthread_mutex_unlock(&lock);
 }
 
@@ -137,6 +160,38 @@ int getpwuid_r(uid_t uid, struct passwd *pwd, char *buffer, size_t size, struct 
     ++userLookups;
     pthread_mutex_unlock(&lock);
     return REAL(getpwuid_r)(uid, pwd, buffer, size, result);
+}
+
+void faultshim_afterExclusiveCreate(const char *name, const char *path)
+{
+    pthread_mutex_lock(&lock);
+    snprintf(createdName, sizeof createdName, "%s", name);
+    snprintf(createdAppendTo, sizeof createdAppendTo, "%s", path);
+    pthread_mutex_unlock(&lock);
+}
+
+void faultshim_failCall(const char *call, int error)
+{
+    pthread_mutex_lock(&lock);
+    if (strcmp(call, "renameat2 flags") == 0)
+        renameFlagsError = error;
+    else if (strcmp(call, "linkat") == 0)
+        linkError = error;
+    else if (strcmp(call, "O_TMPFILE") == 0)
+        tmpfileError = error;
+    else if (strcmp(call, "fchmod") == 0)
+        fchmodError = error;
+    else if (strcmp(call, "fchown") == 0)
+        fchownError = error;
+    pthread_mutex_unlock(&lock);
+}
+
+static int failing(const int *error)
+{
+    pthread_mutex_lock(&lock);
+    const int e = *error;
+    pthread_mutex_unlock(&lock);
+    return e;
 }
 
 void faultshim_failListing(const char *suffix, int entries)
@@ -272,8 +327,21 @@ int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*start)
 
 /* ---- Closing unnamed files --------------------------------------------- */
 
-static void noteOpened(int fd, int flags)
+static void appendOneByte(const char *path);
+
+static void noteOpened(int fd, int flags, const char *path)
 {
+    if (fd >= 0 && (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) {
+        char appendTo[4096] = "";
+        pthread_mutex_lock(&lock);
+        if (createdName[0] && strcmp(path, createdName) == 0) {
+            snprintf(appendTo, sizeof appendTo, "%s", createdAppendTo);
+            createdName[0] = 0;
+        }
+        pthread_mutex_unlock(&lock);
+        if (appendTo[0])
+            appendOneByte(appendTo);
+    }
     if (fd < 0 || fd >= 1024 || (flags & O_TMPFILE) != O_TMPFILE)
         return;
     pthread_mutex_lock(&lock);
@@ -291,8 +359,12 @@ int openat(int dir, const char *path, int flags, ...)
         mode = va_arg(ap, mode_t);
         va_end(ap);
     }
+    if ((flags & O_TMPFILE) == O_TMPFILE && failing(&tmpfileError)) {
+        errno = failing(&tmpfileError);
+        return -1;
+    }
     const int fd = REAL(openat)(dir, path, flags, mode);
-    noteOpened(fd, flags);
+    noteOpened(fd, flags, path);
     return fd;
 }
 
@@ -305,8 +377,12 @@ int openat64(int dir, const char *path, int flags, ...)
         mode = va_arg(ap, mode_t);
         va_end(ap);
     }
+    if ((flags & O_TMPFILE) == O_TMPFILE && failing(&tmpfileError)) {
+        errno = failing(&tmpfileError);
+        return -1;
+    }
     const int fd = REAL(openat64)(dir, path, flags, mode);
-    noteOpened(fd, flags);
+    noteOpened(fd, flags, path);
     return fd;
 }
 
@@ -351,6 +427,15 @@ int unlinkat(int dir, const char *name, int flags)
 {
     beforeNameGoes(name);
     return REAL(unlinkat)(dir, name, flags);
+}
+
+static void appendOneByte(const char *path)
+{
+    const int fd = REAL(openat)(AT_FDCWD, path, O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+    if (fd >= 0) {
+        (void)!write(fd, "+", 1);
+        REAL(close)(fd);
+    }
 }
 
 /* ---- Renames ----------------------------------------------------------- */
@@ -422,9 +507,19 @@ int renameat(int fromDir, const char *from, int toDir, const char *to)
     return REAL(renameat)(fromDir, from, toDir, to);
 }
 
+static int taken(int dir, const char *name)
+{
+    struct stat st;
+    return fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
 {
     holdIfAsked(toDir);
+    if (flags && failing(&renameFlagsError)) {
+        errno = (flags & RENAME_NOREPLACE) && taken(toDir, to) ? EEXIST : failing(&renameFlagsError);
+        return -1;
+    }
     beforeNameGoes(from);
     beforeRename(from, to);
     if (namingFails(to)) {
@@ -481,9 +576,15 @@ static void holdIfAsked(int dir)
         nanosleep(&step, NULL);
 }
 
+/* ---- Volumes without links or modes ------------------------------------ */
+
 int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
 {
     holdIfAsked(toDir);
+    if (failing(&linkError)) {
+        errno = taken(toDir, to) ? EEXIST : failing(&linkError);
+        return -1;
+    }
     if (namingFails(to)) {
         errno = ENOSPC;
         return -1;
@@ -633,4 +734,24 @@ ssize_t read(int fd, void *buffer, size_t count)
     const ssize_t n = REAL(read)(fd, buffer, count);
     afterRead(watched, n);
     return n;
+}
+
+/* ---- Volumes without modes --------------------------------------------- */
+
+int fchmod(int fd, mode_t mode)
+{
+    if (failing(&fchmodError)) {
+        errno = failing(&fchmodError);
+        return -1;
+    }
+    return REAL(fchmod)(fd, mode);
+}
+
+int fchown(int fd, uid_t owner, gid_t group)
+{
+    if (failing(&fchownError)) {
+        errno = failing(&fchownError);
+        return -1;
+    }
+    return REAL(fchown)(fd, owner, group);
 }
