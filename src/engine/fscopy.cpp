@@ -276,33 +276,16 @@ bool renameIntoPlace(int dir, const char *hidden, const char *name, bool replace
 {
     if (replace)
         return ::renameat(dir, hidden, dir, name) == 0;
-    const int error = FsRename::withoutReplacing(dir, hidden, dir, name, FsRename::Way::LinkOrRename);
-    errno = error;
-    return error == 0;
+    return renameFree(dir, hidden, name);
 }
 
 } // namespace
 
 bool renameFree(int dir, const char *from, const char *to)
 {
-    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return false;
-    // Without RENAME_NOREPLACE: a hard link refuses a taken name as well.
-    if (::linkat(dir, from, dir, to, 0) == 0) {
-        ::unlinkat(dir, from, 0);
-        return true;
-    }
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-        return false;
-    // Neither (a FUSE volume): a plain rename once the name is seen free.
-    struct stat st;
-    if (::fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return errno == ENOENT && ::renameat(dir, from, dir, to) == 0;
+    const int error = FsRename::withoutReplacing(dir, from, dir, to, FsRename::Way::LinkOrRename);
+    errno = error;
+    return error == 0;
 }
 
 bool keepAside(int dir, const char *from, const char *name, QByteArray *kept)

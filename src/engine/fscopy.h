@@ -117,7 +117,7 @@ bool putBack(int fd, int dir, const char *name, QByteArray *keptAs = nullptr);
 
 // Renames from to to in dir, never over a taken name: in one step where
 // the file system can, else by a hard link, else (a FUSE volume with
-// neither) by a plain rename once to is seen free.
+// neither) over a claim of the name (fsrename.h).
 bool renameFree(int dir, const char *from, const char *to);
 
 // Renames from in dir to a kept name made of name (FsName::keptName),
