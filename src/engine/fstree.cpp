@@ -162,10 +162,13 @@ static int openInPieces(int fromFd, const QByteArray &path, const struct open_ho
     return fd;
 }
 
+std::atomic<quint64> FsTree::s_levelsLookedUp{0};
+
 // Opens path (relative, one or more names) below the directory fromFd
 // without following any link and without leaving it.
 int FsTree::openBelow(int fromFd, const QByteArray &path)
 {
+    countLevels(quint64(path.count('/')) + 1);
     if (openat2Available != 0) {
         struct open_how how;
         std::memset(&how, 0, sizeof how);
@@ -212,28 +215,66 @@ int FsTree::openBelow(int fromFd, const QByteArray &path)
     return fd;
 }
 
-bool FsTree::stillValid(const QByteArray &rel, Cached &cached, quint64 epoch)
+bool FsTree::stillValid(const QByteArray &rel, quint64 epoch)
 {
-    if (cached.checked == epoch)
-        return true;
-    // The name it was opened by must still lead to it, and so must every
-    // level above (checked the same way, once per round).
-    QByteArray parent;
-    QByteArray name;
-    splitLast(rel, &parent, &name);
-    const int parentDescriptor = parent.isEmpty() ? m_rootFd : dirFd(parent).fd;
-    if (parentDescriptor < 0)
-        return false;
-    struct stat st;
-    if (::fstatat(parentDescriptor, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISDIR(st.st_mode) || FsIdentity::of(st) != cached.identity)
-        return false;
-    cached.checked = epoch;
+    // The name each held level was opened by must still lead to it, from
+    // the highest this round has not checked yet down to rel: one look per
+    // level, once per round. Gone up in a loop, not a call per level: the
+    // held levels may be as many as the cache holds, and the walk runs on
+    // a thread of small stack.
+    QVector<QByteArray> unchecked; // rel first, then the levels above it
+    QByteArray level = rel;
+    int parentDescriptor = -1;
+    for (;;) {
+        const auto it = m_cache.constFind(level);
+        if (it != m_cache.constEnd() && it->checked == epoch && level != rel) {
+            parentDescriptor = it->fd;
+            break;
+        }
+        if (it == m_cache.constEnd()) {
+            // A level not held: looked up from the root, once this round.
+            const int fd = openBelow(m_rootFd, level);
+            struct stat st;
+            if (fd < 0 || ::fstat(fd, &st) != 0) {
+                if (fd >= 0)
+                    ::close(fd);
+                forget(level);
+                return false;
+            }
+            insert(level, fd, FsIdentity::of(st), epoch);
+            parentDescriptor = fd;
+            break;
+        }
+        unchecked.append(level);
+        const qsizetype slash = level.lastIndexOf('/');
+        if (slash < 0) {
+            parentDescriptor = m_rootFd;
+            break;
+        }
+        level.truncate(slash);
+    }
+    for (qsizetype i = unchecked.size() - 1; i >= 0; --i) {
+        const QByteArray &at = unchecked.at(i);
+        const auto it = m_cache.find(at); // inserting above may have closed it
+        if (it == m_cache.end())
+            return false;
+        struct stat st;
+        countLevels(1);
+        const qsizetype slash = at.lastIndexOf('/');
+        if (parentDescriptor < 0
+            || ::fstatat(parentDescriptor, at.constData() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISDIR(st.st_mode) || FsIdentity::of(st) != it->identity) {
+            forget(at);
+            return false;
+        }
+        it->checked = epoch;
+        parentDescriptor = it->fd;
+    }
     return true;
 }
 
-// How many levels above a folder dirFd() looks among the held ones.
-static constexpr int nearLevels = 8;
+// nearLevels: also how many levels above a folder dirFd() looks among the
+// held ones.
 
 FsResult FsTree::dirFd(const QByteArray &rel)
 {
@@ -247,19 +288,20 @@ FsResult FsTree::dirFd(const QByteArray &rel)
     auto it = m_cache.find(rel);
     if (it != m_cache.end()) {
         it->used = ++m_tick;
-        if (it->checked == epoch)
+        if (it->checked == epoch) {
+            m_lastRel = rel;
             return FsResult::done(it->fd);
-        Cached copy = *it;
-        if (stillValid(rel, copy, epoch)) {
+        }
+        if (stillValid(rel, epoch)) {
             it = m_cache.find(rel); // the check may have changed the cache
             if (it != m_cache.end()) {
-                it->checked = epoch;
                 it->used = ++m_tick; // after the levels above it
+                m_lastRel = rel;
                 return FsResult::done(it->fd);
             }
-        } else {
-            forget(rel);
         }
+        forget(rel); // opened again below, if it can be
+
     }
     // From the nearest level above that is open already, among the few
     // just above it (each look hashes a path of its own; a deep folder,
@@ -273,11 +315,26 @@ FsResult FsTree::dirFd(const QByteArray &rel)
         if (slash < 0)
             break;
         above.truncate(slash);
-        const auto a = m_cache.constFind(above);
-        if (a != m_cache.constEnd() && a->checked == epoch) {
-            fromFd = a->fd;
-            rest = rel.mid(slash + 1);
+        if (m_cache.contains(above)) {
+            // Checked against its name first when this round has not yet.
+            const FsResult a = dirFd(above);
+            if (a) {
+                fromFd = a.fd;
+                rest = rel.mid(slash + 1);
+            }
             break;
+        }
+    }
+    // A folder a few levels above the one found last (the folder-time
+    // pass goes up a chain from its end): through "..", each level
+    // checked to hold the one below under its name.
+    if (fromFd == m_rootFd) {
+        FsIdentity identity;
+        const int up = openAbove(rel, epoch, &identity);
+        if (up >= 0) {
+            insert(rel, up, identity, epoch);
+            m_lastRel = rel;
+            return FsResult::done(up);
         }
     }
     int fd = openBelow(fromFd, rest);
@@ -298,7 +355,45 @@ FsResult FsTree::dirFd(const QByteArray &rel)
         return FsResult::failed(error);
     }
     insert(rel, fd, FsIdentity::of(st), epoch);
+    m_lastRel = rel;
     return FsResult::done(fd);
+}
+
+int FsTree::openAbove(const QByteArray &rel, quint64 epoch, FsIdentity *identity)
+{
+    if (m_lastRel.size() <= rel.size() || !m_lastRel.startsWith(rel) || m_lastRel.at(rel.size()) != '/')
+        return -1;
+    const auto last = m_cache.constFind(m_lastRel);
+    if (last == m_cache.constEnd() || last->checked != epoch)
+        return -1;
+    const qsizetype steps = std::count(m_lastRel.cbegin() + rel.size(), m_lastRel.cend(), '/');
+    if (steps > nearLevels)
+        return -1;
+    countLevels(quint64(steps));
+    QByteArray below = m_lastRel;
+    FsIdentity belowIdentity = last->identity;
+    int belowFd = last->fd;
+    bool owned = false;
+    for (qsizetype step = 0; step < steps; ++step) {
+        const qsizetype slash = below.lastIndexOf('/');
+        const int up = ::openat(belowFd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (owned)
+            ::close(belowFd);
+        if (up < 0)
+            return -1;
+        struct stat st;
+        if (::fstatat(up, below.constData() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)
+            || FsIdentity::of(st) != belowIdentity || ::fstat(up, &st) != 0) {
+            ::close(up);
+            return -1;
+        }
+        belowIdentity = FsIdentity::of(st);
+        belowFd = up;
+        owned = true;
+        below.truncate(slash);
+    }
+    *identity = belowIdentity;
+    return owned ? belowFd : -1;
 }
 
 void FsTree::insert(const QByteArray &rel, int fd, const FsIdentity &identity, quint64 epoch)
@@ -473,17 +568,38 @@ bool FsTree::stillAt(const QByteArray &rel)
         errno = dir.error;
         return false;
     }
-    // The whole path from the root, not only the last name: a directory
-    // above it moved out of the tree takes this one along. (A lookup that
-    // finds another directory sets no error.)
-    errno = 0;
-    if (leadsTo(m_rootFd, rel, identityOf(rel)))
-        return true;
-    if (outOfDescriptors(errno) && relieveAll() && dirFd(rel)
-        && leadsTo(m_rootFd, rel, identityOf(rel)))
-        return true;
+    // The path from the root, not only the last name: a directory above
+    // it moved out of the tree takes this one along. (A lookup that finds
+    // another directory sets no error.) The whole path while it has at
+    // most nearLevels levels; below that, its last nearLevels levels from
+    // the held folder they start from, which this round of checks found
+    // in place (its own path looked at once per round): a deep folder
+    // costs a few levels, not its depth, at every change.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const FsIdentity identity = identityOf(rel);
+        QByteArray rest;
+        const FsResult from = checkFrom(rel, &rest);
+        errno = from ? 0 : from.error;
+        if (from && leadsTo(from.fd, rest, identity))
+            return true;
+        if (attempt > 0 || !outOfDescriptors(errno) || !relieveAll() || !dirFd(rel))
+            break;
+    }
     errno = ENOENT;
     return false;
+}
+
+FsResult FsTree::checkFrom(const QByteArray &rel, QByteArray *rest)
+{
+    qsizetype start = rel.size();
+    for (int level = 0; level < nearLevels && start > 0; ++level)
+        start = rel.lastIndexOf('/', start - 1);
+    if (start <= 0) {
+        *rest = rel;
+        return m_rootFd >= 0 ? FsResult::done(m_rootFd) : FsResult::failed(EBADF);
+    }
+    *rest = rel.mid(start + 1);
+    return dirFd(rel.left(start));
 }
 
 bool FsTree::leadsTo(int fromFd, const QByteArray &rel, const FsIdentity &identity)
@@ -500,6 +616,7 @@ bool FsTree::leadsTo(int fromFd, const QByteArray &rel, const FsIdentity &identi
     // Every level by its path from fromFd, none of them a link.
     for (qsizetype end = rel.indexOf('/');; end = rel.indexOf('/', end + 1)) {
         const QByteArray prefix = end < 0 ? rel : rel.left(end);
+        countLevels(quint64(prefix.count('/')) + 1);
         struct stat st;
         if (::fstatat(fromFd, prefix.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
             return false;

@@ -198,8 +198,17 @@ public:
     // Whether the directory at rel, as dirFd() holds it, still stands at
     // its name, and every directory above it at theirs, and the root path
     // still names the held root (stillInPlace). A directory moved away, or
-    // replaced, takes no more changes, nor does anything below it.
+    // replaced, takes no more changes, nor does anything below it. The
+    // path is looked up from checkFrom(): the nearest levels at every
+    // call, the ones above once per round (recheck()).
     bool stillAt(const QByteArray &rel);
+    // Where a look at the path of the directory rel starts, and in rest
+    // the path from there: the root while rel has at most nearLevels
+    // levels, else the held folder nearLevels levels above it, as dirFd()
+    // gives it (its own path looked at once per round). A deep folder's
+    // check thus costs a few levels, never its depth.
+    FsResult checkFrom(const QByteArray &rel, QByteArray *rest);
+    static constexpr int nearLevels = 8;
     // Whether rel leads from the directory fromFd, through directories
     // only (no link at any level), to the directory of identity: one
     // lookup of the whole path where the system has it, else, and when
@@ -253,6 +262,11 @@ public:
     // bytes of a file he could not read.
     static FsResult openForCopy(int dirFd, const char *name, struct stat *st);
 
+    // How many directory levels the trees of this process have looked up
+    // by name so far (a path of three names counts three), for the tests:
+    // a deep folder's lookups must not grow with its depth.
+    static quint64 levelsLookedUp() { return s_levelsLookedUp.load(std::memory_order_relaxed); }
+
     // Writes everything written to the file system that holds the directory
     // at rel (the root's by default) to the disk (syncfs); false when that
     // failed.
@@ -296,7 +310,14 @@ private:
         quint64 checked = 0;
     };
     static int openBelow(int fromFd, const QByteArray &path);
-    bool stillValid(const QByteArray &rel, Cached &cached, quint64 epoch);
+    // The folder rel, found from the one dirFd() gave last when that lies
+    // a few levels below it, one ".." at a time, each level checked to
+    // hold the one below under its name; -1 when it cannot be.
+    int openAbove(const QByteArray &rel, quint64 epoch, FsIdentity *identity);
+    // Whether the held folder rel, and every held level above it that this
+    // round has not checked, still stand at their names (a level moved
+    // away is dropped, with all below it).
+    bool stillValid(const QByteArray &rel, quint64 epoch);
     void insert(const QByteArray &rel, int fd, const FsIdentity &identity, quint64 epoch);
     void evictOne();
     void clearCache();
@@ -317,9 +338,12 @@ private:
     QByteArray m_rootPath;
     FsIdentity m_identity;
     QHash<QByteArray, Cached> m_cache;
+    QByteArray m_lastRel; // the folder dirFd() gave last
     quint64 m_tick = 0;
     quint64 m_closings = 0; // held folders closed so far, counted for moveFile
     std::atomic<quint64> m_epoch{1};
+    static std::atomic<quint64> s_levelsLookedUp;
+    static void countLevels(quint64 levels) { s_levelsLookedUp.fetch_add(levels, std::memory_order_relaxed); }
     std::atomic<std::thread::id> m_owner{};
 };
 
