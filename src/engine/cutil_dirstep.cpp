@@ -156,12 +156,23 @@ void CUtil::fixDirectories(PathTree *directories, const QString &fromRoot, const
     received.clear();
     const QVector<qsizetype> order = directories->sorted();
     addTotal(order.size());
+    // The pass goes up a chain from its end: a folder right after one of
+    // its own takes its path from that one's, not from a walk up the tree
+    // of names, which would cost the chain's depth squared.
+    QString directory;
+    qsizetype named = -1;
     for (qsizetype i = order.size() - 1; i >= 0; --i) {
         if (isStopped())
             return;
         addTotal(100);
         addDone(100);
-        const QString directory = directories->path(order.at(i));
+        const qsizetype node = order.at(i);
+        const qsizetype slash = named >= 0 && directories->parent(named) == node ? directory.lastIndexOf(u'/') : -1;
+        if (slash > 0)
+            directory.truncate(slash);
+        else
+            directory = directories->path(node);
+        named = node;
         const QString twin = mapToTwin(directory, fromRoot, toRoot);
         // A twin that is not a directory itself (a link, a file) is taken
         // as missing, in a test run as in a real one; one that cannot be

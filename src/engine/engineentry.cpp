@@ -64,9 +64,22 @@ const QString &textOf(const EngineEntry::Name *name)
     return static_cast<const PathName *>(name)->path;
 }
 
+// One name's text, as a path holds it.
+void appendName(QString &path, const EngineEntry::Name *n)
+{
+    const char *bytes = n->bytes();
+    bool ascii = true;
+    for (quint32 k = 0; k < n->size && ascii; ++k)
+        ascii = static_cast<unsigned char>(bytes[k]) < 0x80;
+    if (ascii)
+        path += QLatin1String(bytes, qsizetype(n->size));
+    else
+        path += FsName::decode(bytes, qsizetype(n->size));
+}
+
 // The path that a name stands for: the path at the top of its chain, then
 // every name below, each after a "/" (but the first after a root "/").
-QString pathOf(const EngineEntry::Name *name)
+QString pathMadeOf(const EngineEntry::Name *name)
 {
     QVarLengthArray<const EngineEntry::Name *, 64> chain;
     while (name->parent) {
@@ -84,19 +97,79 @@ QString pathOf(const EngineEntry::Name *name)
     path += top;
     bool slash = top != QLatin1String("/");
     for (qsizetype i = chain.size() - 1; i >= 0; --i) {
-        const EngineEntry::Name *n = chain.at(i);
         if (slash)
             path += QLatin1Char('/');
         slash = true;
-        const char *bytes = n->bytes();
-        bool ascii = true;
-        for (quint32 k = 0; k < n->size && ascii; ++k)
-            ascii = static_cast<unsigned char>(bytes[k]) < 0x80;
-        if (ascii)
-            path += QLatin1String(bytes, qsizetype(n->size));
-        else
-            path += FsName::decode(bytes, qsizetype(n->size));
+        appendName(path, chain.at(i));
     }
+    return path;
+}
+
+// The paths made last on this thread, and their names, held so that their
+// addresses stand for no other names meanwhile. The walk, the copy step
+// and the folder-time pass ask for a folder's path and then for its
+// entries' (or again for its own, or its parent's): made from one made a
+// few levels above, a deep folder's path costs a copy of its text, not a
+// step up its chain per level.
+struct LastPaths
+{
+    static constexpr int kept = 4;
+    static constexpr int levels = 4; // how far up a path made is looked for
+    EngineEntry::Name *name[kept] = {};
+    QString path[kept];
+    int next = 0;
+    ~LastPaths()
+    {
+        for (EngineEntry::Name *n : name)
+            release(n);
+    }
+    int find(const EngineEntry::Name *n) const
+    {
+        for (int i = 0; i < kept; ++i) {
+            if (name[i] == n)
+                return i;
+        }
+        return -1;
+    }
+};
+thread_local LastPaths lastPaths;
+
+QString pathOf(const EngineEntry::Name *name)
+{
+    LastPaths &last = lastPaths;
+    const EngineEntry::Name *below[LastPaths::levels];
+    int up = 0;
+    int found = last.find(name);
+    if (found >= 0)
+        return last.path[found];
+    for (const EngineEntry::Name *n = name; n->parent && up < LastPaths::levels && found < 0; n = n->parent) {
+        below[up++] = n;
+        found = last.find(n->parent);
+    }
+    QString path;
+    if (found >= 0) {
+        const QString &from = last.path[found];
+        qsizetype length = from.size();
+        for (int i = 0; i < up; ++i)
+            length += 1 + qsizetype(below[i]->size);
+        path.reserve(length);
+        path += from;
+        bool slash = from != QLatin1String("/");
+        for (int i = up - 1; i >= 0; --i) {
+            if (slash)
+                path += QLatin1Char('/');
+            slash = true;
+            appendName(path, below[i]);
+        }
+    } else {
+        path = pathMadeOf(name);
+    }
+    EngineEntry::Name *held = const_cast<EngineEntry::Name *>(name);
+    held->ref.ref();
+    release(last.name[last.next]);
+    last.name[last.next] = held;
+    last.path[last.next] = path;
+    last.next = (last.next + 1) % LastPaths::kept;
     return path;
 }
 
