@@ -16,7 +16,10 @@
 #include "clogfile.h"
 #include "cutil.h"
 #include "cutilprobe.h"
+#include "copyqueue.h"
 #include "deepchain.h"
+#include "engineclock.h"
+#include "enginefixture.h"
 #include "fstree.h"
 #include "testsupport.h"
 
@@ -29,10 +32,12 @@ namespace {
 const int exploredLevels = 50000;
 const int mirroredLevels = 6000;
 const int againLevels = 50000;
+const int growthLevels = 3000;
 #else
 const int exploredLevels = 5000;
 const int mirroredLevels = 2000;
 const int againLevels = 8000;
+const int growthLevels = 1000;
 #endif
 
 // One Mirror job of what into where, with its log.
@@ -97,22 +102,34 @@ bool resetPeakMemory()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && statusKb("VmHWM:") >= 0;
 }
 
+// Where a case makes its chains: in memory where the system offers it, as
+// a disk that discards freed blocks takes long to remove thousands of
+// folders.
+QString scratchTemplate()
+{
+    const QFileInfo shm("/dev/shm");
+    return shm.isDir() && shm.isWritable() ? shm.filePath() + "/tallowmere-test-XXXXXX"
+                                           : QDir::tempPath() + "/tallowmere-test-XXXXXX";
+}
+
 qint64 cpuUs(const struct rusage &r)
 {
     return (qint64(r.ru_utime.tv_sec) + r.ru_stime.tv_sec) * 1000000 + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
 }
 
 // What a real Mirror of what into where took, in a child of its own (whose
-// peak memory is its own): the growth of its peak memory, its log's lines
-// and the processor time of all its threads. All -1 when the child failed.
+// peak memory is its own): the growth of its peak memory, its log's lines,
+// the processor time of all its threads and the directory levels its trees
+// looked up by name. All -1 when the child failed.
 struct MirrorFigures
 {
     long peakKb = -1;
     long lines = -1;
     long cpuUs = -1;
+    long levels = -1;
 };
 
-MirrorFigures mirrorInChild(const QString &what, const QString &where)
+MirrorFigures mirrorInChild(const QString &what, const QString &where, bool clockStill = false)
 {
     MirrorFigures figures;
     int pipeFds[2];
@@ -130,10 +147,14 @@ MirrorFigures mirrorInChild(const QString &what, const QString &where)
         struct rusage before;
         ::getrusage(RUSAGE_SELF, &before);
         const long startKb = peakReset ? statusKb("VmRSS:") : before.ru_maxrss;
-        long result[3] = {0, 0, 0};
+        long result[4] = {0, 0, 0, 0};
         {
+            if (clockStill)
+                EngineClock::setSteadySource([] { return qint64(1000); });
+            const quint64 levelsBefore = FsTree::levelsLookedUp();
             Engine e(what, where, 2);
             e.make()->execute();
+            result[3] = long(FsTree::levelsLookedUp() - levelsBefore);
             struct rusage after;
             ::getrusage(RUSAGE_SELF, &after);
             result[0] = (peakReset ? statusKb("VmHWM:") : after.ru_maxrss) - startKb;
@@ -144,7 +165,7 @@ MirrorFigures mirrorInChild(const QString &what, const QString &where)
         ::_exit(0);
     }
     ::close(pipeFds[1]);
-    long result[3] = {-1, -1, -1};
+    long result[4] = {-1, -1, -1, -1};
     const ssize_t n = ::read(pipeFds[0], result, sizeof result);
     ::close(pipeFds[0]);
     int status = 0;
@@ -154,6 +175,7 @@ MirrorFigures mirrorInChild(const QString &what, const QString &where)
     figures.peakKb = result[0];
     figures.lines = result[1];
     figures.cpuUs = result[2];
+    figures.levels = result[3];
     return figures;
 }
 
@@ -164,9 +186,16 @@ class TestDeepTrees : public QObject
     Q_OBJECT
 private slots:
     void init() { failOnAnyWarning(); }
+    void cleanup()
+    {
+        EngineClock::setSteadySource({});
+        CopyQueue::setWorkerCount(0);
+    }
     void chainExplored();
+    void firstMirrorLookupsGrowWithTheDepth();
     void chainMirrored();
     void chainMirroredAgain();
+    void folderFarAboveMovedAway();
 };
 
 // A deep chain is explored to its end on a thread of small stack: the walk
@@ -177,7 +206,8 @@ private slots:
 // over 300 s when every folder's path was made again from its names).
 void TestDeepTrees::chainExplored()
 {
-    QTemporaryDir tmp;
+    QTemporaryDir tmp(scratchTemplate());
+    QVERIFY(tmp.isValid());
     const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
     const int levels = exploredLevels;
     const ChainRemover remover{{what}};
@@ -198,6 +228,43 @@ void TestDeepTrees::chainExplored()
     QVERIFY(e.lines().isEmpty());
 }
 
+// A first Mirror of a chain looks up directory levels in proportion to its
+// folders: twice the depth, about twice the levels. While each change
+// looked its folder's whole path up again from the root, and the
+// folder-time pass each folder, they grew with the depth squared (four
+// times the levels; 12,000 levels took 271 s). Counted, not timed, so that
+// a busy machine does not count; the processor time, which also pays for
+// the log's lines (each names its folder's whole path), is shown beside.
+// The engine's clock stands still: the rounds that look at every held
+// folder's whole path again (every 20 ms of a run, which a busy machine
+// stretches) then come only between the phases.
+void TestDeepTrees::firstMirrorLookupsGrowWithTheDepth()
+{
+    QTemporaryDir tmp(scratchTemplate());
+    QVERIFY(tmp.isValid());
+    MirrorFigures figures[2];
+    for (int k = 0; k < 2; ++k) {
+        const int levels = growthLevels << k;
+        const QString what = tmp.path() + "/what" + QString::number(levels);
+        const QString where = tmp.path() + "/where" + QString::number(levels);
+        const ChainRemover remover{{what, where}};
+        QVERIFY(makeChain(what, levels));
+        QVERIFY(QDir().mkpath(where));
+        figures[k] = mirrorInChild(what, where, true);
+        QVERIFY(figures[k].levels > 0);
+        QCOMPARE(DeepChain::chainDepth(where), levels);
+    }
+    const QString text = QString("%1 levels: %2 looked up, %3 ms; %4 levels: %5 looked up, %6 ms")
+                             .arg(growthLevels)
+                             .arg(figures[0].levels)
+                             .arg(figures[0].cpuUs / 1000.0)
+                             .arg(2 * growthLevels)
+                             .arg(figures[1].levels)
+                             .arg(figures[1].cpuUs / 1000.0);
+    qInfo().noquote() << text;
+    QVERIFY2(figures[1].levels <= 5 * figures[0].levels / 2, qPrintable(text));
+}
+
 // A real Mirror of a deep chain into an empty Where makes every folder, in
 // memory in proportion to its entries, as for a flat tree of as many
 // folders: its directory step keeps each folder once, and the copy step
@@ -206,7 +273,8 @@ void TestDeepTrees::chainExplored()
 // before the directory step kept each folder once).
 void TestDeepTrees::chainMirrored()
 {
-    QTemporaryDir tmp;
+    QTemporaryDir tmp(scratchTemplate());
+    QVERIFY(tmp.isValid());
     const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
     const QString flatWhat = tmp.path() + "/flatwhat", flatWhere = tmp.path() + "/flatwhere";
     const int levels = mirroredLevels;
@@ -249,12 +317,7 @@ void TestDeepTrees::chainMirroredAgain()
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("under AddressSanitizer the peak memory is not the job's own");
 #endif
-    // Four times as many folders as levels are made and removed: in
-    // memory where the system offers it, as a disk that discards freed
-    // blocks takes long.
-    const QFileInfo shm("/dev/shm");
-    QTemporaryDir tmp(shm.isDir() && shm.isWritable() ? shm.filePath() + "/tallowmere-test-XXXXXX"
-                                                       : QDir::tempPath() + "/tallowmere-test-XXXXXX");
+    QTemporaryDir tmp(scratchTemplate());
     QVERIFY(tmp.isValid());
     const int levels = againLevels;
     const QString what = tmp.path() + "/what", where = tmp.path() + "/where";
@@ -288,6 +351,50 @@ void TestDeepTrees::chainMirroredAgain()
     QVERIFY2(chain.peakKb < 4 * flat.peakKb + heldPathsKb + 16 * 1024, qPrintable(figures));
     // Every level is still there.
     QCOMPARE(DeepChain::chainDepth(where), levels);
+}
+
+// A Where folder far above the one files are copied into (more levels above
+// it than a change looks up at once) moved out of Where during the copies:
+// it takes no more copies from the next round of checks on, which looks at
+// every held folder's whole path again. Each stop test starts a round here;
+// the job's own thread copies (one worker), whose checks start from a held
+// folder a few levels up.
+void TestDeepTrees::folderFarAboveMovedAway()
+{
+    qint64 now = 0;
+    EngineClock::setSteadySource([&now] { return now += 1000; });
+    CopyQueue::setWorkerCount(1);
+    EngineFixture::Job job(QStringLiteral("Mirror"));
+    QString sub;
+    for (int i = 0; i < 3 * FsTree::nearLevels / 2; ++i)
+        sub += "/l" + QString::number(i);
+    const int files = 60;
+    for (int i = 0; i < files; ++i)
+        EngineFixture::writeFile(job.what + sub + QString("/f%1").arg(i, 2, 10, QChar('0')), "content",
+                                 1600000000);
+    QVERIFY(QDir().mkpath(job.where + sub));
+    const QString moved = job.outside + "/moved";
+    const QString filesMoved = moved + sub.mid(sub.indexOf('/', 1));
+    int movedWith = -1;
+    const QStringList lines = job.run([&](CUtil &util) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
+            if (movedWith >= 0 || util.getCurrentStep() != "Copying")
+                return;
+            if (QDir(job.where + sub).entryList(QDir::Files).size() < 20)
+                return;
+            QVERIFY(::rename(QFile::encodeName(job.where + "/l0").constData(), QFile::encodeName(moved).constData())
+                    == 0);
+            movedWith = QDir(filesMoved).entryList(QDir::Files | QDir::Hidden).size();
+        });
+    });
+    QVERIFY(movedWith >= 20);
+    const int inMoved = QDir(filesMoved).entryList(QDir::Files | QDir::Hidden).size();
+    QVERIFY2(inMoved <= movedWith + 1,
+             qPrintable(QString("%1 files in the moved folder, %2 when it was moved").arg(inMoved).arg(movedWith)));
+    int failed = 0;
+    for (const QString &l : lines)
+        failed += l.startsWith("Error while copying : " + job.where + sub + "/f") ? 1 : 0;
+    QCOMPARE(failed, files - inMoved);
 }
 
 QTEST_MAIN(TestDeepTrees)
