@@ -172,6 +172,9 @@ struct LinkAccess::Request
     // Set by the caller that no longer waits: the thread closes what it
     // opened for it and keeps nothing.
     bool abandoned = false;
+    // The thread it was handed to (which the job keeps as long as anyone
+    // waits), or null.
+    Owner *owner = nullptr;
 };
 
 // The thread that serves one owner's links, with his credentials taken
@@ -349,8 +352,11 @@ LinkAccess::~LinkAccess()
 
 std::shared_ptr<LinkAccess::Owner> LinkAccess::ownerOf(uid_t uid)
 {
+    // The user's own links take no credentials: each thread that asks has
+    // its own, so that the copy threads do not wait for one another.
+    const Key key{uid, uid == m_me ? std::this_thread::get_id() : std::thread::id()};
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto found = m_owners.find(uid);
+    const auto found = m_owners.find(key);
     if (found != m_owners.end())
         return found->second->thread.joinable() ? found->second : nullptr;
     auto owner = std::make_shared<Owner>();
@@ -367,7 +373,7 @@ std::shared_ptr<LinkAccess::Owner> LinkAccess::ownerOf(uid_t uid)
     } catch (const std::system_error &) {
         // No thread (a process limit): not made again for this job.
     }
-    m_owners.emplace(uid, owner);
+    m_owners.emplace(key, owner);
     return owner->thread.joinable() ? owner : nullptr;
 }
 
@@ -387,6 +393,7 @@ FsResult LinkAccess::submit(const std::shared_ptr<Request> &request)
     request->dirFd = ::fcntl(request->dirFd, F_DUPFD_CLOEXEC, 0);
     if (request->dirFd < 0)
         return FsResult::failed(errno);
+    request->owner = owner.get();
     std::lock_guard<std::mutex> lock(owner->mutex);
     owner->queue.push_back(request);
     owner->wake.notify_one();
@@ -411,13 +418,7 @@ std::shared_ptr<LinkAccess::Request> LinkAccess::lookLater(int dirFd, const char
 FsResult LinkAccess::wait(const std::shared_ptr<Request> &request, struct stat *st,
                           const std::function<bool()> &stopped)
 {
-    std::shared_ptr<Owner> owner;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto found = m_owners.find(request->link.st_uid);
-        if (found != m_owners.end())
-            owner = found->second;
-    }
+    Owner *owner = request->owner;
     if (owner) {
         std::unique_lock<std::mutex> lock(owner->mutex);
         while (!owner->answered.wait_for(lock, stopTestInterval, [&] { return request->done; })) {
@@ -437,13 +438,7 @@ FsResult LinkAccess::wait(const std::shared_ptr<Request> &request, struct stat *
 
 void LinkAccess::abandon(const std::shared_ptr<Request> &request)
 {
-    std::shared_ptr<Owner> owner;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto found = m_owners.find(request->link.st_uid);
-        if (found != m_owners.end())
-            owner = found->second;
-    }
+    Owner *owner = request->owner;
     if (!owner)
         return;
     std::lock_guard<std::mutex> lock(owner->mutex);

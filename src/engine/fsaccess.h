@@ -6,8 +6,9 @@
 //
 // A link leads anywhere, a volume that never answers included. What it
 // leads to is looked at and opened on a thread of the job's that serves its
-// owner's links, one thread per owner, while the caller waits no longer
-// than its stop test allows: a look or an open that does not come back holds
+// owner's links, one thread per owner (the running user's own links, which
+// take no credentials, one per thread that asks), while the caller waits
+// no longer than its stop test allows: a look or an open that does not come back holds
 // up that thread only, never a stop. A thread left blocked in the kernel
 // when the job ends is let go (detached): it owns everything it touches, and
 // what it brings back later is closed unseen.
@@ -30,6 +31,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -84,7 +87,9 @@ private:
 
     const uid_t m_me;
     std::mutex m_mutex;
-    std::map<uid_t, std::shared_ptr<Owner>> m_owners;
+    // By owner; the running user's own links by the thread that asks too.
+    using Key = std::pair<uid_t, std::thread::id>;
+    std::map<Key, std::shared_ptr<Owner>> m_owners;
 };
 
 #endif
