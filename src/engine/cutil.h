@@ -19,6 +19,7 @@
 #include "contentcompare.h"
 #include "engineentry.h"
 #include "fsaccess.h"
+#include "fsacl.h"
 #include "fstree.h"
 #include "lookpool.h"
 #include "pathtree.h"
@@ -111,6 +112,11 @@ public:
     bool compareSizes(const EngineEntry &what, const EngineEntry &where);
     // Compares the owner, group and other permission bits.
     bool comparePermissions(const EngineEntry &a, const EngineEntry &b);
+    // Whether the entry at twin has the permissions a copy of the one at
+    // source gets: its mode bits and its ACLs (cutil_acl.cpp). On a volume
+    // that keeps no ACLs, a source with an extended one stands for a twin
+    // without group or other bits. Neither is a link.
+    bool sameAcls(const QString &source, mode_t sourceMode, const QString &twin, mode_t twinMode);
     // Whether path begins with the archives folder's path: the folder, what
     // lies inside it, and any entry of the Where directory whose name begins
     // with the folder's name (an archives folder the user renamed).
@@ -216,8 +222,9 @@ private:
 
     // ---- File operations: the steps' own parts ---------------------------
     // setPermissions given the whole mode of what the entry at path stands
-    // for: it gets the bits FsCopy::madeMode keeps of it.
-    bool setMode(QString path, mode_t mode);
+    // for: it gets the bits FsCopy::madeMode keeps of it. aclSource, when
+    // given: the entry it stands for, whose ACLs it takes first.
+    bool setMode(QString path, mode_t mode, const QString &aclSource = QString());
     bool makeArchiveFolder();
     // Before the first file is archived: takes the job's archive folder
     // name, or, when a folder or anything else has that name already (an
@@ -225,8 +232,12 @@ private:
     // "_3"... A real run makes the folder (and the archives folder when it
     // is missing) at once, so no other job can take it meanwhile; makePath
     // then finds it there, or says why it is not. False only when no name
-    // is free: nothing is archived then.
+    // is free, or the archives folder is another user's: nothing is
+    // archived then.
     bool claimArchiveFolder();
+    // Whether the archives folder or the job's archive folder stands,
+    // another user's (cutil_archive.cpp).
+    bool archiveFolderForeign();
     // The directories of the archive folder are made private (0700) and
     // filled; once the deletion phase is over each gets the mode of the
     // Where directory it stands for (the archive folder and the archives
@@ -273,14 +284,15 @@ private:
     // existing one must let the program's user write into it, or, with
     // ownerOpens, be that user's (a real run opens it, see OpenedForChange).
     bool writableInTestRun(const QString &dir, bool ownerOpens);
-    // Whether the directory dir of Where belongs to a user other than the
-    // one running the job and the owner of its twin in What: what went into
-    // it would be his to read (his folder, his group, his setgid bit),
-    // though its source may have been kept from him by a folder above it,
-    // so nothing goes in. One the run makes is its own. (What is not held to
-    // it: Where keeps no owners, so the folders a Synchro copies back into
-    // would all be another's.)
-    bool ownedByAnother(const QString &dir);
+    // Whether what lies at path, in either tree, belongs to a user other
+    // than the one running the job and the owner of its twin in the other
+    // tree: what went into it would be his to read (his folder, his group,
+    // his setgid bit), though its source may have been kept from him by a
+    // folder above it, so nothing goes in; and its permissions are his
+    // business, so the permission step leaves it alone. One the run makes
+    // is its own. A Synchro copies back into a user's folder of What only
+    // when its twin in Where is his too.
+    bool ownedByAnother(const QString &path);
     // Whether a real run could change the mode or time of what lies at path
     // (for a test run): only its owner, or root, may; what is not there yet
     // is the run's own.
@@ -309,6 +321,17 @@ private:
     // Gives the folder a real run made at made the group its source at
     // source calls for (cutil_copies.cpp).
     bool takeSourceGroup(const QString &source, const QString &made, mode_t mode);
+    // The ACLs of what lies at path (a link: none), through the held trees;
+    // keeps, when given, is false where its volume keeps no ACLs
+    // (cutil_acl.cpp). False when they could not be read.
+    bool readAcl(const QString &path, FsAcl::Acl *acl, bool *keeps = nullptr);
+    // Gives what lies at path (never through a link, nor a file with
+    // another name) exactly acl, dropping what it inherited. Where its
+    // volume keeps no ACLs, mode loses what FsAcl::withoutAcls takes.
+    bool giveAcl(const QString &path, const FsAcl::Acl &acl, mode_t *mode);
+    // Gives what a real run made or fixes at made the ACLs of its source at
+    // source (nothing for a link: a copy reads them through what it opens).
+    bool takeSourceAcl(const QString &source, const QString &made, mode_t *mode);
     // Archives the Where file at path by moving it to archiveCopy, in one
     // step within Where (cutil_archive.cpp).
     bool moveIntoArchive(const QString &path, const QString &archiveCopy);
@@ -399,10 +422,20 @@ private:
     {
         QString path;
         mode_t mode;
+        // The group and ACLs of the Where directory it stands for, as they
+        // were when it was made (that directory may be gone by the end),
+        // which it takes as a copy would; unknown: none.
+        bool known;
+        gid_t group;
+        FsAcl::Acl acl;
     };
     QVector<ArchiveDirectory> m_archiveDirs;
     bool m_archiveClaimed = false;
     bool m_archiveFree = true;
+    // The archives folder or the archive folder stands already, another
+    // user's: nothing is archived, and its line is written once.
+    bool m_archiveForeign = false;
+    bool m_archiveForeignNamed = false;
     // What the deletion phase found standing already: the archive folder
     // (the path its line names), and the last archive directory a file
     // went into (files come directory by directory). Forgotten when a real

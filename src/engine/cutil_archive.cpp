@@ -4,11 +4,14 @@
 
 #include "cjobstatic.h"
 #include "clogfile.h"
+#include "fsacl.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 using namespace CUtilSupport;
 
@@ -104,7 +107,8 @@ void CUtil::removeOrArchive(QList<EngineEntry> *list)
             const QString archiveCopy = m_archivePath + relativePath(path, m_whereToBackup);
             if (!copyable)
                 m_logFile->addLine(tr("Error while copying : "), archiveCopy);
-            if (!free)
+            // Another user's archive folder is named once.
+            if (!free && !(m_archiveForeign && std::exchange(m_archiveForeignNamed, true)))
                 m_logFile->addLine(tr("Error while creating : "), m_archivePath);
             // Moved into the archive where it can be, else copied there and
             // removed; the lines are the same.
@@ -175,6 +179,17 @@ bool CUtil::makeArchiveDirs(QString parentPath)
 bool CUtil::makeArchiveFolder()
 {
     if (m_archiveFolderReady.isEmpty()) {
+        // Made meanwhile by another user, or put in place of the job's own:
+        // never used (he could read or replace what goes in).
+        if (!m_archiveForeign && archiveFolderForeign()) {
+            m_archiveForeign = true;
+            m_archiveFree = false;
+        }
+        if (m_archiveForeign) {
+            if (!logFailed() && !std::exchange(m_archiveForeignNamed, true))
+                m_logFile->addLine(tr("Error while creating : "), m_archivePath);
+            return false;
+        }
         const QDir where(m_whereToBackup);
         const QString relative = m_archivesDirName + QLatin1Char('/') + m_archiveName;
         if (!makePath(where, relative))
@@ -209,6 +224,13 @@ bool CUtil::claimArchiveFolder()
     }
     if (kind != Kind::Directory && !(kind == Kind::Missing && isTestRun()))
         return true; // makePath names the failure
+    // Another user's archives folder takes nothing: he could read, rename
+    // or replace what root puts there.
+    if (kind == Kind::Directory && archiveFolderForeign()) {
+        m_archiveForeign = true;
+        m_archiveFree = false;
+        return false;
+    }
     const QString base = m_archiveName;
     for (int n = 1; n <= 1000; ++n) {
         const QString name = n == 1 ? base : base + QLatin1Char('_') + QString::number(n);
@@ -234,6 +256,18 @@ bool CUtil::claimArchiveFolder()
     return false;
 }
 
+bool CUtil::archiveFolderForeign()
+{
+    for (const QString &path : {m_archivesRoot, m_archivePath}) {
+        QByteArray rel;
+        FsTree *tree = treeOf(path, &rel);
+        struct stat st;
+        if (tree && tree->stat(rel, &st, false) && st.st_uid != ::geteuid())
+            return true;
+    }
+    return false;
+}
+
 void CUtil::noteArchiveDirectory(const QString &path)
 {
     // The archive folder and the archives folder stand for Where itself.
@@ -245,7 +279,11 @@ void CUtil::noteArchiveDirectory(const QString &path)
     FsTree *tree = treeOf(twin, &rel);
     struct stat st;
     const bool known = tree == &m_whereTree && tree->stat(rel, &st, false) && S_ISDIR(st.st_mode);
-    m_archiveDirs.append({path, known ? FsCopy::madeMode(st.st_mode) : mode_t(0700)});
+    // Kept private when the ACLs it would take cannot be read.
+    FsAcl::Acl acl;
+    const bool full = known && readAcl(twin, &acl);
+    m_archiveDirs.append({path, full ? FsCopy::madeMode(st.st_mode) : mode_t(0700), known,
+                          known ? st.st_gid : gid_t(-1), acl});
 }
 
 void CUtil::finishArchiveDirs()
@@ -256,7 +294,21 @@ void CUtil::finishArchiveDirs()
         const ArchiveDirectory &d = m_archiveDirs.at(i);
         QByteArray rel;
         FsTree *tree = treeOf(d.path, &rel);
-        if (!(tree && tree->setMode(rel, d.mode)) && !logFailed())
+        // The group and ACLs of what it stands for, as a copy takes them,
+        // and none it inherited; kept private where they could not be given.
+        mode_t mode = d.mode;
+        bool taken = tree != nullptr;
+        if (taken && d.known) {
+            struct stat source = {};
+            source.st_gid = d.group;
+            struct stat made;
+            gid_t group = gid_t(-1);
+            taken = tree->stat(rel, &made, false)
+                    && ((group = FsCopy::groupFor(source, made.st_gid, mode)) == gid_t(-1)
+                        || tree->setGroup(rel, group));
+        }
+        taken = taken && giveAcl(d.path, d.acl, &mode);
+        if (!(tree && tree->setMode(rel, taken ? mode : mode_t(0700)) && taken) && !logFailed())
             m_logFile->addLine(tr("Error while fixing permissions : "), d.path);
     }
     m_archiveDirs.clear();

@@ -316,7 +316,11 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
             m_replacing.insert(entry, twin.seen());
             continue;
         }
-        if (byPermissions && !comparePermissions(entry, twin))
+        // The ACLs count too, where neither side is a link.
+        if (byPermissions
+            && !(entry.isSymLink() || twin.isSymLink()
+                     ? comparePermissions(entry, twin)
+                     : sameAcls(path(), sourceMode(entry.mode(), m_whatTraits), twin.absoluteFilePath(), twin.mode())))
             append(toFix, entry);
     }
 

@@ -278,12 +278,13 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
             }
             if (!madeHere)
                 continue;
-            const mode_t wanted = sourceMode(entry.mode(), from);
+            mode_t wanted = sourceMode(entry.mode(), from);
             if (!modesKept) {
                 made.append({i, wanted, false});
                 continue;
             }
-            if (!isTestRun() && !takeSourceGroup(path, destination, wanted)) {
+            if (!isTestRun()
+                && !(takeSourceGroup(path, destination, wanted) && takeSourceAcl(path, destination, &wanted))) {
                 // Kept private rather than open to a group its source kept out.
                 setMode(destination, S_IFDIR | S_IRWXU);
                 m_logFile->addLine(tr("Error while fixing permissions : "), destination);

@@ -74,7 +74,9 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
         // run says so as the real run does.
         struct stat st;
         const Kind kind = kindAt(target);
-        if (kind == Kind::Link || kind == Kind::Blocked || !statFollowing(path, &st)) {
+        // Nor those of a third user's entry (neither the running user's nor
+        // its twin's owner's): his to decide.
+        if (kind == Kind::Link || kind == Kind::Blocked || !statFollowing(path, &st) || ownedByAnother(target)) {
             m_logFile->addLine(tr("Error while fixing permissions : "), target);
             continue;
         }
@@ -105,7 +107,7 @@ void CUtil::fixPermissions(QList<EngineEntry> *list)
                                    target);
             continue;
         }
-        setMode(target, sourceMode(st.st_mode, m_whatTraits));
+        setMode(target, sourceMode(st.st_mode, m_whatTraits), path);
     }
 }
 
@@ -179,11 +181,14 @@ void CUtil::fixDirectories(PathTree *directories, const QString &fromRoot, const
         // reached without passing a link is an error.
         struct stat st;
         const Kind kind = plannedKindAt(twin);
-        if (kind == Kind::Blocked && !logFailed())
+        const bool anothers = kind == Kind::Directory && ownedByAnother(twin);
+        if ((kind == Kind::Blocked || anothers) && !logFailed())
             m_logFile->addLine(tr("Error while fixing permissions : "), twin);
+        if (anothers)
+            continue;
         // Only the owner may set a time: a test run asks as the real run.
         if (kind == Kind::Directory && statFollowing(directory, &st) && S_ISDIR(st.st_mode)
             && (isTestRun() ? ownedInTestRun(twin) : setModificationDate(directory, twin)))
-            setMode(twin, sourceMode(st.st_mode, traitsOfRoot(fromRoot)));
+            setMode(twin, sourceMode(st.st_mode, traitsOfRoot(fromRoot)), directory);
     }
 }

@@ -24,7 +24,9 @@
 //   is followed only as he could follow it, a copy never takes a group its
 //   source did not give access to, and a folder of Where of a third user
 //   takes no copies (CUtil::ownedByAnother); no copy is setuid
-//   or setgid, and a folder keeps its sticky bit (FsCopy::madeMode).
+//   or setgid, and a folder keeps its sticky bit (FsCopy::madeMode);
+// - a copy, a folder made and an entry whose permissions are fixed carry
+//   their source's ACLs and none they inherited (cutil_acl.cpp).
 //
 // Once a line of the run log could not be written, every primitive refuses
 #include "cutil_support.h"
@@ -285,7 +287,7 @@ bool CUtil::setPermissions(QString path, QFile::Permissions permissions)
     return setMode(path, modeOf(permissions & ~userFlags));
 }
 
-bool CUtil::setMode(QString path, mode_t mode)
+bool CUtil::setMode(QString path, mode_t mode, const QString &aclSource)
 {
     if (logFailed())
         return false;
@@ -301,7 +303,9 @@ bool CUtil::setMode(QString path, mode_t mode)
     // A link is never followed: its target may lie outside the tree.
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
-    const bool ok = tree && tree->setMode(rel, FsCopy::madeMode(mode));
+    // The ACLs first: giving them sets the mode bits they hold.
+    const bool ok = tree && (aclSource.isEmpty() || takeSourceAcl(aclSource, path, &mode))
+                    && tree->setMode(rel, FsCopy::madeMode(mode));
     m_logFile->addLine(ok ? tr("Fixing permissions : ") : tr("Error while fixing permissions : "),
                        path);
     return ok;

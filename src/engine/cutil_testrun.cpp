@@ -35,19 +35,20 @@ bool CUtil::writableInTestRun(const QString &dir, bool ownerOpens)
     return ownerOpens && writable.error == EACCES && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
 }
 
-bool CUtil::ownedByAnother(const QString &dir)
+bool CUtil::ownedByAnother(const QString &path)
 {
-    if (m_madeDirs.contains(dir))
+    if (m_madeDirs.contains(path))
         return false;
     QByteArray rel;
-    FsTree *tree = treeOf(dir, &rel);
+    FsTree *tree = treeOf(path, &rel);
     struct stat st;
-    if (tree != &m_whereTree || !tree->stat(rel, &st, false) || !S_ISDIR(st.st_mode)
-        || st.st_uid == ::geteuid())
+    if ((tree != &m_whereTree && tree != &m_whatTree) || !tree->stat(rel, &st, false) || st.st_uid == ::geteuid())
         return false;
-    FsTree *twinTree = treeOf(mapPath(dir, m_whereToBackup, m_whatToBackup), &rel);
-    struct stat twin;
-    return !twinTree || !twinTree->stat(rel, &twin, false) || twin.st_uid != st.st_uid;
+    const QString twin = tree == &m_whereTree ? mapPath(path, m_whereToBackup, m_whatToBackup)
+                                              : mapPath(path, m_whatToBackup, m_whereToBackup);
+    FsTree *twinTree = treeOf(twin, &rel);
+    struct stat other;
+    return !twinTree || !twinTree->stat(rel, &other, false) || other.st_uid != st.st_uid;
 }
 
 bool CUtil::ownedInTestRun(const QString &path)

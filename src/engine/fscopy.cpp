@@ -1,6 +1,7 @@
 #include "fscopy.h"
 
 #include "fsaccess.h"
+#include "fsacl.h"
 #include "fsrename.h"
 
 #include <QRandomGenerator>
@@ -523,6 +524,15 @@ Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *nam
         result = Result::Failed;
         errno = ESTALE;
     }
+    // Its ACLs go with it, and nothing the copy inherited from its folder.
+    FsAcl::Acl acl;
+    if (result == Result::Done) {
+        const FsResult read = FsAcl::read(in, &acl);
+        if (!read) {
+            result = Result::Failed;
+            errno = read.error;
+        }
+    }
     ::close(in);
     // The directory may have been moved away meanwhile: the copy then
     // never takes a name there. The check is the caller's, and may leave
@@ -546,6 +556,18 @@ Result copyWithErrno(int fromDir, const char *fromName, int dir, const char *nam
                 result = Result::Failed;
             wanted &= ~mode_t(S_IRWXG | S_IRWXO);
             *permissionsRefused = true;
+        }
+    }
+    // Its ACLs, given before the mode, which then sets the bits the ACL's
+    // mask and base entries hold. A volume that keeps none: no group or
+    // other bits for a source whose ACL says more than its mode.
+    if (result == Result::Done) {
+        const FsResult given = FsAcl::give(out, acl, false);
+        if (!given && FsRename::unsupported(given.error)) {
+            wanted = FsAcl::withoutAcls(wanted, acl);
+        } else if (!given) {
+            result = Result::Failed;
+            errno = given.error;
         }
     }
     // A volume that sets no modes (FAT through FUSE) keeps the copy with
@@ -654,6 +676,8 @@ bool putBack(int fd, int dir, const char *name, QByteArray *keptAs)
     const int in = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(),
                           O_RDONLY | O_CLOEXEC);
     bool ok = in >= 0 && copyContent(in, out, st, {}) == Result::Done;
+    FsAcl::Acl acl;
+    ok = ok && FsAcl::read(in, &acl).ok();
     if (in >= 0)
         ::close(in);
     // A volume that keeps no owners or modes (FAT) still takes the bytes
@@ -662,6 +686,12 @@ bool putBack(int fd, int dir, const char *name, QByteArray *keptAs)
     if (ok && ::geteuid() == 0 && ::fchown(out, st.st_uid, st.st_gid) != 0) {
         ok = FsRename::unsupported(errno);
         mode &= S_IRWXU;
+    }
+    if (ok) {
+        const FsResult given = FsAcl::give(out, acl, false);
+        if (!given && FsRename::unsupported(given.error))
+            mode = FsAcl::withoutAcls(mode, acl);
+        ok = given.ok() || FsRename::unsupported(given.error);
     }
     ok = ok && (::fchmod(out, mode) == 0 || FsRename::unsupported(errno));
     struct timespec times[2];
