@@ -8,87 +8,15 @@
 
 #include "engineclock.h"
 #include "enginefixture.h"
+#include "otherusers.h"
 #include "testsupport.h"
 
-#include <grp.h>
-#include <pwd.h>
-#include <sys/xattr.h>
-
 using namespace EngineFixture;
+using namespace OtherUsers;
 
 namespace {
 
 const qint64 T0 = 1600000000; // whole seconds
-
-bool isRoot()
-{
-    return ::geteuid() == 0;
-}
-
-bool chownTo(const QString &path, uid_t uid, gid_t gid)
-{
-    return ::lchown(native(path).constData(), uid, gid) == 0;
-}
-
-bool chmodTo(const QString &path, mode_t mode)
-{
-    return ::chmod(native(path).constData(), mode) == 0;
-}
-
-gid_t groupOf(const QString &path)
-{
-    struct stat st;
-    return ::lstat(native(path).constData(), &st) == 0 ? st.st_gid : gid_t(-1);
-}
-
-// Gives path an access ACL: the owner rwx, the user uid the permissions
-// userBits (0..7), its group and the others groupBits and otherBits. errno
-// tells why it failed (EOPNOTSUPP: no ACLs on this file system).
-bool setAcl(const QString &path, uid_t uid, int userBits, int groupBits, int otherBits)
-{
-    struct Entry
-    {
-        quint16 tag;
-        quint16 perm;
-        quint32 id;
-    };
-    const quint32 undefined = 0xffffffffu;
-    // In the order of their tags: user_obj, user, group_obj, mask, other.
-    const Entry entries[] = {{0x01, 7, undefined},
-                             {0x02, quint16(userBits), quint32(uid)},
-                             {0x04, quint16(groupBits), undefined},
-                             {0x10, quint16(userBits | groupBits), undefined},
-                             {0x20, quint16(otherBits), undefined}};
-    QByteArray value;
-    const quint32 version = 2;
-    value.append(reinterpret_cast<const char *>(&version), sizeof version);
-    value.append(reinterpret_cast<const char *>(entries), sizeof entries);
-    return ::setxattr(native(path).constData(), "system.posix_acl_access", value.constData(), size_t(value.size()), 0)
-           == 0;
-}
-
-// The supplementary groups of the calling thread.
-QVector<gid_t> threadGroups()
-{
-    QVector<gid_t> groups(::getgroups(0, nullptr));
-    groups.resize(::getgroups(int(groups.size()), groups.data()));
-    return groups;
-}
-
-// The user nobody and his group, or null.
-const struct passwd *nobodyUser()
-{
-    return ::getpwnam("nobody");
-}
-
-// A user id the user database does not know: a third owner.
-uid_t spareUid()
-{
-    uid_t uid = 4242;
-    while (::getpwuid(uid))
-        ++uid;
-    return uid;
-}
 
 // The lines that name an entry at or below path.
 QStringList naming(const QStringList &lines, const QString &path)
@@ -117,7 +45,12 @@ private slots:
     void folderPrivateUntilItsMode();
     void folderOfAnotherUser_data();
     void folderOfAnotherUser();
-    void synchroCopiesBackIntoHisFolder();
+    void synchroIntoAUsersFolderOfWhat_data();
+    void synchroIntoAUsersFolderOfWhat();
+    void permissionStepLeavesAThirdUsersEntries_data();
+    void permissionStepLeavesAThirdUsersEntries();
+    void archivesFolderOfAnotherUser_data();
+    void archivesFolderOfAnotherUser();
     void copyTakesItsSourcesGroup_data();
     void copyTakesItsSourcesGroup();
     void specialBits_data();
@@ -374,29 +307,166 @@ void TestOtherUsers::folderOfAnotherUser()
         QCOMPARE(treeState(from), fromBefore);
 }
 
-// What's folders are not held to the owners of their Where twins: Where's
-// copies are root's, so root's Synchro over a user's tree copies back into
-// his own folders.
-void TestOtherUsers::synchroCopiesBackIntoHisFolder()
+// The owner of a folder of What where a Synchro copies Where's files back
+// (nobody, or a third user the user database does not know). One whose
+// twin in Where is root's takes nothing (he made it 0777 to have root's
+// copies put there): one error line, in the test run as in the real one.
+// One whose twin is his own takes his files.
+void TestOtherUsers::synchroIntoAUsersFolderOfWhat_data()
+{
+    QTest::addColumn<bool>("spare");   // the folder is a third user's, else nobody's
+    QTest::addColumn<bool>("twinHis"); // its twin in Where is his too
+    QTest::newRow("his 0777 folder, its twin root's") << false << false;
+    QTest::newRow("a third user's folder, its twin root's") << true << false;
+    QTest::newRow("his folder, its twin his own") << false << true;
+}
+
+void TestOtherUsers::synchroIntoAUsersFolderOfWhat()
 {
     if (!isRoot())
         QSKIP("only root can give a folder to another user");
     const struct passwd *nobody = nobodyUser();
     if (!nobody)
         QSKIP("no user nobody here");
+    QFETCH(bool, spare);
+    QFETCH(bool, twinHis);
+    const uid_t owner = spare ? spareUid() : nobody->pw_uid;
+    if (!owner)
+        QSKIP("no spare user id here");
     Job job(QStringLiteral("Synchro"), 1);
-    writeFile(job.what + "/u/mine", "his", T0);
-    QVERIFY(chownTo(job.what + "/u", nobody->pw_uid, nobody->pw_gid));
-    QVERIFY(chownTo(job.what + "/u/mine", nobody->pw_uid, nobody->pw_gid));
-    writeFile(job.where + "/u/back", "kept in Where", T0);
+    writeFile(job.what + "/etc/mine", "his", T0);
+    QVERIFY(chownTo(job.what + "/etc", owner, nobody->pw_gid));
+    QVERIFY(chownTo(job.what + "/etc/mine", owner, nobody->pw_gid));
+    QVERIFY(chmodTo(job.what + "/etc", 0777));
+    writeFile(job.where + "/etc/secret", "root's secret", T0);
+    QVERIFY(chmodTo(job.where + "/etc/secret", 0600));
+    QVERIFY(chmodTo(job.where + "/etc", 0700));
+    if (twinHis)
+        QVERIFY(chownTo(job.where + "/etc", owner, nobody->pw_gid));
 
     const QStringList tested = job.run();
     job.snapshot.m_checkState = 2;
     const QStringList lines = job.run();
     QCOMPARE(tested, lines);
-    QVERIFY2(withPrefix(lines, "Error").isEmpty(), qPrintable(lines.join('\n')));
-    QCOMPARE(contentOf(job.what + "/u/back"), QByteArray("kept in Where"));
-    QCOMPARE(contentOf(job.where + "/u/mine"), QByteArray("his"));
+    const QString target = job.what + "/etc/secret";
+    if (twinHis) {
+        QVERIFY2(withPrefix(lines, "Error").isEmpty(), qPrintable(lines.join('\n')));
+        QCOMPARE(contentOf(target), QByteArray("root's secret"));
+    } else {
+        QCOMPARE(withPrefix(lines, "Error"), QStringList{"Error while copying : " + target});
+        QVERIFY(!exists(target));
+    }
+    QCOMPARE(contentOf(job.where + "/etc/mine"), QByteArray("his"));
+}
+
+// A Where entry of nobody's (or a third user's) whose twin in What is
+// root's, with other permissions: the permission step leaves it as it is,
+// with its error line, in the test run as in the real one (it used to
+// open his 0700 folder and his 0600 file to everyone).
+void TestOtherUsers::permissionStepLeavesAThirdUsersEntries_data()
+{
+    QTest::addColumn<bool>("spare");     // a third user's, else nobody's
+    QTest::addColumn<bool>("directory"); // a folder, else a file
+    QTest::newRow("his private folder") << false << true;
+    QTest::newRow("his private file") << false << false;
+    QTest::newRow("a third user's private file") << true << false;
+}
+
+void TestOtherUsers::permissionStepLeavesAThirdUsersEntries()
+{
+    if (!isRoot())
+        QSKIP("only root can give a file to another user");
+    const struct passwd *nobody = nobodyUser();
+    if (!nobody)
+        QSKIP("no user nobody here");
+    QFETCH(bool, spare);
+    QFETCH(bool, directory);
+    const uid_t owner = spare ? spareUid() : nobody->pw_uid;
+    if (!owner)
+        QSKIP("no spare user id here");
+    Job job(QStringLiteral("Mirror"), 1);
+    job.snapshot.m_checkBox_UpdatePermissions = true;
+    const QString source = job.what + "/u";
+    const QString his = job.where + "/u";
+    if (directory) {
+        QDir().mkpath(source);
+        QDir().mkpath(his);
+    } else {
+        writeFile(source, "same", T0);
+        writeFile(his, "same", T0);
+    }
+    QVERIFY(chmodTo(source, directory ? 0755 : 0644));
+    QVERIFY(chownTo(his, owner, nobody->pw_gid));
+    QVERIFY(chmodTo(his, directory ? 0700 : 0600));
+
+    const QStringList tested = job.run();
+    job.snapshot.m_checkState = 2;
+    const QStringList lines = job.run();
+    QCOMPARE(tested, lines);
+    QCOMPARE(lines.filter(his), QStringList{"Error while fixing permissions : " + his});
+    QCOMPARE(QString::number(modeOf(his), 8), QString::number(directory ? 0700 : 0600, 8));
+}
+
+// The archives folder stands in Where already, another user's (planted
+// before root's archiving Mirror: setgid, so that what goes in is his
+// group's; with a default ACL for him; 0777, so that he may swap root's
+// archive folder for a forged one). Nothing goes in: one "Error while
+// creating" line, the files it would have taken stay in place, the same
+// in a test run.
+void TestOtherUsers::archivesFolderOfAnotherUser_data()
+{
+    QTest::addColumn<bool>("spare");   // a third user's, else nobody's
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("withAcl"); // a default ACL for him
+    QTest::newRow("his setgid folder") << false << 02777 << false;
+    QTest::newRow("his folder with a default ACL") << false << 0755 << true;
+    QTest::newRow("his 0777 folder") << false << 0777 << false;
+    QTest::newRow("a third user's private folder") << true << 0700 << false;
+}
+
+void TestOtherUsers::archivesFolderOfAnotherUser()
+{
+    if (!isRoot())
+        QSKIP("only root can give a folder to another user");
+    const struct passwd *nobody = nobodyUser();
+    if (!nobody)
+        QSKIP("no user nobody here");
+    QFETCH(bool, spare);
+    QFETCH(int, mode);
+    QFETCH(bool, withAcl);
+    const uid_t owner = spare ? spareUid() : nobody->pw_uid;
+    if (!owner)
+        QSKIP("no spare user id here");
+    EngineClock::setSource([] { return QDateTime(QDate(2024, 6, 7), QTime(14, 5, 9)); });
+    Job job(QStringLiteral("Mirror"), 1);
+    job.snapshot.m_checkBox_Archive = true;
+    const QString archives = job.where + "/_._Archives";
+    QDir().mkpath(archives);
+    if (withAcl) {
+        errno = 0;
+        const bool set = setAcl(archives, owner, 7, 5, 5, true);
+        if (!set && (errno == EOPNOTSUPP || errno == ENOTSUP))
+            QSKIP("the file system of the temporary folder keeps no ACLs");
+        QVERIFY2(set, strerror(errno));
+    }
+    QVERIFY(chownTo(archives, owner, nobody->pw_gid));
+    QVERIFY(chmodTo(archives, mode_t(mode)));
+    writeFile(job.where + "/d/old", "root's old secret", T0);
+    writeFile(job.where + "/older", "root's older secret", T0);
+    QVERIFY(chmodTo(job.where + "/d/old", 0600));
+    QDir().mkpath(job.what + "/d");
+
+    const QStringList tested = job.run();
+    job.snapshot.m_checkState = 2;
+    const QStringList lines = job.run();
+    QCOMPARE(tested, lines);
+    QCOMPARE(withPrefix(lines, "Error"),
+             QStringList{"Error while creating : " + archives + "/Archive_2024_06_07_14H_05'_09"});
+    QCOMPARE(withPrefix(lines, "Due to the previous error").size(), 2);
+    QCOMPARE(contentOf(job.where + "/d/old"), QByteArray("root's old secret"));
+    QCOMPARE(contentOf(job.where + "/older"), QByteArray("root's older secret"));
+    QCOMPARE(QDir(archives).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 // Root's copy into a folder of Where whose group (and setgid bit) is not its
