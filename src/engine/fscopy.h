@@ -43,7 +43,9 @@ struct Outcome
 // did). The copy is written as an unnamed file
 // (O_TMPFILE) in the destination directory, or under a hidden name where
 // the file system has no unnamed files; it gets its mode (madeMode), its
-// group (groupFor) and the source's modification time through its
+// group (groupFor), the source's ACLs and none it inherited (fsacl.h; no
+// group or other bits for a source with an extended ACL where the copy's
+// file system keeps none) and the source's modification time through its
 // descriptor and takes its name only when complete. A volume that refuses
 // the mode or the group still takes the copy (Outcome::permissionsRefused).
 // Without replace an existing name makes it fail (atomically, or through a
