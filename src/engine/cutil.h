@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "contentcompare.h"
 #include "engineentry.h"
@@ -112,11 +113,17 @@ public:
     bool compareSizes(const EngineEntry &what, const EngineEntry &where);
     // Compares the owner, group and other permission bits.
     bool comparePermissions(const EngineEntry &a, const EngineEntry &b);
-    // Whether the entry at twin has the permissions a copy of the one at
-    // source gets: its mode bits and its ACLs (cutil_acl.cpp). On a volume
-    // that keeps no ACLs, a source with an extended one stands for a twin
+    // Whether twin has the permissions a copy of source gets: its mode bits
+    // and its ACLs, read through looks (cutil_acl.cpp). On a volume that
+    // keeps no ACLs, a source with an extended one stands for a twin
     // without group or other bits. Neither is a link.
-    bool sameAcls(const QString &source, mode_t sourceMode, const QString &twin, mode_t twinMode);
+    class AclLooks;
+    struct AclLooksEnd
+    {
+        void operator()(AclLooks *looks) const;
+    };
+    std::unique_ptr<AclLooks, AclLooksEnd> aclLooks();
+    bool sameAcls(const EngineEntry &source, const EngineEntry &twin, AclLooks *looks);
     // Whether path begins with the archives folder's path: the folder, what
     // lies inside it, and any entry of the Where directory whose name begins
     // with the folder's name (an archives folder the user renamed).
@@ -321,10 +328,11 @@ private:
     // Gives the folder a real run made at made the group its source at
     // source calls for (cutil_copies.cpp).
     bool takeSourceGroup(const QString &source, const QString &made, mode_t mode);
-    // The ACLs of what lies at path (a link: none), through the held trees;
-    // keeps, when given, is false where its volume keeps no ACLs
-    // (cutil_acl.cpp). False when they could not be read.
-    bool readAcl(const QString &path, FsAcl::Acl *acl, bool *keeps = nullptr);
+    // The ACLs of what lies at path (a link: none; a directory: its
+    // default ACL too), through the held trees; keeps, when given, is false
+    // where its volume keeps no ACLs (cutil_acl.cpp). False when they could
+    // not be read.
+    bool readAcl(const QString &path, bool directory, FsAcl::Acl *acl, bool *keeps = nullptr);
     // Gives what lies at path (never through a link, nor a file with
     // another name) exactly acl, dropping what it inherited. Where its
     // volume keeps no ACLs, mode loses what FsAcl::withoutAcls takes.

@@ -8,20 +8,22 @@
 #include "fsrename.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-bool CUtil::readAcl(const QString &path, FsAcl::Acl *acl, bool *keeps)
+bool CUtil::readAcl(const QString &path, bool directory, FsAcl::Acl *acl, bool *keeps)
 {
     QByteArray rel;
     FsTree *tree = treeOf(path, &rel);
     if (!tree)
         return false;
     if (rel.isEmpty())
-        return tree->isOpen() && FsAcl::readAt(tree->rootFd(), "", acl, keeps).ok();
+        return tree->isOpen() && FsAcl::readAt(tree->rootFd(), "", directory, acl, keeps).ok();
     QByteArray name;
     const FsResult dir = tree->parentFd(rel, &name);
-    return dir && FsAcl::readAt(dir.fd, name.constData(), acl, keeps).ok();
+    return dir && FsAcl::readAt(dir.fd, name.constData(), directory, acl, keeps).ok();
 }
 
 bool CUtil::giveAcl(const QString &path, const FsAcl::Acl &acl, mode_t *mode)
@@ -63,18 +65,81 @@ bool CUtil::takeSourceAcl(const QString &source, const QString &made, mode_t *mo
     if (S_ISLNK(st.st_mode))
         return true;
     FsAcl::Acl acl;
-    return readAcl(source, &acl) && giveAcl(made, acl, mode);
+    return readAcl(source, S_ISDIR(st.st_mode), &acl) && giveAcl(made, acl, mode);
 }
 
-bool CUtil::sameAcls(const QString &source, mode_t sourceMode, const QString &twin, mode_t twinMode)
+// The ACLs of the entries of one list after the other, each read through
+// a descriptor of its folder's that is kept while the entries of that
+// folder follow: a comparison reads them without a path per entry.
+class CUtil::AclLooks
 {
-    const mode_t wanted = FsCopy::madeMode(sourceMode);
-    const mode_t found = FsCopy::madeMode(twinMode);
+public:
+    explicit AclLooks(CUtil *util) : m_util(util) {}
+    ~AclLooks()
+    {
+        for (const Folder &folder : m_folders) {
+            if (folder.fd >= 0)
+                ::close(folder.fd);
+        }
+    }
+    AclLooks(const AclLooks &) = delete;
+    AclLooks &operator=(const AclLooks &) = delete;
+
+    // side: 0 for the entries of one list, 1 for those of the other.
+    bool read(int side, const EngineEntry &entry, bool directory, FsAcl::Acl *acl, bool *keeps)
+    {
+        const EngineEntry::Name *parent = entry.parentName();
+        const QByteArrayView bytes = entry.nameBytes();
+        if (!parent || bytes.isEmpty() || bytes.size() > NAME_MAX)
+            return m_util->readAcl(entry.absoluteFilePath(), directory, acl, keeps);
+        Folder &folder = m_folders[side];
+        if (parent != folder.name) {
+            if (folder.fd >= 0)
+                ::close(folder.fd);
+            folder.name = parent;
+            QByteArray rel;
+            QByteArray name;
+            FsTree *tree = m_util->treeOf(entry.absoluteFilePath(), &rel);
+            folder.fd = tree && !rel.isEmpty() ? tree->ownParentFd(rel, &name).fd : -1;
+        }
+        if (folder.fd < 0)
+            return false;
+        char name[NAME_MAX + 1];
+        std::memcpy(name, bytes.data(), size_t(bytes.size()));
+        name[bytes.size()] = '\0';
+        return FsAcl::readAt(folder.fd, name, directory, acl, keeps).ok();
+    }
+
+private:
+    struct Folder
+    {
+        const EngineEntry::Name *name = nullptr;
+        int fd = -1;
+    };
+    CUtil *m_util;
+    Folder m_folders[2];
+};
+
+std::unique_ptr<CUtil::AclLooks, CUtil::AclLooksEnd> CUtil::aclLooks()
+{
+    return std::unique_ptr<AclLooks, AclLooksEnd>(new AclLooks(this));
+}
+
+void CUtil::AclLooksEnd::operator()(AclLooks *looks) const
+{
+    delete looks;
+}
+
+bool CUtil::sameAcls(const EngineEntry &source, const EngineEntry &twin, AclLooks *looks)
+{
+    const mode_t wanted = FsCopy::madeMode(sourceMode(source.mode(), m_whatTraits));
+    const mode_t found = FsCopy::madeMode(twin.mode());
+    const bool directory = source.isDir() && twin.isDir();
     FsAcl::Acl from;
     FsAcl::Acl to;
     bool keeps = true;
     // What cannot be read is judged by the modes alone.
-    if (!readAcl(source, &from) || !readAcl(twin, &to, &keeps))
+    if (!looks->read(0, source, directory, &from, nullptr) || !looks->read(1, twin, directory, &to, &keeps))
         return wanted == found;
     if (!keeps)
         return FsAcl::withoutAcls(wanted, from) == found;

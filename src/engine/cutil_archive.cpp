@@ -281,7 +281,7 @@ void CUtil::noteArchiveDirectory(const QString &path)
     const bool known = tree == &m_whereTree && tree->stat(rel, &st, false) && S_ISDIR(st.st_mode);
     // Kept private when the ACLs it would take cannot be read.
     FsAcl::Acl acl;
-    const bool full = known && readAcl(twin, &acl);
+    const bool full = known && readAcl(twin, true, &acl);
     m_archiveDirs.append({path, full ? FsCopy::madeMode(st.st_mode) : mode_t(0700), known,
                           known ? st.st_gid : gid_t(-1), acl});
 }

@@ -228,6 +228,7 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
     // A volume that keeps no modes has none to compare: every entry shows
     // one fixed mode, and none set there would take.
     const bool byPermissions = (t == Mirror && m_job->m_checkBox_UpdatePermissions && m_whereTraits.keepsModes);
+    const auto acls = byPermissions ? aclLooks() : nullptr;
     QStringList whereMismatchedDirs;
     // A Move job removes a What file only when its twin holds its bytes.
     m_whatTwins.clear();
@@ -320,7 +321,7 @@ void CUtil::compare(QList<EngineEntry> *what, QList<EngineEntry> *where, QList<E
         if (byPermissions
             && !(entry.isSymLink() || twin.isSymLink()
                      ? comparePermissions(entry, twin)
-                     : sameAcls(path(), sourceMode(entry.mode(), m_whatTraits), twin.absoluteFilePath(), twin.mode())))
+                     : sameAcls(entry, twin, acls.get())))
             append(toFix, entry);
     }
 

@@ -33,8 +33,9 @@ struct Acl
 FsResult read(int fd, Acl *acl, bool *keeps = nullptr);
 
 // The same for name in the folder dirFd (any descriptor, O_PATH too), a
-// link not followed; the folder itself for an empty name.
-FsResult readAt(int dirFd, const char *name, Acl *acl, bool *keeps = nullptr);
+// link not followed (it has none); the folder itself for an empty name.
+// directory: it is a folder, whose default ACL is read too.
+FsResult readAt(int dirFd, const char *name, bool directory, Acl *acl, bool *keeps = nullptr);
 
 // Gives what fd is open as (not O_PATH) exactly acl: the entries and the
 // default ACL it lacks are removed, so nothing inherited from the folder
