@@ -93,8 +93,12 @@ ssize_t getAt(int dirFd, const char *name, const char *attribute, void *buffer, 
     }
     XattrArgs args{quint64(reinterpret_cast<quintptr>(buffer)), quint32(size), 0};
     const long got = ::syscall(getxattratCall, dirFd, name, AT_SYMLINK_NOFOLLOW, attribute, &args, sizeof args);
-    if (got < 0 && errno == ENOSYS)
+    // Reading an ACL needs no permission: EPERM is a filter (a container's)
+    // refusing a call it does not know.
+    if (got < 0 && (errno == ENOSYS || errno == EPERM)) {
         getxattratMissing.store(true, std::memory_order_relaxed);
+        errno = ENOSYS;
+    }
     return ssize_t(got);
 }
 
