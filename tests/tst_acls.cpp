@@ -10,6 +10,7 @@
 #include "engineclock.h"
 #include "enginefixture.h"
 #include "otherusers.h"
+#include "testsupport.h"
 
 using namespace EngineFixture;
 using namespace OtherUsers;
@@ -43,7 +44,7 @@ class TestAcls : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+    void init() { failOnAnyWarning(); }
     void cleanup() { EngineClock::setSource({}); }
 
     void copiesCarryTheirSourcesAcls_data();

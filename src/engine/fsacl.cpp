@@ -60,15 +60,19 @@ FsResult readOne(const Get &get, QByteArray *value, bool *keeps)
 
 // Sets or removes one attribute; removing one that is not there, or one a
 // file system that keeps none cannot have, is no failure.
-template<typename Set, typename Remove>
-FsResult giveOne(const Set &set, const Remove &remove, const QByteArray &value)
+// A removal that fails otherwise (a volume's driver may answer anything to
+// a call it does not handle) fails only when the attribute is there.
+template<typename Set, typename Remove, typename Size>
+FsResult giveOne(const Set &set, const Remove &remove, const Size &size, const QByteArray &value)
 {
     if (!value.isEmpty())
         return set(value.constData(), size_t(value.size())) == 0 ? FsResult::done() : FsResult::failed(errno);
     if (remove() == 0)
         return FsResult::done();
     const int error = errno;
-    return error == ENODATA || notKept(error) ? FsResult::done() : FsResult::failed(error);
+    if (error == ENODATA || notKept(error) || size() < 0)
+        return FsResult::done();
+    return FsResult::failed(error);
 }
 
 // getxattrat (Linux 6.13): an attribute of name in dirFd, a link not
@@ -166,10 +170,12 @@ FsResult readAt(int dirFd, const char *name, bool directory, Acl *acl, bool *kee
 FsResult give(int fd, const Acl &acl, bool directory)
 {
     FsResult given = giveOne([fd](const void *v, size_t n) { return ::fsetxattr(fd, accessName, v, n, 0); },
-                             [fd] { return ::fremovexattr(fd, accessName); }, acl.access);
+                             [fd] { return ::fremovexattr(fd, accessName); },
+                             [fd] { return ::fgetxattr(fd, accessName, nullptr, 0); }, acl.access);
     if (given && directory)
         given = giveOne([fd](const void *v, size_t n) { return ::fsetxattr(fd, defaultName, v, n, 0); },
-                        [fd] { return ::fremovexattr(fd, defaultName); }, acl.defaults);
+                        [fd] { return ::fremovexattr(fd, defaultName); },
+                        [fd] { return ::fgetxattr(fd, defaultName, nullptr, 0); }, acl.defaults);
     return given;
 }
 
@@ -184,11 +190,16 @@ FsResult giveAt(int dirFd, const char *name, const Acl &acl, bool directory)
     const auto remove = [p, follow](const char *attribute) {
         return follow ? ::removexattr(p, attribute) : ::lremovexattr(p, attribute);
     };
+    const auto size = [p, follow](const char *attribute) {
+        return follow ? ::getxattr(p, attribute, nullptr, 0) : ::lgetxattr(p, attribute, nullptr, 0);
+    };
     FsResult given = giveOne([&set](const void *v, size_t n) { return set(accessName, v, n); },
-                             [&remove] { return remove(accessName); }, acl.access);
+                             [&remove] { return remove(accessName); }, [&size] { return size(accessName); },
+                             acl.access);
     if (given && directory)
         given = giveOne([&set](const void *v, size_t n) { return set(defaultName, v, n); },
-                        [&remove] { return remove(defaultName); }, acl.defaults);
+                        [&remove] { return remove(defaultName); }, [&size] { return size(defaultName); },
+                        acl.defaults);
     return given;
 }
 
