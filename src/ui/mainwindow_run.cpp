@@ -157,6 +157,12 @@ void MainWindow::handleBackupProgress()
 
 void MainWindow::handleBackupEnd(bool stopped)
 {
+    // The end is posted by the worker's last statement: its thread is
+    // returning. Waiting for it here means that, from now on, the window
+    // never takes the run for one still going (a close right after the end
+    // message would ask whether to stop it).
+    if (m_process)
+        m_process->wait();
     // A question whether to stop this run has nothing left to stop: it goes
     // before the end is told.
     if (m_stopQuestion)
