@@ -108,6 +108,9 @@ void TestCopiesOnVolumes::mirrorOntoVolume()
     errors.sort();
     QVERIFY2(errors == expectedErrors, log);
     QVERIFY2(withPrefix(lines, "Due to the previous error").isEmpty(), log);
+    // Neither volume keeps modes: no line about them, the archive folders'
+    // included.
+    QVERIFY2(withPrefix(lines, "Error while fixing permissions").isEmpty(), log);
 
     // What the volume kept on its disk, not what its driver held.
     QVERIFY2(volume.remount(), qPrintable(volume.whyNotMounted()));

@@ -288,6 +288,12 @@ void CUtil::noteArchiveDirectory(const QString &path)
 
 void CUtil::finishArchiveDirs()
 {
+    // A volume that keeps no modes keeps no group or ACL either: nothing is
+    // given, and no line says that something was not.
+    if (!m_whereTraits.keepsModes) {
+        m_archiveDirs.clear();
+        return;
+    }
     // Deepest first: a directory its owner may not search would keep the
     // ones below it from being reached.
     for (qsizetype i = m_archiveDirs.size() - 1; i >= 0; --i) {
