@@ -16,6 +16,7 @@
 #include "testsupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -66,8 +67,6 @@ private slots:
     void lookPoolRunsEveryCallOnce();
     void looksSharedOnlyWhenSlow_data();
     void looksSharedOnlyWhenSlow();
-    void looksSharedTheQuickerWay_data();
-    void looksSharedTheQuickerWay();
     void looksOfAFolderRunOnceFirstOnTheWalk_data();
     void looksOfAFolderRunOnceFirstOnTheWalk();
 };
@@ -401,74 +400,68 @@ void TestEngineEntry::looksSharedOnlyWhenSlow()
     QCOMPARE(LookPool::worthSharing(looked, tookNs, left, 16), shared);
 }
 
-void TestEngineEntry::looksSharedTheQuickerWay_data()
-{
-    QTest::addColumn<qlonglong>("aloneNs");
-    QTest::addColumn<qlonglong>("sharedNs");
-    QTest::addColumn<bool>("shared");      // in the usual batch
-    const qlonglong fast = 3000 * 1024;
-    const qlonglong slower = 5000 * 1024;
-    QTest::newRow("nothing timed yet") << 0LL << 0LL << false;
-    QTest::newRow("sharing not timed yet") << fast << 0LL << false;
-    QTest::newRow("looking alone not timed yet") << 0LL << fast << true;
-    QTest::newRow("sharing quicker (helpers free)") << slower << fast << true;
-    QTest::newRow("alone quicker (a busy machine)") << fast << slower << false;
-    QTest::newRow("as quick") << fast << fast << false;
-}
-
-// A batch goes the way that has been quicker, and every tryEvery-th batch
-// the other way, so that the walk sees when the machine changes.
-void TestEngineEntry::looksSharedTheQuickerWay()
-{
-    QFETCH(qlonglong, aloneNs);
-    QFETCH(qlonglong, sharedNs);
-    QFETCH(bool, shared);
-    const quint64 every = LookPool::tryEvery;
-    for (quint64 batch = 0; batch < 3 * every; ++batch) {
-        const bool tryingTheOther = batch % every == every - 1;
-        QCOMPARE(LookPool::shareNext(aloneNs, sharedNs, batch), tryingTheOther ? !shared : shared);
-    }
-}
-
 void TestEngineEntry::looksOfAFolderRunOnceFirstOnTheWalk_data()
 {
     QTest::addColumn<int>("folders");
-    QTest::addColumn<int>("count");   // looks a folder
-    QTest::addColumn<int>("sleepUs"); // per look
-    QTest::newRow("fewer than the first looks") << 3 << 10 << 0;
-    QTest::newRow("fast looks, each way tried") << int(3 * LookPool::tryEvery) << 200 << 0;
-    QTest::newRow("slow looks") << 2 << 80 << 400;
+    QTest::addColumn<int>("count");  // looks a folder
+    QTest::addColumn<int>("spinUs"); // per look, the walking thread kept busy
+    QTest::addColumn<int>("sleepUs"); // per look, asleep (a slow volume)
+    QTest::newRow("fewer than the first looks") << 3 << 10 << 0 << 0;
+    QTest::newRow("fast looks, many folders") << 48 << 200 << 10 << 0;
+    QTest::newRow("slow looks") << 2 << 80 << 0 << 400;
 }
 
-// However the looks of a folder are shared (the quicker way or the other
-// for fast ones, from the first look; the rest at once on a slow volume),
-// each runs once and all have returned when forEachLook does. A folder too
-// small to share is looked at on the walking thread alone, and on a slow
-// volume, which never times either quick way, the first looks (which tell
-// it slow) are the walking thread's.
+// However the looks of a folder are made, each runs once and all have
+// returned when forEachLook does. A folder too small to share, and one
+// whose first looks were fast (a warm cache, a local disk), is looked at on
+// the walking thread alone: the helpers never wake for it. On a slow volume
+// the first looks (which tell it slow) are the walking thread's, and the
+// rest are shared.
 void TestEngineEntry::looksOfAFolderRunOnceFirstOnTheWalk()
 {
     QFETCH(int, folders);
     QFETCH(int, count);
+    QFETCH(int, spinUs);
     QFETCH(int, sleepUs);
     LookPool pool(2);
     const std::thread::id walker = std::this_thread::get_id();
+    using Clock = std::chrono::steady_clock;
+    int sharedFolders = 0;
     for (int folder = 0; folder < folders; ++folder) {
         std::vector<int> runs(size_t(count), 0);
         std::vector<std::thread::id> ranOn(static_cast<size_t>(count));
+        Clock::time_point firstStart;
+        Clock::time_point firstEnd;
         pool.forEachLook(count, [&](qsizetype i) {
+            if (i == 0)
+                firstStart = Clock::now();
             if (sleepUs > 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(sleepUs));
+            for (const auto until = Clock::now() + std::chrono::microseconds(spinUs); Clock::now() < until;) {
+            }
             ranOn[size_t(i)] = std::this_thread::get_id();
             ++runs[size_t(i)];
+            if (i == LookPool::firstLooks - 1)
+                firstEnd = Clock::now();
         });
         const bool tooFew = count < LookPool::firstLooks + LookPool::callsPerHelper();
+        // Whether the first looks were slow as the walk timed them (a busy
+        // machine may stall a fast one): only then may the rest be shared.
+        const bool firstSlow = !tooFew
+                               && std::chrono::duration_cast<std::chrono::nanoseconds>(firstEnd - firstStart).count()
+                                      >= LookPool::slowCallNs * LookPool::firstLooks;
+        bool shared = false;
         for (int i = 0; i < count; ++i) {
             QCOMPARE(runs[size_t(i)], 1);
-            if (tooFew || (sleepUs > 0 && i < LookPool::firstLooks))
-                QVERIFY(ranOn[size_t(i)] == walker);
+            if (i < LookPool::firstLooks || !firstSlow)
+                QVERIFY2(ranOn[size_t(i)] == walker, qPrintable(QStringLiteral("look %1 of folder %2").arg(i).arg(folder)));
+            shared = shared || ranOn[size_t(i)] != walker;
         }
+        sharedFolders += shared ? 1 : 0;
     }
+    // Sleeping looks leave the walk's thread idle: the helpers take some.
+    if (sleepUs > 0)
+        QCOMPARE(sharedFolders, folders);
 }
 
 QTEST_GUILESS_MAIN(TestEngineEntry)

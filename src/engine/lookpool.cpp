@@ -103,26 +103,11 @@ bool LookPool::worthSharing(qsizetype looked, qint64 tookNs, qsizetype left, qsi
     return looked > 0 && left > 0 && left >= perHelper && tookNs >= slowCallNs * looked;
 }
 
-bool LookPool::shareNext(qint64 aloneNs, qint64 sharedNs, quint64 batch)
-{
-    const bool sharedQuicker = sharedNs > 0 && (aloneNs == 0 || sharedNs < aloneNs);
-    const bool tryOther = batch % tryEvery == tryEvery - 1;
-    return sharedQuicker != tryOther;
-}
-
 namespace {
 
 qint64 nsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Takes one more time into an average of the last few.
-void average(std::atomic<qint64> &mean, qint64 ns)
-{
-    const qint64 old = mean.load(std::memory_order_relaxed);
-    mean.store(old == 0 ? std::max<qint64>(ns, 1) : std::max<qint64>(old + (ns - old) / 8, 1),
-               std::memory_order_relaxed);
 }
 
 } // namespace
@@ -141,26 +126,15 @@ void LookPool::forEachLook(qsizetype count, const std::function<void(qsizetype)>
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    // The shared way shares a folder's looks from the first: the helpers
-    // woken then are at work by the time the walk has made a few itself
-    // (woken only once the first looks were timed, they came when little
-    // was left, and the looks cost as much as alone).
-    if (shareNext(m_aloneNs.load(std::memory_order_relaxed), m_sharedNs.load(std::memory_order_relaxed),
-                  m_batchesDecided.fetch_add(1, std::memory_order_relaxed))) {
-        forEach(count, task, perHelper);
-        average(m_sharedNs, nsSince(start) * 1024 / count);
-        return;
-    }
     for (qsizetype i = 0; i < firstLooks; ++i)
         task(i);
     const qsizetype left = count - firstLooks;
     if (worthSharing(firstLooks, nsSince(start), left, perHelper)) {
         forEach(left, [&task](qsizetype i) { task(firstLooks + i); }, perHelper);
-        return; // a slow volume: no measure of the quick ways
+        return;
     }
     for (qsizetype i = firstLooks; i < count; ++i)
         task(i);
-    average(m_aloneNs, nsSince(start) * 1024 / count);
 }
 
 void LookPool::work()
