@@ -39,6 +39,8 @@ int faultshim_threadsMade(void);
 int faultshim_userLookups(void);
 void faultshim_failCall(const char *call, int error);
 void faultshim_afterExclusiveCreate(const char *name, const char *path);
+void faultshim_countCalls(const char *suffix);
+long long faultshim_counted(const char *what);
 }
 
 using namespace EngineFixture;
@@ -551,6 +553,8 @@ private slots:
     void benchCannotStartItsWorker();
     void windowCannotStartItsWorker();
     void linksOfOneOwnerShareHisThread();
+    void callsPerEntryOfTestRunsAndCleans_data();
+    void callsPerEntryOfTestRunsAndCleans();
 };
 
 void TestFaults::initTestCase()
@@ -1039,6 +1043,80 @@ void TestFaults::windowCannotStartItsWorker()
     QCOMPARE(logs.size(), 1);
     const QByteArray log = contentOf(w.home.path() + "/tallowmere/log/" + logs.first());
     QVERIFY2(log.contains("Error : the backup could not start."), log);
+}
+
+void TestFaults::callsPerEntryOfTestRunsAndCleans_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("checkState");
+    QTest::addColumn<bool>("filesInWhat");
+    QTest::addColumn<bool>("foldersInWhere");
+    QTest::addColumn<bool>("filesInWhere");
+    QTest::addColumn<QString>("line");         // each file's line
+    QTest::addColumn<double>("looksPerFile");  // most, beyond a folder's own
+    // A test run of a first copy: each file looked at once by the walk and
+    // once for read access; its folder's kind and write access are asked
+    // once per folder, and its lines go out in blocks.
+    QTest::newRow("test run, first copy") << "Mirror" << 1 << true << false << false << "Copying : " << 2.5;
+    // The same into folders that are there: a free name is looked for.
+    QTest::newRow("test run, folders there") << "Mirror" << 1 << true << true << false << "Copying : " << 3.5;
+    // A Clean: the walk's look, and one block of lines per 64 removals.
+    QTest::newRow("clean") << "Clean" << 2 << false << true << true << "Deleting : " << 1.5;
+    QTest::newRow("clean, test run") << "Clean" << 1 << false << true << true << "Deleting : " << 1.5;
+}
+
+// Per folder, not per file: a test run's and a Clean's answers about a
+// folder are asked once for all its files, and their lines go out in
+// blocks. Counted, as the calls of two trees that differ only in the number
+// of files per folder: what a file more costs.
+void TestFaults::callsPerEntryOfTestRunsAndCleans()
+{
+    QFETCH(QString, type);
+    QFETCH(int, checkState);
+    QFETCH(bool, filesInWhat);
+    QFETCH(bool, foldersInWhere);
+    QFETCH(bool, filesInWhere);
+    QFETCH(QString, line);
+    QFETCH(double, looksPerFile);
+    const int folders = 4;
+    struct Count { long long looks, writes; int lines; };
+    const auto runWith = [&](int perFolder) {
+        Job job(type, checkState);
+        for (int d = 0; d < folders; ++d) {
+            const QString folder = QStringLiteral("/d%1").arg(d);
+            if (foldersInWhere)
+                QDir().mkpath(job.where + folder);
+            for (int f = 0; f < perFolder; ++f) {
+                const QString file = folder + QStringLiteral("/file-%1").arg(f);
+                if (filesInWhat)
+                    writeFile(job.what + file, "x", T0);
+                if (filesInWhere)
+                    writeFile(job.where + file, "x", T0);
+            }
+        }
+        faultshim_countCalls("/run.log");
+        const QStringList lines = job.run();
+        const Count count{faultshim_counted("looks"), faultshim_counted("writes"),
+                          int(withPrefix(lines, line).size())};
+        faultshim_reset();
+        // Every file has its line: the run did what it is counted for.
+        const int expected = folders * perFolder + (filesInWhere ? folders : 0);
+        if (count.lines != expected)
+            qWarning() << lines;
+        return std::make_pair(count, expected);
+    };
+    const int few = 40;
+    const int many = 120;
+    const auto [small, smallExpected] = runWith(few);
+    const auto [large, largeExpected] = runWith(many);
+    QCOMPARE(small.lines, smallExpected);
+    QCOMPARE(large.lines, largeExpected);
+    QVERIFY2(small.writes > 0 && small.looks > 0, "the fault library counted nothing");
+    const double extraFiles = folders * (many - few);
+    const double looks = (large.looks - small.looks) / extraFiles;
+    const double writes = (large.writes - small.writes) / extraFiles;
+    const QString per = QStringLiteral("per file: %1 looks, %2 log writes").arg(looks).arg(writes);
+    QVERIFY2(looks <= looksPerFile && writes <= 0.1, qPrintable(per));
 }
 
 QTEST_MAIN(TestFaults)

@@ -122,6 +122,9 @@ void CLogFile::addLine(const QString &s1, const QString &s2, const QString &s3, 
             const QByteArray before = std::exchange(m_group, QByteArray());
             if (!before.isEmpty())
                 writeWhole(before);
+        } else if (m_group.size() >= groupBytes) {
+            writeWhole(m_group);
+            m_group.clear();
         }
         return;
     }

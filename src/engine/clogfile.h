@@ -61,13 +61,16 @@ public:
     void addLine(const Line &line);
 
     // The lines added between beginGroup() and endGroup() go out in one
-    // write at endGroup(): for lines of changes already made (copies named
-    // by other threads), so that many of them cost one call. A line the
+    // write at endGroup(), or each time they reach groupBytes: for lines of
+    // changes already made (copies named by other threads, a folder's
+    // removals) and of a test run, which changes nothing, so that many of
+    // them cost one call. A line the
     // tests' hook refuses fails the file after the lines before it are
     // written; a write that fails part-way keeps the lines that reached the
     // file whole, so the file still ends with its last whole line.
     void beginGroup() { m_grouping = true; }
     void endGroup();
+    static constexpr qsizetype groupBytes = 64 * 1024;
     // Writes the time-stamp line for the current local date and time.
     void addTimeStamp();
     // The time-stamp line for the given moment.

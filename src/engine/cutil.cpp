@@ -1,4 +1,5 @@
 #include "cutil.h"
+#include "cutil_support.h"
 
 #include <QMap>
 
@@ -291,6 +292,8 @@ void CUtil::execute()
         return;
     if (isStoppedAtBoundary())
         return;
+    // A test run changes nothing: its lines go out in blocks.
+    const CUtilSupport::LogBlocks testRunLines(m_logFile, isTestRun());
     if (t == Mirror || t == Synchro || t == Move) {
         if (rootsOverlap()) {
             m_logFile->addLine(tr("Error : the \"What\" and \"Where\" directories overlap, nothing has been done for this job."));

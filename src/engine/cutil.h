@@ -424,6 +424,10 @@ private:
     // paths it removes (the engine's hidden files among them) are the set.
     // A tree of names: a deep chain costs its names, not a path per folder.
     PathTree m_testRunPlan;
+    // What a test run found on disk of the folders it asked about (their
+    // kind, whether a real run could write into them): nothing changes on
+    // disk in a test run, so each is asked once (cutil_testrun.cpp).
+    PathTree m_testRunFolders;
     // The archive directories this job made, parents first, with the modes
     // they get once filled.
     struct ArchiveDirectory

@@ -319,10 +319,12 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         // A real run's copy tests these itself: it needs its directory,
         // copies only a regular file or a link to one, and a new file never
         // takes a taken name.
+        // The source's kind is the one its look found (a link's target is
+        // looked at again), its folder's answers are asked once per folder.
         if (!refused && isTestRun()) {
             refused = plannedKindAt(parentOf(destination)) != Kind::Directory
                       || !writableInTestRun(parentOf(destination), true)
-                      || !isRegularFile(path)
+                      || !(entry.isSymLink() ? isRegularFile(path) : entry.isFile())
                       || (!replace && plannedKindAt(destination) != Kind::Missing);
         }
         if (refused) {

@@ -72,14 +72,14 @@ bool CUtil::copyPrimitive(const QString &source, const QString &destination, boo
         return false;
     if (isTestRun()) {
         // The real copy opens the source for reading (a link as its owner
-        // could).
+        // could; a source its look found a regular file is none).
         QByteArray rel;
         FsTree *tree = treeOf(source, &rel);
         QByteArray name;
         const int dir = tree ? tree->parentFd(rel, &name).fd : -1;
-        struct stat st;
-        bool ok = dir >= 0 && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (ok && S_ISLNK(st.st_mode)) {
+        struct stat st = {};
+        bool ok = dir >= 0 && (knownRegular || ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0);
+        if (ok && !knownRegular && S_ISLNK(st.st_mode)) {
             const FsResult opened = m_links.openForCopy(dir, name.constData(), &st, [this] { return isCanceled(); });
             if (!opened && opened.error == ECANCELED)
                 return false;
@@ -243,8 +243,11 @@ bool CUtil::removePrimitive(const QString &path, const QString &parent, bool dir
     } else {
         QByteArray rel;
         FsTree *tree = treeOf(path, &rel);
+        // What a removal leaves of a file's other names matters to the
+        // copies that follow it; a Clean makes none.
         FsNameDropped dropped;
-        auto remove = [&] { return directory ? tree->removeDir(rel) : tree->removeFile(rel, &dropped); };
+        FsNameDropped *other = type() == Clean ? nullptr : &dropped;
+        auto remove = [&] { return directory ? tree->removeDir(rel) : tree->removeFile(rel, other); };
         const FsResult removed = tree && !rel.isEmpty() ? remove() : FsResult();
         ok = removed.ok();
         // A directory the user owns but may not change is opened around

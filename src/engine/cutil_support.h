@@ -31,6 +31,43 @@ QString nameOf(const QString &path);
 // Everything before the last "/" ("/" for an entry of the file-system root).
 QString parentOf(const QString &path);
 
+// The lines of a stretch of the job, written in blocks (CLogFile's
+// groups) rather than one call each: those of a test run, which changes
+// nothing, and those of removals, at most blockLines of them made ahead of
+// their lines (a full disk is then known at the block's write, and the run
+// stops there). Every line is out when the block ends, however it ends.
+class LogBlocks
+{
+public:
+    static constexpr int blockLines = 64;
+    explicit LogBlocks(CLogFile *log, bool on = true) : m_log(on ? log : nullptr)
+    {
+        if (m_log)
+            m_log->beginGroup();
+    }
+    ~LogBlocks()
+    {
+        if (m_log)
+            m_log->endGroup();
+    }
+    LogBlocks(const LogBlocks &) = delete;
+    LogBlocks &operator=(const LogBlocks &) = delete;
+    // One more change whose line was added: the block goes out once it
+    // holds blockLines of them.
+    void changed()
+    {
+        if (m_log && ++m_changes >= blockLines) {
+            m_log->endGroup();
+            m_log->beginGroup();
+            m_changes = 0;
+        }
+    }
+
+private:
+    CLogFile *m_log;
+    int m_changes = 0;
+};
+
 } // namespace CUtilSupport
 
 // A directory that the program's user owns but may not write into (its

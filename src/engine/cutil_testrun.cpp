@@ -6,6 +6,19 @@
 
 using namespace CUtilSupport;
 
+namespace {
+
+// What m_testRunFolders keeps of a folder.
+enum FolderKnown : quint8 {
+    IsDirectory = 1,      // found to be a directory
+    WritableKnown = 2,    // whether the user may write into it...
+    Writable = 4,         // ...was asked, and he may
+    OwnerOpensKnown = 8,  // the same, a folder the user owns counting
+    OwnerOpens = 16,
+};
+
+} // namespace
+
 CUtil::Kind CUtil::plannedKindAt(const QString &path)
 {
     if (!isTestRun())
@@ -16,23 +29,43 @@ CUtil::Kind CUtil::plannedKindAt(const QString &path)
         return Kind::Directory;
     if (m_testRunPlan.contains(path) || m_madeDirs.contains(parentOf(path)))
         return Kind::Missing;
-    return kindAt(path);
+    // A folder, once found, is asked about once: the files of a folder
+    // share its answer.
+    const qsizetype known = m_testRunFolders.find(path);
+    if (known >= 0 && (m_testRunFolders.value(known) & IsDirectory))
+        return Kind::Directory;
+    const Kind kind = kindAt(path);
+    if (kind == Kind::Directory) {
+        const qsizetype node = m_testRunFolders.node(path);
+        m_testRunFolders.setValue(node, m_testRunFolders.value(node) | IsDirectory);
+    }
+    return kind;
 }
 
 bool CUtil::writableInTestRun(const QString &dir, bool ownerOpens)
 {
     if (m_madeDirs.contains(dir))
         return true;
+    const qsizetype node = m_testRunFolders.node(dir);
+    const quint8 known = m_testRunFolders.value(node);
+    const quint8 askedBit = ownerOpens ? OwnerOpensKnown : WritableKnown;
+    const quint8 answerBit = ownerOpens ? OwnerOpens : Writable;
+    if (known & askedBit)
+        return known & answerBit;
     QByteArray rel;
     FsTree *tree = treeOf(dir, &rel);
     const int fd = tree ? tree->dirFd(rel).fd : -1;
-    if (fd < 0)
-        return false;
-    const FsResult writable = FsTree::canChange(fd);
-    if (writable)
-        return true;
-    struct stat st;
-    return ownerOpens && writable.error == EACCES && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+    bool answer = false;
+    if (fd >= 0) {
+        const FsResult writable = FsTree::canChange(fd);
+        struct stat st;
+        answer = writable
+                 || (ownerOpens && writable.error == EACCES && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid());
+    }
+    // A folder that descriptors ran short for is asked again next time.
+    if (fd >= 0 || tree == nullptr)
+        m_testRunFolders.setValue(node, known | askedBit | (answer ? answerBit : 0));
+    return answer;
 }
 
 bool CUtil::ownedByAnother(const QString &path)

@@ -43,7 +43,12 @@
  *   faultshim_afterExclusiveCreate(name, path): just after a file named
  *       name is made exclusively (O_CREAT | O_EXCL), one byte is appended
  *       to path (another program writing into a name just claimed).
- *   faultshim_reset(): no failure any more, and the counts back to 0.
+ *   faultshim_countCalls(suffix): from now on counts the looks at entries
+ *       (fstatat, faccessat) on every thread, and the writes to files whose
+ *       path ends with suffix (a run's log); faultshim_counted("looks") and
+ *       faultshim_counted("writes") give the counts so far.
+ *   faultshim_reset(): no failure any more, the counts back to 0, and
+ *       nothing counted.
  *
  * The environment variable FAULTSHIM_THREADS=fail, read once, makes every
  * thread creation fail in a program started with this library preloaded.
@@ -104,6 +109,11 @@ static int fchownError;
 static char createdName[256];
 static char createdAppendTo[4096];
 
+static int counting;
+static long long lookCount;
+static long long writeCount;
+static char writeSuffix[4096];
+
 static void holdIfAsked(int dir);
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
@@ -135,6 +145,8 @@ void faultshim_reset(void)
     fchownError = 0;
     createdName[0] = 0;
     createdAppendTo[0] = 0;
+    writeSuffix[0] = 0;
+    __atomic_store_n(&counting, 0, __ATOMIC_SEQ_CST);
     pthread_mutex_unlock(&lock);
 }
 
@@ -754,4 +766,70 @@ int fchown(int fd, uid_t owner, gid_t group)
         return -1;
     }
     return REAL(fchown)(fd, owner, group);
+}
+
+/* ---- Counted calls ---- */
+
+void faultshim_countCalls(const char *suffix)
+{
+    pthread_mutex_lock(&lock);
+    snprintf(writeSuffix, sizeof writeSuffix, "%s", suffix);
+    __atomic_store_n(&lookCount, 0, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&writeCount, 0, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&counting, 1, __ATOMIC_SEQ_CST);
+    pthread_mutex_unlock(&lock);
+}
+
+long long faultshim_counted(const char *what)
+{
+    if (strcmp(what, "looks") == 0)
+        return __atomic_load_n(&lookCount, __ATOMIC_SEQ_CST);
+    if (strcmp(what, "writes") == 0)
+        return __atomic_load_n(&writeCount, __ATOMIC_SEQ_CST);
+    return -1;
+}
+
+static void countLook(void)
+{
+    if (__atomic_load_n(&counting, __ATOMIC_RELAXED))
+        __atomic_fetch_add(&lookCount, 1, __ATOMIC_RELAXED);
+}
+
+int fstatat(int dir, const char *path, struct stat *st, int flags)
+{
+    countLook();
+    return REAL(fstatat)(dir, path, st, flags);
+}
+
+int fstatat64(int dir, const char *path, struct stat64 *st, int flags)
+{
+    countLook();
+    return REAL(fstatat64)(dir, path, st, flags);
+}
+
+int faccessat(int dir, const char *path, int mode, int flags)
+{
+    countLook();
+    return REAL(faccessat)(dir, path, mode, flags);
+}
+
+ssize_t write(int fd, const void *buffer, size_t count)
+{
+    if (__atomic_load_n(&counting, __ATOMIC_RELAXED)) {
+        char link[64];
+        char target[4096];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = readlink(link, target, sizeof target - 1);
+        if (n > 0) {
+            target[n] = 0;
+            /* Set before counting began: read without the lock, which a
+             * write of the shim's own may be made under. */
+            const size_t suffixLength = strlen(writeSuffix);
+            const int matches = suffixLength > 0 && (size_t)n >= suffixLength
+                                && strcmp(target + n - suffixLength, writeSuffix) == 0;
+            if (matches)
+                __atomic_fetch_add(&writeCount, 1, __ATOMIC_RELAXED);
+        }
+    }
+    return REAL(write)(fd, buffer, count);
 }
