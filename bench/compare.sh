@@ -23,8 +23,8 @@
 #       tool, a line per run: seconds, peak KB, for Tallowmere the job's own
 #       seconds, and the load average of the last minute before the run)
 #   --busy N   the number of CPU-bound processes that run during the busy
-#       first copies, as other work on a shared machine would (default 4;
-#       0 leaves those cases out)
+#       first copies, as other work on a shared machine would (default 8,
+#       about a load of 11 here; 0 leaves those cases out)
 #   --shapes LIST  the tree shapes to time, separated by commas, of random,
 #       generate and chains (default: all three, in that order)
 #   --million  adds the first copy and the re-run of 1,000,000 files (in
@@ -50,6 +50,11 @@
 #   archive 10%   a Mirror with the Archive option after 10% of the files left
 #                 the source, against `rsync -a --delete --backup --backup-dir`
 #                 (the destination is made anew, untimed, before every run)
+#   test run      a test run of the first copy (the Mirror job, only its log)
+#                 into an empty folder, against `rsync -a -n -i --delete`
+#   Clean         a Clean job of a full copy of the tree, against
+#                 `rsync -a --delete` from an empty folder (the copy is made
+#                 anew, untimed, before every run)
 # then:
 #   large files   4 files of 256 MiB (1 GiB in all) into an empty folder
 #   1M files      with --million: first copy and nothing to do, 1,000,000 files
@@ -78,7 +83,7 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BUILD="$HERE/../build"
 TMP_BASE=/var/tmp
 KEEP=
-BUSY=4
+BUSY=8
 SHAPES=random,generate,chains
 MILLION=0
 # The comment above, from its second line to its last.
@@ -152,6 +157,12 @@ run_tool() {
                 /usr/bin/time -v -o "$timefile" "$BENCH" run mirror "$src" "$dst" --archive 1 --log "$WORK/run.log" >"$out" ;;
     rsync.archive)
                 /usr/bin/time -v -o "$timefile" rsync -a --delete --backup --backup-dir="$dst.backup" "$src/" "$dst/" >"$out" ;;
+    tallowmere.testrun)
+                /usr/bin/time -v -o "$timefile" "$BENCH" run mirror "$src" "$dst" --state 1 --log "$WORK/run.log" >"$out" ;;
+    rsync.testrun)
+                /usr/bin/time -v -o "$timefile" rsync -a -n -i --delete "$src/" "$dst/" >"$out" ;;
+    tallowmere.clean)
+                /usr/bin/time -v -o "$timefile" "$BENCH" run clean "$src" "$dst" --log "$WORK/run.log" >"$out" ;;
     tallowmere.*) /usr/bin/time -v -o "$timefile" "$BENCH" run mirror "$src" "$dst" --log "$WORK/run.log" >"$out" ;;
     rsync.*)    /usr/bin/time -v -o "$timefile" rsync -a --delete "$src/" "$dst/" >"$out" ;;
     cp.*)       /usr/bin/time -v -o "$timefile" cp -a "$src/." "$dst/" >"$out" ;;
@@ -160,7 +171,7 @@ run_tool() {
   local peak
   peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$timefile")
   if [ "$tool" = tallowmere ] && ! grep -q ' errors=0 ' "$out"; then
-    echo "compare.sh: the Mirror job logged errors ($case):" >&2
+    echo "compare.sh: the job logged errors ($case):" >&2
     grep -E '^(Error|Due to)' "$WORK/run.log" | head -5 >&2
   fi
   local job=
@@ -280,6 +291,44 @@ archive_case() {
   rm -rf "$archsrc"
 }
 
+# testrun_case TREE: a test run of a first copy of TREE into an empty folder
+# (which it leaves empty), against rsync's dry run of the same copy.
+testrun_case() {
+  local tree=$1 rep tool
+  for rep in $(seq "$REPEATS"); do
+    for tool in $(in_turn "$rep" tallowmere rsync); do
+      fresh_destination "$tool"
+      run_tool "$tool" "$tree" "$WORK/dst-$tool" testrun
+    done
+  done
+  if [ -n "$(ls -A "$WORK/dst-tallowmere")" ]; then
+    echo "compare.sh: the test run wrote into its destination" >&2
+    exit 1
+  fi
+  remove_destinations
+}
+
+# clean_case TREE: a Clean of a full copy of TREE (made anew, untimed,
+# before every run), against rsync's removals from an empty folder.
+clean_case() {
+  local tree=$1 rep tool
+  local empty="$WORK/empty"
+  mkdir -p "$empty"
+  for rep in $(seq "$REPEATS"); do
+    for tool in $(in_turn "$rep" tallowmere rsync); do
+      rm -rf "$WORK/dst-$tool"
+      cp -a "$tree" "$WORK/dst-$tool"
+      run_tool "$tool" "$empty" "$WORK/dst-$tool" clean
+    done
+  done
+  if [ -n "$(ls -A "$WORK/dst-tallowmere")" ]; then
+    echo "compare.sh: the Clean job left entries behind" >&2
+    exit 1
+  fi
+  remove_destinations
+  rmdir "$empty"
+}
+
 step() { echo "$(date +%H:%M:%S) load $(load_average): $*"; }
 
 mkdir "$WORK/results"
@@ -314,7 +363,11 @@ for shape in "${SHAPE_LIST[@]}"; do
     remove_destinations
     step "archiving 10% of the $shape tree ..."
     archive_case "$tree"
-    CASES+=(changed archive)
+    step "test runs of a first copy of the $shape tree ..."
+    testrun_case "$tree"
+    step "Cleans of a copy of the $shape tree ..."
+    clean_case "$tree"
+    CASES+=(changed archive testrun clean)
   fi
   remove_destinations
   rm -rf "$tree"
@@ -355,6 +408,8 @@ label_of() {
     nothing-*) echo "nothing to do, ${1#nothing-}" ;;
     changed)   echo "1% changed, generate" ;;
     archive)   echo "archive 10%, generate" ;;
+    testrun)   echo "test run, first, generate" ;;
+    clean)     echo "Clean, generate" ;;
     large)     echo "4 large files, 1 GiB" ;;
     mfirst)    echo "first copy, 1M files" ;;
     mnothing)  echo "nothing to do, 1M files" ;;
