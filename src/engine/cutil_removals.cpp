@@ -124,9 +124,9 @@ void CUtil::removeEntries(QList<EngineEntry> *list)
     }
 
     const QString kept = tr("Due to the previous error, the following file has not been deleted : ");
-    // The lines of plain removals go out in blocks; a Move's removals of
-    // What files, one at a time.
-    LogBlocks lines(m_logFile, !move && !isTestRun());
+    // A Clean's lines go out in blocks (it removes everything, and only
+    // removes); the removals of the other jobs write each line at once.
+    LogBlocks lines(m_logFile, type() == Clean && !isTestRun());
     for (qsizetype i = list->size() - 1; i >= 0; --i) {
         lines.changed();
         if (isStopped())
