@@ -321,20 +321,27 @@ void TestProcess::emptyProjectDoesNothing()
 }
 
 // A log that cannot be written stops the run as a cancel does: at most the
-// one change whose line was lost goes unrecorded, nothing after it happens,
-// no later job starts, and the worker reports why it stopped.
+// one change whose line was lost goes unrecorded (a Clean, which writes its
+// lines in blocks: at most a block's), nothing after it happens, no later
+// job starts, and the worker reports why it stopped.
 void TestProcess::logFailureStopsTheRun_data()
 {
     QTest::addColumn<bool>("fullDisk"); // else a write made to fail
-    QTest::newRow("write made to fail") << false;
-    QTest::newRow("log on a full tmpfs") << true;
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("unrecorded"); // most removals without their line
+    QTest::newRow("write made to fail") << false << "Mirror" << 1;
+    QTest::newRow("log on a full tmpfs") << true << "Mirror" << 1;
+    QTest::newRow("write made to fail, clean") << false << "Clean" << 1;
+    QTest::newRow("log on a full tmpfs, clean") << true << "Clean" << 64;
 }
 
 void TestProcess::logFailureStopsTheRun()
 {
     QFETCH(bool, fullDisk);
+    QFETCH(QString, type);
+    QFETCH(int, unrecorded);
     Run run;
-    run.addJob(2);
+    run.addJob(2, type);
     run.addJob(2);
     CJobStatic *first = run.holder.m_snapshots->at(0);
     first->m_checkBox_DeleteFiles = true;
@@ -376,7 +383,8 @@ void TestProcess::logFailureStopsTheRun()
     const int gone = count - left;
     QVERIFY2(gone > 0 && left > 0, qPrintable(QString::number(left)));
     const int recorded = QString::fromUtf8(logged).split('\n').filter(QRegularExpression("^Deleting : ")).size();
-    QCOMPARE(gone, recorded + 1);
+    QVERIFY2(gone > recorded && gone <= recorded + unrecorded,
+             qPrintable(QStringLiteral("%1 removed, %2 logged").arg(gone).arg(recorded)));
     if (!fullDisk) {
         QCOMPARE(gone, 3);
         QStringList lines = run.lines();
