@@ -35,6 +35,7 @@ public:
     enum Kind {
         ExFat,       // exfat-fuse on a loop device: no modes, no hard links, no rename flags
         Ntfs,        // ntfs-3g: no modes (everything reads 0777), names with case
+        NtfsModes,   // ntfs-3g -o permissions: owners and modes kept, no POSIX ACLs
         NtfsNoCase,  // lowntfs-3g -o ignore_case,windows_names: names listed in lower case
         Fat          // fusefat -o rw+: no modes (chmod fails), no times kept
     };
@@ -44,6 +45,7 @@ public:
         switch (kind) {
         case ExFat: return QStringLiteral("exFAT (exfat-fuse)");
         case Ntfs: return QStringLiteral("NTFS (ntfs-3g)");
+        case NtfsModes: return QStringLiteral("NTFS with permissions (ntfs-3g -o permissions)");
         case NtfsNoCase: return QStringLiteral("NTFS without case (lowntfs-3g)");
         case Fat: return QStringLiteral("FAT (fusefat)");
         }
@@ -143,7 +145,8 @@ private:
     {
         switch (kind) {
         case ExFat: return {QStringLiteral("mkfs.exfat"), QStringLiteral("mount.exfat-fuse"), QStringLiteral("losetup")};
-        case Ntfs: return {QStringLiteral("mkfs.ntfs"), QStringLiteral("ntfs-3g")};
+        case Ntfs:
+        case NtfsModes: return {QStringLiteral("mkfs.ntfs"), QStringLiteral("ntfs-3g")};
         case NtfsNoCase: return {QStringLiteral("mkfs.ntfs"), QStringLiteral("lowntfs-3g")};
         case Fat: return {QStringLiteral("mkfs.fat"), QStringLiteral("fusefat")};
         }
@@ -156,6 +159,7 @@ private:
         switch (kind) {
         case ExFat: return {image};
         case Ntfs:
+        case NtfsModes:
         case NtfsNoCase: return {QStringLiteral("-F"), QStringLiteral("-Q"), image};
         case Fat: return {image};
         }
@@ -219,6 +223,7 @@ private:
         switch (m_kind) {
         case ExFat: arguments = {device, m_mountPoint}; break;
         case Ntfs: arguments = {device, m_mountPoint}; break;
+        case NtfsModes: arguments = {QStringLiteral("-o"), QStringLiteral("permissions"), device, m_mountPoint}; break;
         case NtfsNoCase:
             arguments = {QStringLiteral("-o"), QStringLiteral("ignore_case,windows_names"), device, m_mountPoint};
             break;

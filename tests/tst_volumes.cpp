@@ -97,6 +97,7 @@ void TestVolumes::traitsLearnt_data()
     QTest::addColumn<bool>("noReplace");
     QTest::newRow("temporary folder") << inTemporaryFolder << true << true << true << true;
     QTest::newRow("NTFS") << int(FuseVolume::Ntfs) << false << true << true << false;
+    QTest::newRow("NTFS with permissions") << int(FuseVolume::NtfsModes) << true << true << true << false;
     QTest::newRow("NTFS without case") << int(FuseVolume::NtfsNoCase) << false << false << true << false;
     QTest::newRow("exFAT") << int(FuseVolume::ExFat) << false << false << false << false;
     QTest::newRow("FAT") << int(FuseVolume::Fat) << false << false << false << false;
