@@ -9,6 +9,7 @@
 
 #include "engineclock.h"
 #include "enginefixture.h"
+#include "fusevolumes.h"
 #include "otherusers.h"
 #include "testsupport.h"
 
@@ -52,6 +53,8 @@ private slots:
     void permissionStepMendsAcls_data();
     void permissionStepMendsAcls();
     void archiveFoldersTakeTheirAcls();
+    void ontoAVolumeWithoutAcls_data();
+    void ontoAVolumeWithoutAcls();
 };
 
 // What nobody may open in Where after a Mirror (or a Move) as root, with
@@ -218,6 +221,91 @@ void TestAcls::archiveFoldersTakeTheirAcls()
     QCOMPARE(aclOf(archive + "/d").toHex(), folderAcl.toHex());
     for (const QString &made : {archives, archive})
         QCOMPARE(aclOf(made).toHex(), aclOf(job.where).toHex());
+}
+
+// Where on a volume that keeps owners and modes but no ACLs (NTFS through
+// ntfs-3g with permissions): a file and a folder whose ACL keeps nobody out
+// land without group or other bits, a file with its mode alone keeps it; the
+// test run names what the run does, and a second run finds nothing to mend
+// on either side.
+void TestAcls::ontoAVolumeWithoutAcls_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("Mirror") << "Mirror";
+    QTest::newRow("Synchro") << "Synchro";
+}
+
+void TestAcls::ontoAVolumeWithoutAcls()
+{
+    QFETCH(QString, type);
+    Job job(type, 1);
+    job.snapshot.m_checkBox_UpdatePermissions = true;
+    const QString why = whyNot(job.tmp.path());
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    FuseVolume volume(FuseVolume::NtfsModes);
+    if (!volume.isMounted())
+        QSKIP(qPrintable(volume.whyNotMounted()));
+    const QString where = volume.path() + "/where";
+    QVERIFY(QDir().mkpath(where));
+    job.where = where;
+    job.snapshot.m_whereToBackup = where;
+    // The volume keeps modes and refuses ACLs, or this shows nothing.
+    writeFile(where + "/probe", "probe", T0);
+    QVERIFY(chmodTo(where + "/probe", 0640));
+    QCOMPARE(modeOf(where + "/probe"), 0640);
+    errno = 0;
+    QVERIFY(!setAcl(where + "/probe", nobodyUser()->pw_uid, 4, 4, 0));
+    QCOMPARE(errno, EOPNOTSUPP);
+    QVERIFY(QFile::remove(where + "/probe"));
+
+    const uid_t him = nobodyUser()->pw_uid;
+    writeFile(job.what + "/kept.txt", "kept from nobody by an ACL", T0);
+    QVERIFY(setAcl(job.what + "/kept.txt", him, 4, 4, 0));
+    QVERIFY(chmodTo(job.what + "/kept.txt", 0640)); // u:nobody:r-- stays
+    QVERIFY(QDir().mkpath(job.what + "/d"));
+    QVERIFY(setAcl(job.what + "/d", him, 5, 5, 0));
+    QVERIFY(chmodTo(job.what + "/d", 0750));
+    writeFile(job.what + "/d/inside.txt", "its mode alone", T0);
+    QVERIFY(chmodTo(job.what + "/d/inside.txt", 0640));
+    writeFile(job.what + "/plain.txt", "its mode alone", T0);
+    QVERIFY(chmodTo(job.what + "/plain.txt", 0640));
+    QVERIFY(!aclOf(job.what + "/kept.txt").isEmpty());
+    QVERIFY(!aclOf(job.what + "/d").isEmpty());
+    QVERIFY(aclOf(job.what + "/plain.txt").isEmpty());
+    const QByteArray keptAcl = aclOf(job.what + "/kept.txt");
+    const QByteArray folderAcl = aclOf(job.what + "/d");
+
+    const QStringList tested = job.run();
+    job.snapshot.m_checkState = 2;
+    const QStringList lines = job.run();
+    const QByteArray log = lines.join('\n').toUtf8();
+    QCOMPARE(tested, lines);
+    QVERIFY2(withPrefix(lines, "Error").isEmpty(), log);
+    QVERIFY2(lines.contains("Copying : " + where + "/kept.txt"), log);
+    QVERIFY2(lines.contains("Copying : " + where + "/plain.txt"), log);
+
+    // What the volume kept on its disk, not what its driver held.
+    QVERIFY2(volume.remount(), qPrintable(volume.whyNotMounted()));
+    QCOMPARE(contentOf(where + "/kept.txt"), QByteArray("kept from nobody by an ACL"));
+    QCOMPARE(modeOf(where + "/kept.txt"), 0600);
+    QCOMPARE(modeOf(where + "/d"), 0700);
+    QCOMPARE(modeOf(where + "/d/inside.txt"), 0640);
+    QCOMPARE(modeOf(where + "/plain.txt"), 0640);
+
+    const QMap<QString, QString> whatBefore = treeState(job.what);
+    const QMap<QString, QString> whereBefore = treeState(where);
+    const QStringList again = job.run();
+    QStringList changes;
+    for (const QString &line : again) {
+        if (line.contains(job.what) || line.contains(where) || line.startsWith("Error"))
+            changes << line;
+    }
+    QVERIFY2(changes.isEmpty(), qPrintable(again.join('\n')));
+    QCOMPARE(treeState(job.what), whatBefore);
+    QCOMPARE(treeState(where), whereBefore);
+    QCOMPARE(aclOf(job.what + "/kept.txt").toHex(), keptAcl.toHex());
+    QCOMPARE(aclOf(job.what + "/d").toHex(), folderAcl.toHex());
 }
 
 QTEST_MAIN(TestAcls)
