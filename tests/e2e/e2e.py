@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from xsession import (Failure, Session, STEP_TIMEOUT, check, colours, require,  # noqa: E402
                       wait_for)
-from programfiles import (ERROR_PREFIXES, RUN_STOPPED_LINE, changed_files, check_paths, errors_of, gone, job, parse_log,  # noqa: E402
+from programfiles import (ERROR_PREFIXES, RUN_STOPPED_LINE, changed_files, check_paths, copying_log, errors_of, gone, job, parse_log,  # noqa: E402
                           paths_of, project_jobs, read_lines, write_project)
 from trees import (copy_tree, describe, first_difference, many_files, move_trees,  # noqa: E402
                    mirror_trees, untouched)
@@ -382,14 +382,7 @@ def case_stop_run(s):
     wait_for("the start-up (log folder made)", lambda: os.path.isdir(log_dir), STEP_TIMEOUT, s.alive)
     s.keys(main, "ctrl+e")
 
-    def copying():
-        logs = [n for n in os.listdir(log_dir) if n != "null"]
-        if not logs:
-            return None
-        path = os.path.join(log_dir, logs[0])
-        return path if any(l.startswith("Copying : ") for l in read_lines(path)) else None
-
-    log = wait_for("the run to copy", copying, STEP_TIMEOUT, s.alive)
+    log = wait_for("the run to copy", lambda: copying_log(log_dir), STEP_TIMEOUT, s.alive)
     s.keys(main, "ctrl+q")
     box = wait_for("the question to stop the run", s.other_windows, STEP_TIMEOUT, s.alive)[0]
     s.keys(box, "alt+y")

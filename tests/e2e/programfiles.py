@@ -13,6 +13,16 @@ def read_lines(path):
         return f.read().split("\n")
 
 
+def copying_log(log_dir):
+    """The path of the run's log in log_dir once it holds a "Copying : "
+    line, else None."""
+    logs = [n for n in os.listdir(log_dir) if n != "null"]
+    if not logs:
+        return None
+    path = os.path.join(log_dir, logs[0])
+    return path if any(l.startswith("Copying : ") for l in read_lines(path)) else None
+
+
 def project_jobs(path):
     """The job elements of a project file, as lists of (tag, attributes)."""
     doc = xml.dom.minidom.parse(path)

@@ -9,7 +9,7 @@ import time
 import xml.dom.minidom
 
 from xsession import STEP_TIMEOUT, check, wait_for
-from programfiles import RUN_STOPPED_LINE, job, parse_log, read_lines, write_project
+from programfiles import RUN_STOPPED_LINE, copying_log, job, parse_log, read_lines, write_project
 from trees import describe, many_files
 
 def _recent_logs(preferences):
@@ -41,14 +41,7 @@ def _start_held_run(s, hup_ignored=False):
     wait_for("the start-up (log folder made)", lambda: os.path.isdir(log_dir), STEP_TIMEOUT, s.alive)
     s.keys(main, "ctrl+e")
 
-    def copying():
-        logs = [n for n in os.listdir(log_dir) if n != "null"]
-        if not logs:
-            return None
-        path = os.path.join(log_dir, logs[0])
-        return path if any(l.startswith("Copying : ") for l in read_lines(path)) else None
-
-    log = wait_for("the run to copy", copying, STEP_TIMEOUT, s.alive)
+    log = wait_for("the run to copy", lambda: copying_log(log_dir), STEP_TIMEOUT, s.alive)
     return tree, project, jobs, log, hold
 
 
