@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -185,6 +186,68 @@ struct TreeEmptier
                 ::close(fd);
             }
         }
+    }
+};
+
+// An engine object for a job of type from what to where (a test run
+// unless checkState says otherwise), with its log; make() gives a new one.
+struct Engine
+{
+    QTemporaryDir logDir;
+    CJobStatic job;
+    CLogFile log;
+    std::unique_ptr<CUtil> util;
+
+    Engine(const QString &type, const QString &what, const QString &where, int checkState = 1)
+    {
+        job.m_checkState = checkState;
+        job.m_backupType = type;
+        job.m_whatToBackup = what;
+        job.m_whereToBackup = where;
+        // The defaults of a new job.
+        job.m_checkBox_UpdatePermissions = false;
+        job.m_checkBox_UpdateMissingDirectories = true;
+        job.m_checkBox_UpdateMissingfiles = true;
+        job.m_checkBox_DeleteDirectories = true;
+        job.m_checkBox_DeleteFiles = true;
+        job.m_checkBox_Archive = false;
+        job.m_checkBox_UpdateOnFileSize = true;
+        job.m_checkBox_UpdateOnModifiedDate = true;
+        job.m_spinBox_DeltaSecond = 4;
+        log.openFile(logDir.filePath("run.log"), QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    }
+    CUtil *make()
+    {
+        util.reset(new CUtil(&job, &log));
+        return util.get();
+    }
+    QStringList lines() const
+    {
+        QFile f(logDir.filePath("run.log"));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        QStringList l = QString::fromUtf8(f.readAll()).split('\n');
+        if (!l.isEmpty() && l.last().isEmpty())
+            l.removeLast();
+        return l;
+    }
+    int count(const QString &start) const
+    {
+        int n = 0;
+        for (const QString &l : lines())
+            n += l.startsWith(start) ? 1 : 0;
+        return n;
+    }
+    // Explores both trees as the job would, then compares them.
+    void exploreAndCompare(const QStringList &whereDirs = {}, const QStringList &whereFiles = {})
+    {
+        CUtil *u = util ? util.get() : make();
+        u->explore(u->m_whatList, {QFileInfo(CUtilProbe::whatToBackup(*u))}, job.m_excludeDir,
+                   job.m_excludeFiles);
+        u->explore(u->m_whereList, {QFileInfo(CUtilProbe::whereToBackup(*u))}, whereDirs, whereFiles);
+        CUtilProbe::setCounters(*u, 0, 0); // what follows counts the comparison alone
+        u->compare(u->m_whatList, u->m_whereList, u->m_whereOnlyList, u->m_toWhatList, u->m_toWhereList,
+                   u->m_toFixList);
     }
 };
 

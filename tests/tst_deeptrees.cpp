@@ -23,6 +23,8 @@
 #include "fstree.h"
 #include "testsupport.h"
 
+using EngineFixture::Engine;
+
 using DeepChain::ChainRemover;
 using DeepChain::makeChain;
 
@@ -40,47 +42,6 @@ const int againLevels = 8000;
 const int growthLevels = 1000;
 #endif
 
-// One Mirror job of what into where, with its log.
-struct Engine
-{
-    QTemporaryDir logDir;
-    CJobStatic job;
-    CLogFile log;
-    std::unique_ptr<CUtil> util;
-
-    Engine(const QString &what, const QString &where, int checkState)
-    {
-        job.m_checkState = checkState;
-        job.m_backupType = QStringLiteral("Mirror");
-        job.m_whatToBackup = what;
-        job.m_whereToBackup = where;
-        job.m_checkBox_UpdatePermissions = false;
-        job.m_checkBox_UpdateMissingDirectories = true;
-        job.m_checkBox_UpdateMissingfiles = true;
-        job.m_checkBox_DeleteDirectories = true;
-        job.m_checkBox_DeleteFiles = true;
-        job.m_checkBox_Archive = false;
-        job.m_checkBox_UpdateOnFileSize = true;
-        job.m_checkBox_UpdateOnModifiedDate = true;
-        job.m_spinBox_DeltaSecond = 4;
-        log.openFile(logDir.filePath("run.log"), QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    }
-    CUtil *make()
-    {
-        util.reset(new CUtil(&job, &log));
-        return util.get();
-    }
-    QStringList lines() const
-    {
-        QFile f(logDir.filePath("run.log"));
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            return {};
-        QStringList l = QString::fromUtf8(f.readAll()).split('\n');
-        if (!l.isEmpty() && l.last().isEmpty())
-            l.removeLast();
-        return l;
-    }
-};
 
 // A figure of /proc/self/status in KiB, -1 when missing.
 long statusKb(const char *field)
@@ -152,7 +113,7 @@ MirrorFigures mirrorInChild(const QString &what, const QString &where, bool cloc
             if (clockStill)
                 EngineClock::setSteadySource([] { return qint64(1000); });
             const quint64 levelsBefore = FsTree::levelsLookedUp();
-            Engine e(what, where, 2);
+            Engine e("Mirror", what, where, 2);
             e.make()->execute();
             result[3] = long(FsTree::levelsLookedUp() - levelsBefore);
             struct rusage after;
@@ -213,7 +174,7 @@ void TestDeepTrees::chainExplored()
     const ChainRemover remover{{what}};
     QVERIFY(makeChain(what, levels));
     QVERIFY(QDir().mkpath(where));
-    Engine e(what, where, 1);
+    Engine e("Mirror", what, where, 1);
     CUtil *u = e.make();
     std::unique_ptr<QThread> walker(QThread::create([u] {
         u->explore(u->m_whatList, {QFileInfo(CUtilProbe::whatToBackup(*u))}, {}, {});
