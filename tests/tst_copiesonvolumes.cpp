@@ -8,8 +8,10 @@
 
 #include <QtTest>
 
+#include "cutilprobe.h"
 #include "enginefixture.h"
 #include "fusevolumes.h"
+#include "volumetraits.h"
 
 using namespace EngineFixture;
 
@@ -52,6 +54,8 @@ private slots:
     void init();
     void mirrorOntoVolume_data();
     void mirrorOntoVolume();
+    void forgottenFiles_data();
+    void forgottenFiles();
 };
 
 void TestCopiesOnVolumes::init()
@@ -135,6 +139,79 @@ void TestCopiesOnVolumes::mirrorOntoVolume()
         QStringList changes = withPrefix(again, "Copying : ") + withPrefix(again, "Deleting : ")
                               + withPrefix(again, "Creating : ");
         QVERIFY2(changes.isEmpty(), qPrintable(again.join('\n')));
+    }
+}
+
+void TestCopiesOnVolumes::forgottenFiles_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("stableInodes");
+    QTest::newRow("exFAT through FUSE, Mirror") << int(FuseVolume::ExFat) << "Mirror" << false;
+    QTest::newRow("FAT through FUSE, Mirror") << int(FuseVolume::Fat) << "Mirror" << false;
+    QTest::newRow("exFAT through FUSE, Move") << int(FuseVolume::ExFat) << "Move" << false;
+    // NTFS-3g gives the numbers its volume keeps: they still tell a file.
+    QTest::newRow("NTFS through FUSE, Move") << int(FuseVolume::Ntfs) << "Move" << true;
+}
+
+// The kernel forgets the files of a FUSE volume whenever memory is short;
+// exfat-fuse and fusefat then number each file anew when it is looked up
+// again. A file replaced, or removed by a Move, is still the one the job
+// saw: the replacement and the removal take place, without an error line.
+void TestCopiesOnVolumes::forgottenFiles()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, type);
+    QFETCH(bool, stableInodes);
+    FuseVolume volume{FuseVolume::Kind(kind)};
+    if (!volume.isMounted())
+        QSKIP(qPrintable(volume.whyNotMounted()));
+    QFile dropCaches(QStringLiteral("/proc/sys/vm/drop_caches"));
+    if (!dropCaches.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        QSKIP("the kernel's caches cannot be dropped here");
+    Job job(type);
+    // The volume's side: where a Mirror replaces, what a Move removes.
+    const bool mirror = type == QLatin1String("Mirror");
+    const QString onVolume = volume.path() + (mirror ? "/where" : "/what");
+    QVERIFY(QDir().mkpath(onVolume));
+    if (mirror)
+        job.snapshot.m_whereToBackup = onVolume;
+    else
+        job.snapshot.m_whatToBackup = onVolume;
+    const QString what = job.snapshot.m_whatToBackup;
+    const QString where = job.snapshot.m_whereToBackup;
+
+    const int rootFd = ::open(native(onVolume).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(rootFd >= 0);
+    const bool looked = VolumeProbe::look(rootFd).stableInodes;
+    ::close(rootFd);
+    QCOMPARE(looked, stableInodes);
+
+    // Small files (the copy threads) and a large one (the job's thread).
+    const QByteArray large((1 << 20) + 1, 'L');
+    const QHash<QString, QByteArray> files{{"top.txt", "new top"}, {"d/a.txt", "new a"}, {"large.bin", large}};
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        writeFile(what + "/" + it.key(), it.value(), T0 + 100);
+        if (mirror)
+            writeFile(where + "/" + it.key(), "old", T0);
+    }
+    // Between every two steps, the kernel forgets every file it may.
+    const QStringList lines = job.run([&](CUtil &util) {
+        CUtilProbe::setStopTestHook(util, [&](int) {
+            ::sync();
+            dropCaches.write("2\n");
+        });
+    });
+    const QByteArray log = lines.join('\n').toUtf8();
+    QVERIFY2(withPrefix(lines, "Error while").isEmpty(), log);
+    QVERIFY2(withPrefix(lines, "Due to the previous error").isEmpty(), log);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QVERIFY2(lines.contains("Copying : " + where + "/" + it.key()), log);
+        QVERIFY2(contentOf(where + "/" + it.key()) == it.value(), log + "\nwrong bytes in " + it.key().toUtf8());
+        if (!mirror) {
+            QVERIFY2(lines.contains("Deleting : " + what + "/" + it.key()), log);
+            QVERIFY2(!QFileInfo::exists(what + "/" + it.key()), log);
+        }
     }
 }
 

@@ -236,6 +236,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
                 if (const FsSeen *replacing = entry.isPaired() ? m_replacing.find(entry) : nullptr) {
                     ownExpected = *replacing;
                     ownExpected.ctime = withOwnChanges(quint64(ownExpected.ino), ownExpected.ctime);
+                    ownExpected.byInode = traitsOfRoot(toRoot).stableInodes;
                     expected = &ownExpected;
                 }
                 if (parallel->add(entry, folder, entry.nameBytes().toByteArray(), entry.isPaired(),
@@ -314,6 +315,7 @@ void CUtil::copyEntries(QList<EngineEntry> *list, QString fromRoot, QString toRo
         if (replacing) {
             ownExpected = *replacing;
             ownExpected.ctime = withOwnChanges(quint64(ownExpected.ino), ownExpected.ctime);
+            ownExpected.byInode = traitsOfRoot(toRoot).stableInodes;
         }
         const FsSeen *expected = replacing ? &ownExpected : nullptr;
         // A real run's copy tests these itself: it needs its directory,

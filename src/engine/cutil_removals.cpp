@@ -227,7 +227,10 @@ bool CUtil::removeMovedFile(const QString &path, const FsStamp &expected, qint64
     const int dir = parentInPlaceOf(path, &name);
     struct stat before;
     const int fd = dir < 0 ? -1 : FsTree::openReadAt(dir, name.constData(), &before, false).fd;
-    if (fd < 0 || FsStamp::of(before) != expected) {
+    // Where the volume numbers a file anew once the kernel forgets it, the
+    // size and times tell alone whether it is the file read; from here on
+    // the open descriptor keeps its number.
+    if (fd < 0 || !FsStamp::of(before).same(expected, traitsAt(path).stableInodes)) {
         if (fd >= 0)
             ::close(fd);
         m_logFile->addLine(kept, path);
@@ -299,9 +302,11 @@ bool CUtil::removeLinkAsSeen(const QString &path, const FsSeen &expected, qint64
     OpenedForChange open(this, parentOf(path));
     QByteArray name;
     const int dir = parentInPlaceOf(path, &name);
+    FsSeen asSeen = expected;
+    asSeen.byInode = traitsAt(path).stableInodes;
     struct stat st;
     if (dir < 0 || ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)
-        || !expected.matches(st)) {
+        || !asSeen.matches(st)) {
         m_logFile->addLine(tr("Due to the previous error, the following file has not been deleted : "), path);
         return false;
     }

@@ -154,7 +154,8 @@ bool replaceIfUnchanged(int dir, QByteArray *hiddenName, const char *name, const
     }
     struct stat st;
     const bool same = ::fstatat(dir, hidden, &st, AT_SYMLINK_NOFOLLOW) == 0
-                      && (st.st_mode & S_IFMT) == expected->kind && st.st_ino == expected->ino
+                      && (st.st_mode & S_IFMT) == expected->kind
+                      && (!expected->byInode || st.st_ino == expected->ino)
                       && (!expected->contentKnown
                           || (st.st_size == expected->size && st.st_mtim.tv_sec == expected->mtime.tv_sec
                               && st.st_mtim.tv_nsec == expected->mtime.tv_nsec));

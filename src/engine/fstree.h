@@ -62,12 +62,15 @@ struct FsStamp
     {
         return FsStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
     }
-    bool operator==(const FsStamp &o) const
+    // On a volume whose inode numbers are not stable (byInode false) the
+    // device, size and times tell alone.
+    bool same(const FsStamp &o, bool byInode) const
     {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+        return dev == o.dev && (!byInode || ino == o.ino) && size == o.size && mtime.tv_sec == o.mtime.tv_sec
                && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
                && ctime.tv_nsec == o.ctime.tv_nsec;
     }
+    bool operator==(const FsStamp &o) const { return same(o, true); }
     bool operator!=(const FsStamp &o) const { return !(*this == o); }
 };
 
@@ -91,12 +94,15 @@ struct FsSeen
     bool contentKnown = false; // size and mtime hold (a regular file)
     off_t size = 0;
     struct timespec mtime = {0, 0};
+    // Whether the inode number tells the entry: not on a volume that numbers
+    // its files anew each time they are looked up (VolumeTraits::stableInodes).
+    bool byInode = true;
     // Whether st (a look that did not follow a link) is that entry as it
-    // was: same kind, inode and change time, and for a file the same size
-    // and modification time to the nanosecond.
+    // was: same kind, inode (where it tells) and change time, and for a file
+    // the same size and modification time to the nanosecond.
     bool matches(const struct stat &st) const
     {
-        if ((st.st_mode & S_IFMT) != kind || st.st_ino != ino || st.st_ctim.tv_sec != ctime.tv_sec
+        if ((st.st_mode & S_IFMT) != kind || (byInode && st.st_ino != ino) || st.st_ctim.tv_sec != ctime.tv_sec
             || st.st_ctim.tv_nsec != ctime.tv_nsec)
             return false;
         return !contentKnown

@@ -116,6 +116,38 @@ QByteArray mountTypeOf(dev_t dev)
     return QByteArray();
 }
 
+// Whether the FUSE volume of the directory dirFd keeps its files' inode
+// numbers. A driver that numbers the files as they are looked up shows the
+// number FUSE gives its root, 1, on the root of the mount; one that gives
+// the numbers its volume keeps (NTFS-3g: 5, the root's record) another.
+// fusefat says what it is by its type.
+bool fuseKeepsInodes(int dirFd)
+{
+    struct stat st;
+    if (::fstat(dirFd, &st) != 0)
+        return true;
+    if (mountTypeOf(st.st_dev) == "fuse.fusefat")
+        return false;
+    // Up to the root of the mount: the last folder on the same device.
+    int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int depth = 0; fd >= 0 && depth < 4096; ++depth) {
+        struct stat up;
+        const int upFd = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (upFd < 0 || ::fstat(upFd, &up) != 0 || up.st_dev != st.st_dev
+            || (up.st_ino == st.st_ino && up.st_dev == st.st_dev)) {
+            if (upFd >= 0)
+                ::close(upFd);
+            break;
+        }
+        ::close(fd);
+        fd = upFd;
+        st = up;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return st.st_ino != 1;
+}
+
 // What the look has seen so far.
 struct Seen
 {
@@ -193,6 +225,7 @@ VolumeTraits look(int rootFd)
     if (fuse) {
         traits.renameNoReplace = false;
         traits.renameExchange = false;
+        traits.stableInodes = fuseKeepsInodes(rootFd);
     }
 
     struct stat root;
@@ -248,6 +281,9 @@ VolumeTraits trial(int rootFd)
     traits.tried = true;
     traits.settled = true;
     traits.keepsModes = modeHolds(fd, 0640) && modeHolds(fd, 0604);
+    struct statfs fs;
+    if (::fstatfs(rootFd, &fs) == 0 && (unsigned long)(fs.f_type) == fuseMagic)
+        traits.stableInodes = fuseKeepsInodes(rootFd);
     struct stat made;
     const bool known = ::fstat(fd, &made) == 0;
     ::close(fd);

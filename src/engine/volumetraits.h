@@ -24,6 +24,12 @@ struct VolumeTraits
     bool renameExchange = true;
     // A file may be given a second name (linkat).
     bool hardLinks = true;
+    // A file keeps its inode number while it exists. Not so through FUSE
+    // where the driver numbers each file as it is looked up (exFAT through
+    // exfat-fuse, FAT through fusefat): once the kernel forgets the file
+    // (memory pressure), it gets another number. There the kind, size and
+    // times tell whether an entry is still the one seen, never its number.
+    bool stableInodes = true;
     // Learnt by trying on names of the job's own, not only by looking.
     bool tried = false;
     // Looking settled the modes and the case: the volume is of a kind
