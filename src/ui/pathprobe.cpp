@@ -93,6 +93,14 @@ struct PathProbe::Shared
         queue.enqueue(path);
     }
 
+    // Looks were queued: an idle helper takes them, or new ones start.
+    void wakeFor(const std::shared_ptr<Shared> &self)
+    {
+        if (idle > 0)
+            work.wakeAll();
+        startHelpers(self);
+    }
+
     // While paths wait, helpers are started until FreeHelpers of them (or
     // as many as are held up, up to MostFreeHelpers) are free: a burst of
     // paths that hang is passed in a few steps, and the other paths go on
@@ -247,11 +255,8 @@ void PathProbe::look(const QStringList &paths, bool force)
         s.enqueue(path, e, at);
         queued = true;
     }
-    if (!queued)
-        return;
-    if (s.idle > 0)
-        s.work.wakeAll();
-    s.startHelpers(m_shared);
+    if (queued)
+        s.wakeFor(m_shared);
 }
 
 void PathProbe::lookAtNew(const QStringList &paths)
@@ -266,11 +271,8 @@ void PathProbe::lookAtNew(const QStringList &paths)
         s.enqueue(path, s.entries[path], at);
         queued = true;
     }
-    if (!queued)
-        return;
-    if (s.idle > 0)
-        s.work.wakeAll();
-    s.startHelpers(m_shared);
+    if (queued)
+        s.wakeFor(m_shared);
 }
 
 void PathProbe::waitForNewPaths(const QStringList &paths, int msecs)
