@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from xsession import (Failure, Session, STEP_TIMEOUT, check, colours, require,  # noqa: E402
                       wait_for)
-from programfiles import (ERROR_PREFIXES, RUN_STOPPED_LINE, changed_files, check_paths, copying_log, errors_of, gone, job, parse_log,  # noqa: E402
+from programfiles import (ERROR_PREFIXES, RUN_STOPPED_LINE, changed_files, check_paths, copying_log, errors_of, start_on_example_project, gone, job, parse_log,  # noqa: E402
                           paths_of, project_jobs, read_lines, write_project)
 from trees import (copy_tree, describe, first_difference, many_files, move_trees,  # noqa: E402
                    mirror_trees, untouched)
@@ -310,16 +310,7 @@ def case_run(s):
 def case_close_unsaved(s):
     """Closing with unsaved changes, through the keyboard: Cancel keeps the
     window; No closes it without saving and writes the preferences file."""
-    s.start()
-    main = s.wait_main_window()
-    project = s.path("tallowmere", "projects", "Tallowmere.xml")
-    preferences = s.path("tallowmere", "TallowmerePreferences.xml")
-    wait_for("the example project", lambda: os.path.exists(project) and len(read_lines(project)) >= 64,
-             STEP_TIMEOUT, s.alive)
-    wait_for("the start-up (log folder made)", lambda: os.path.isdir(s.path("tallowmere", "log")),
-             STEP_TIMEOUT, s.alive)
-    with open(project, "rb") as f:
-        saved = f.read()
+    main, project, preferences, saved = start_on_example_project(s)
 
     s.keys(main, "alt+j")  # a new job: the project now differs from its file
 

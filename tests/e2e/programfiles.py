@@ -5,12 +5,30 @@ import os
 import re
 import xml.dom.minidom
 
-from xsession import Failure, check
+from xsession import Failure, STEP_TIMEOUT, check, wait_for
 
 
 def read_lines(path):
     with open(path, encoding="utf-8") as f:
         return f.read().split("\n")
+
+
+def start_on_example_project(s):
+    """Starts the program in a fresh home and waits for its start-up: the
+    example project written and the log folder made. Returns the main
+    window, the project's and the preferences' paths, and the project's
+    bytes."""
+    s.start()
+    main = s.wait_main_window()
+    project = s.path("tallowmere", "projects", "Tallowmere.xml")
+    preferences = s.path("tallowmere", "TallowmerePreferences.xml")
+    wait_for("the example project", lambda: os.path.exists(project) and len(read_lines(project)) >= 64,
+             STEP_TIMEOUT, s.alive)
+    wait_for("the start-up (log folder made)", lambda: os.path.isdir(s.path("tallowmere", "log")),
+             STEP_TIMEOUT, s.alive)
+    with open(project, "rb") as f:
+        saved = f.read()
+    return main, project, preferences, saved
 
 
 def copying_log(log_dir):

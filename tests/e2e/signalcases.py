@@ -9,7 +9,7 @@ import time
 import xml.dom.minidom
 
 from xsession import STEP_TIMEOUT, check, wait_for
-from programfiles import RUN_STOPPED_LINE, copying_log, job, parse_log, read_lines, write_project
+from programfiles import RUN_STOPPED_LINE, copying_log, job, start_on_example_project, parse_log, read_lines, write_project
 from trees import describe, many_files
 
 def _recent_logs(preferences):
@@ -54,16 +54,7 @@ def case_signal_idle(s):
     """SIGTERM with a modified project and its close question open: the
     program ends at once, the question unanswered (the project file stays
     as it was), and the preferences are saved."""
-    s.start()
-    main = s.wait_main_window()
-    project = s.path("tallowmere", "projects", "Tallowmere.xml")
-    preferences = s.path("tallowmere", "TallowmerePreferences.xml")
-    wait_for("the example project", lambda: os.path.exists(project) and len(read_lines(project)) >= 64,
-             STEP_TIMEOUT, s.alive)
-    wait_for("the start-up (log folder made)", lambda: os.path.isdir(s.path("tallowmere", "log")),
-             STEP_TIMEOUT, s.alive)
-    with open(project, "rb") as f:
-        saved = f.read()
+    main, project, preferences, saved = start_on_example_project(s)
     if os.path.exists(preferences):
         os.remove(preferences)
 
